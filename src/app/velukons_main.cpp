@@ -1,0 +1,31 @@
+#include "platform/widgets_front_end.h"
+#include "shell/apply_labels.h"
+#include "shell/error_box.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char** argv) {
+    using namespace velukons;
+    QApplication application(argc, argv);
+    apply_user_locale();
+    install_front_end(std::make_unique<WidgetsFrontEnd>());
+
+    MainWindow main_window;
+    StartupEnvironment environment;
+    environment.command_line = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    environment.program_folder = QApplication::applicationDirPath();
+    environment.version_major = VELUKONS_VERSION_MAJOR;
+    environment.version_minor = VELUKONS_VERSION_MINOR;
+    environment.version_revision = VELUKONS_VERSION_PATCH;
+    environment.apply_main_window_labels = [&main_window] { apply_labels(&main_window); };
+    if (start_program(environment) == StartupOutcome::end_program) {
+        return 0;
+    }
+    main_window.finish_startup();
+    main_window.show();
+    set_pointer(0);
+    return QApplication::exec();
+}

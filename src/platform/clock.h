@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <optional>
+
+// "Now" and "today" for every routine, so that tests can pin the time.
+namespace velukons {
+
+QDateTime now();
+QDate today();
+
+void pin_clock(const QDateTime& moment);
+void unpin_clock();
+
+} // namespace velukons

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+// Everything a routine shows or asks goes through one process-wide front end, so that the same
+// routine runs under the desktop program, the command line and the tests.
+namespace velukons {
+
+// Message box buttons, icons, default buttons and answers keep the legacy numbering; callers
+// combine them as the legacy message box did (buttons + icon + default button).
+enum class Buttons {
+    ok_only = 0,
+    ok_cancel = 1,
+    abort_retry_ignore = 2,
+    yes_no_cancel = 3,
+    yes_no = 4,
+    retry_cancel = 5
+};
+enum class Icon { none = 0, critical = 16, question = 32, exclamation = 48, information = 64 };
+enum class DefaultButton { first = 0, second = 256, third = 512 };
+enum class Answer { ok = 1, cancel = 2, abort = 3, retry = 4, ignore = 5, yes = 6, no = 7 };
+
+enum class Pointer { normal, hourglass };
+
+struct MessageBoxRequest {
+    QString text;
+    Buttons buttons = Buttons::ok_only;
+    Icon icon = Icon::none;
+    DefaultButton default_button = DefaultButton::first;
+    QString title; // empty: the program's title
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual Answer message_box(const MessageBoxRequest& request) = 0;
+    virtual void set_pointer(Pointer pointer) = 0;
+    // Lets the windows redraw and take input while a long operation goes on.
+    virtual void run_pending_events() = 0;
+};
+
+// The answer a box gives when nobody can choose: its default button.
+Answer default_answer(Buttons buttons, DefaultButton default_button);
+
+FrontEnd& front_end();
+// Installs the front end for the whole process and returns the one it replaces. Until one is
+// installed, messages go to standard error and every box answers its default button.
+std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end);
+
+// The title of every message box: set at start-up from the edition's product title.
+const QString& program_title();
+void set_program_title(const QString& title);
+
+// Shorthand for the common case.
+Answer show_message(const QString& text, Buttons buttons = Buttons::ok_only, Icon icon = Icon::none,
+                    DefaultButton default_button = DefaultButton::first);
+
+} // namespace velukons

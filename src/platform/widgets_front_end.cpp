@@ -1,0 +1,97 @@
+#include "widgets_front_end.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+#include <vector>
+
+namespace velukons {
+namespace {
+
+std::vector<std::pair<QMessageBox::StandardButton, Answer>> buttons_of(Buttons buttons) {
+    using B = QMessageBox;
+    switch (buttons) {
+    case Buttons::ok_only:
+        return {{B::Ok, Answer::ok}};
+    case Buttons::ok_cancel:
+        return {{B::Ok, Answer::ok}, {B::Cancel, Answer::cancel}};
+    case Buttons::abort_retry_ignore:
+        return {{B::Abort, Answer::abort}, {B::Retry, Answer::retry}, {B::Ignore, Answer::ignore}};
+    case Buttons::yes_no_cancel:
+        return {{B::Yes, Answer::yes}, {B::No, Answer::no}, {B::Cancel, Answer::cancel}};
+    case Buttons::yes_no:
+        return {{B::Yes, Answer::yes}, {B::No, Answer::no}};
+    case Buttons::retry_cancel:
+        return {{B::Retry, Answer::retry}, {B::Cancel, Answer::cancel}};
+    }
+    return {{B::Ok, Answer::ok}};
+}
+
+QMessageBox::Icon icon_of(Icon icon) {
+    switch (icon) {
+    case Icon::critical:
+        return QMessageBox::Critical;
+    case Icon::question:
+        return QMessageBox::Question;
+    case Icon::exclamation:
+        return QMessageBox::Warning;
+    case Icon::information:
+        return QMessageBox::Information;
+    case Icon::none:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Answer WidgetsFrontEnd::message_box(const MessageBoxRequest& request) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title.isEmpty() ? program_title() : request.title);
+    box.setText(request.text);
+    box.setIcon(icon_of(request.icon));
+    const auto buttons = buttons_of(request.buttons);
+    QMessageBox::StandardButtons standard;
+    for (const auto& [button, answer] : buttons) {
+        standard |= button;
+    }
+    box.setStandardButtons(standard);
+    const std::size_t default_index = static_cast<std::size_t>(request.default_button) / 256;
+    box.setDefaultButton(buttons[default_index < buttons.size() ? default_index : 0].first);
+    // A message box must show the normal pointer even in the middle of a long operation.
+    const bool waiting = hourglass_;
+    if (waiting) {
+        QApplication::restoreOverrideCursor();
+    }
+    const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    for (const auto& [button, answer] : buttons) {
+        if (button == chosen) {
+            return answer;
+        }
+    }
+    // Closed through the title bar without a button of its own to stand for that.
+    return Answer::cancel;
+}
+
+void WidgetsFrontEnd::set_pointer(Pointer pointer) {
+    const bool hourglass = pointer == Pointer::hourglass;
+    if (hourglass == hourglass_) {
+        return;
+    }
+    hourglass_ = hourglass;
+    if (hourglass) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void WidgetsFrontEnd::run_pending_events() {
+    QApplication::processEvents();
+}
+
+} // namespace velukons

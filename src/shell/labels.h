@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program's words come from a label file: fixed 1024-byte records, one per group, each
+// holding up to 18 entries of 50 characters.
+namespace velukons {
+
+inline constexpr int label_record_size = 1024;
+inline constexpr int label_count_offset = 105;
+inline constexpr int label_entries_offset = 110;
+inline constexpr int label_entry_size = 50;
+inline constexpr int label_max_entries = 18;
+
+// The label file every get_label reads; setting it empties the cache.
+void set_label_file(const QString& path);
+const QString& label_file();
+
+// Entry index (1 to 18) of group. Only one group is cached: asking for another group reads its
+// record from the file. Raises a run-time error when the file or the group cannot be read.
+QString get_label(int group, int index);
+
+// "1"/"M" monthly, "2"/"Q" quarterly, "3"/"S" half-yearly, "4"/"J" yearly; "error" otherwise.
+QString periodicity_label(const QString& code);
+
+} // namespace velukons

@@ -1,0 +1,190 @@
+#include "main_window.h"
+
+#include "apply_labels.h"
+#include "error_box.h"
+#include "form_position.h"
+#include "help_file.h"
+#include "labels.h"
+#include "platform/front_end.h"
+#include "program_info.h"
+#include "settings_store.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace velukons {
+namespace {
+
+QAction* add_action(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// A menu command reports its own failure; nothing escapes into the event loop.
+template <typename Command> auto guarded(const char* routine_name, Command command) {
+    return [routine_name, command] {
+        try {
+            command();
+        } catch (...) {
+            show_error(QLatin1String(routine_name), current_exception_as_run_time_error());
+        }
+    };
+}
+
+QMenu* add_menu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
+    setObjectName(QStringLiteral("MDI1"));
+    setWindowTitle(QStringLiteral("VELUDA Konsolidierungsmodul"));
+    work_area_->setObjectName(QStringLiteral("workArea"));
+    setCentralWidget(work_area_);
+    build_menus();
+    build_toolbar();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+}
+
+void MainWindow::build_menus() {
+    QMenu* file = add_menu(menuBar(), "file0", QStringLiteral("&Datei"));
+    connect(add_action(file, "file5", QStringLiteral("Set &neu")), &QAction::triggered, this,
+            [this] { request_set_editor(QStringLiteral("N")); });
+    connect(add_action(file, "file10", QStringLiteral("Set ö&ffnen")), &QAction::triggered, this,
+            [this] { request_set_editor(QStringLiteral("O")); });
+    add_action(file, "file20", QStringLiteral("Set Spei&chern"));
+    add_action(file, "file15", QStringLiteral("Set &Speichern als"));
+    file->addSeparator();
+    for (int i = 0; i < recent_file_count; ++i) {
+        QAction* item = file->addAction(recent_.items[i].caption);
+        item->setObjectName(QStringLiteral("rc(%1)").arg(i + 1));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this,
+                guarded("rc_Click", [this, i] { open_recent_file(i); }));
+        recent_actions_[i] = item;
+    }
+    file->addSeparator();
+    connect(add_action(file, "file99", QStringLiteral("&Beenden")), &QAction::triggered, this,
+            &QWidget::close);
+
+    QMenu* window = add_menu(menuBar(), "wndow0", QStringLiteral("&Fenster"));
+    connect(add_action(window, "wvert", QStringLiteral("&Vertikal")), &QAction::triggered, this,
+            [this] { tile(Qt::Vertical); });
+    connect(add_action(window, "whor", QStringLiteral("&Horizontal")), &QAction::triggered, this,
+            [this] { tile(Qt::Horizontal); });
+    connect(add_action(window, "wtile", QStringLiteral("&Tile")), &QAction::triggered, work_area_,
+            &QMdiArea::cascadeSubWindows);
+
+    QMenu* help = add_menu(menuBar(), "hlp0", QStringLiteral("&Hilfe"));
+    connect(add_action(help, "hlp01", QStringLiteral("Ueber VELUDA Konzern")), &QAction::triggered,
+            this, guarded("hlp01_Click", [this] { open_help(); }));
+    add_action(help, "hlp99", QStringLiteral("&Info"));
+    add_action(help, "tlbl1", QStringLiteral("Test Labels Uebersetzung"))->setVisible(false);
+}
+
+void MainWindow::build_toolbar() {
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setMovable(false);
+    const auto add_button = [toolbar](const char* key, const QString& text) {
+        QAction* button = toolbar->addAction(text);
+        button->setObjectName(QLatin1String(key));
+        return button;
+    };
+    connect(add_button("btn2", QStringLiteral("Neu")), &QAction::triggered, this,
+            [this] { request_set_editor(QStringLiteral("N")); });
+    connect(add_button("btn4", QStringLiteral("Öffnen")), &QAction::triggered, this,
+            [this] { request_set_editor(QStringLiteral("O")); });
+    connect(add_button("btn90", QStringLiteral("Beenden")), &QAction::triggered, this,
+            &QWidget::close);
+    connect(add_button("btn99", QStringLiteral("Hilfe")), &QAction::triggered, this,
+            guarded("Toolbar1_ButtonClick", [this] {
+                front_end().run_pending_events();
+                open_help();
+            }));
+}
+
+void MainWindow::finish_startup() {
+    recent_files(recent_, 0);
+    show_recent_files();
+    load_frmpos(this, 0, 0, 11625, 8580);
+    set_help_context(this, 1);
+}
+
+void MainWindow::note_recent_file(const QString& path) {
+    recent_files(recent_, 1, path);
+    show_recent_files();
+}
+
+void MainWindow::show_recent_files() {
+    for (int i = 0; i < recent_file_count; ++i) {
+        recent_actions_[i]->setText(recent_.items[i].caption);
+        recent_actions_[i]->setVisible(recent_.items[i].visible);
+    }
+}
+
+void MainWindow::request_set_editor(const QString& tag) {
+    tag_ = tag;
+    emit set_editor_requested(tag);
+}
+
+void MainWindow::open_recent_file(int index) {
+    const QString path = recent_.items[index].path();
+    if (!file_exists(path)) {
+        show_message(get_label(23, 1));
+        return;
+    }
+    request_set_editor(path);
+}
+
+void MainWindow::open_help() {
+    const QString help_file = help_file_to_open(program_info());
+    if (help_file.isEmpty()) {
+        show_message(get_label(19, 18));
+        return;
+    }
+    // The system's viewer for the file type takes the place of the help viewer.
+    QProcess::startDetached(QStringLiteral("xdg-open"), {help_file});
+}
+
+void MainWindow::tile(Qt::Orientation orientation) {
+    const QList<QMdiSubWindow*> windows = work_area_->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->isMinimized() && !window->isHidden()) {
+            shown.append(window);
+        }
+    }
+    if (shown.isEmpty()) {
+        return;
+    }
+    const QRect area = work_area_->viewport()->rect();
+    const int count = static_cast<int>(shown.size());
+    for (int i = 0; i < count; ++i) {
+        shown[i]->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int width = area.width() / count;
+            shown[i]->setGeometry(i * width, 0, width, area.height());
+        } else {
+            const int height = area.height() / count;
+            shown[i]->setGeometry(0, i * height, area.width(), height);
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    save_recent_files(recent_);
+    save_frmpos(this);
+    event->accept();
+}
+
+} // namespace velukons

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What start-up settles for the whole program; it does not change afterwards.
+namespace velukons {
+
+struct ProgramInfo {
+    int edition = 1;
+    QString product_name = QStringLiteral("VELUDA");
+    QString product_title = QStringLiteral("VELUDA Konzern");
+    QString language = QStringLiteral("D");
+    QString program_folder;
+    QString label_file;
+    QString help_file; // empty when the program has none
+    QString version_text;
+    qint16 debug_level = 0;
+    QString settings_file;
+    QString settings_folder;
+};
+
+ProgramInfo& program_info();
+
+} // namespace velukons

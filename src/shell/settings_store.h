@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/registry_store.h"
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+// The program's settings: registry values under its own key and INI-style files.
+namespace velukons {
+
+inline const QString program_key = QStringLiteral("Software\\quiro\\velukons");
+inline const QString basedata_key = program_key + QStringLiteral("\\Basedata");
+inline const QString screenpos_key = program_key + QStringLiteral("\\screenpos");
+inline const QString recent_files_key = program_key + QStringLiteral("\\recent Files");
+inline const QString product_project_key = QStringLiteral("Software\\quiro\\veluda\\Projekt");
+
+// 16-bit Booleans as the program passes them around.
+inline constexpr qint16 vb_true = -1;
+inline constexpr qint16 vb_false = 0;
+
+// The value as text, cut at its first NUL; value receives it uncut. A missing key or value gives
+// the default as text, or "False" without one; a run-time error gives its number as text.
+QString reg_get_value(RegistryRoot root, const QString& key, const QString& name, QString& value,
+                      const QVariant& default_value = QVariant());
+
+// Writes a text as a string value and anything else as a rounded 32-bit number (a date as its
+// day number), creating the key when it is missing. True (-1) when written, False (0) when not;
+// a run-time error gives its number.
+qint16 reg_set_value(RegistryRoot root, const QString& key, const QString& name,
+                     const QVariant& value);
+
+bool reg_query_value(RegistryRoot root, const QString& key, const QString& name, QString& value);
+bool reg_write_value(RegistryRoot root, const QString& key, const QString& name,
+                     const QVariant& value);
+bool reg_create_key(RegistryRoot root, const QString& key, const QString& key_class = QString());
+
+// At most 399 characters; "?" when the key is missing or empty.
+QString ini_get(const QString& section, const QString& key, const QString& file);
+// "1" when written, "?" when not.
+QString ini_set(const QString& section, const QString& key, const QString& value,
+                const QString& file);
+
+// Any error counts as not existing.
+bool file_exists(const QString& path);
+bool dir_exists(const QString& path);
+
+} // namespace velukons

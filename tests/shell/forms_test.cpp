@@ -1,0 +1,240 @@
+#include "scripted_front_end.h"
+#include "shell/apply_labels.h"
+#include "shell/form_position.h"
+#include "shell/labels.h"
+#include "shell/main_window.h"
+#include "shell/program_info.h"
+#include "shell/settings_store.h"
+#include "shell/text_selection.h"
+#include "test_environment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class Forms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_info() = ProgramInfo();
+        LabelTable labels;
+        for (int group = 1; group <= 23; ++group) {
+            for (int index = 1; index <= 18; ++index) {
+                labels[group][index] = QStringLiteral("L%1/%2").arg(group).arg(index);
+            }
+        }
+        labels[5][2] = "Set &neu";
+        testing::install_label_file(registry_.path("lbl_d.txt"), labels);
+    }
+    void TearDown() override { set_label_file(QString()); }
+
+    QAction* action(QWidget* form, const char* name) {
+        return form->findChild<QAction*>(QLatin1String(name));
+    }
+
+    testing::TemporaryRegistry registry_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+TEST_F(Forms, MainWindowTakesItsLabels) {
+    MainWindow window;
+    apply_labels(&window);
+    EXPECT_EQ(window.windowTitle(), "VELUDA L4/1");
+    EXPECT_EQ(window.findChild<QMenu*>("file0")->title(), "L5/1");
+    EXPECT_EQ(action(&window, "file5")->text(), "Set &neu");
+    EXPECT_EQ(action(&window, "hlp01")->text(), "L5/12 VELUDA L5/17");
+    EXPECT_EQ(action(&window, "wtile")->text(), "L5/10");
+    EXPECT_EQ(action(&window, "btn2")->toolTip(), "L5/14");
+    EXPECT_EQ(action(&window, "btn90")->toolTip(), "L5/16 VELUDA L5/18");
+    EXPECT_EQ(action(&window, "btn99")->toolTip(), "L10/16");
+}
+
+TEST_F(Forms, LabelsReachGridsTabsAndLists) {
+    QWidget form;
+    form.setObjectName("KonsFrm");
+    auto* tabs = new QTabWidget(&form);
+    tabs->setObjectName("tbs1");
+    tabs->addTab(new QWidget, "a");
+    tabs->addTab(new QWidget, "b");
+    auto* periodicity = new QComboBox(&form);
+    periodicity->setObjectName("SSDBC2");
+    periodicity->addItem("stale");
+    apply_labels(&form);
+    EXPECT_EQ(form.windowTitle(), "VELUDA L3/1");
+    EXPECT_EQ(tabs->tabText(1), "L2/11");
+    EXPECT_EQ(tabs->tabToolTip(0), "L10/1");
+    ASSERT_EQ(periodicity->count(), 4);
+    EXPECT_EQ(periodicity->itemText(0), "L3/10");
+    EXPECT_EQ(periodicity->itemData(3).toString(), "4");
+    EXPECT_EQ(periodicity->currentText(), "L3/11");
+}
+
+TEST_F(Forms, ControlArraysAreNamedWithTheirIndex) {
+    QDialog dialog;
+    dialog.setObjectName("getlogname");
+    dialog.setWindowTitle("VELUDA Login");
+    auto* label = new QLabel(&dialog);
+    label->setObjectName("lblLabels(1)");
+    apply_labels(&dialog);
+    EXPECT_EQ(label->text(), "L4/13");
+    EXPECT_EQ(dialog.windowTitle(), "VELUDA Login");
+}
+
+TEST_F(Forms, RecentFilesShowInTheMenu) {
+    MainWindow window;
+    window.finish_startup();
+    EXPECT_FALSE(action(&window, "rc(1)")->isVisible());
+    window.note_recent_file("/sets/a.kno");
+    EXPECT_TRUE(action(&window, "rc(1)")->isVisible());
+    EXPECT_EQ(action(&window, "rc(1)")->text(), "&1 /sets/a.kno");
+}
+
+TEST_F(Forms, AMissingRecentFileIsReportedAndKept) {
+    MainWindow window;
+    window.note_recent_file(registry_.path("gone.kno"));
+    QString requested;
+    QObject::connect(&window, &MainWindow::set_editor_requested,
+                     [&requested](const QString& tag) { requested = tag; });
+    action(&window, "rc(1)")->trigger();
+    EXPECT_TRUE(requested.isEmpty());
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L23/1");
+
+    testing::write_file(registry_.path("there.kno"), "");
+    window.note_recent_file(registry_.path("there.kno"));
+    action(&window, "rc(1)")->trigger();
+    EXPECT_EQ(requested, registry_.path("there.kno"));
+    EXPECT_EQ(window.tag(), requested);
+}
+
+TEST_F(Forms, NewAndOpenTravelInTheTag) {
+    MainWindow window;
+    action(&window, "file5")->trigger();
+    EXPECT_EQ(window.tag(), "N");
+    action(&window, "btn4")->trigger();
+    EXPECT_EQ(window.tag(), "O");
+}
+
+TEST_F(Forms, AMissingHelpFileIsReported) {
+    MainWindow window;
+    action(&window, "hlp01")->trigger();
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L19/18");
+}
+
+TEST_F(Forms, PositionsAreStoredInTwips) {
+    QWidget form;
+    form.setObjectName("protocol");
+    form.setGeometry(10, 20, 300, 200);
+    save_frmpos(&form);
+    const FormPosition stored = load_form_position("protocol", {});
+    const double per_pixel = 1440.0 / form.logicalDpiX();
+    EXPECT_EQ(stored.state, 0);
+    EXPECT_DOUBLE_EQ(stored.width, qRound(300 * per_pixel));
+    EXPECT_DOUBLE_EQ(stored.height, qRound(200 * 1440.0 / form.logicalDpiY()));
+
+    save_form_position("protocol", {0, 0, 0, 1234.6, 100});
+    QString value;
+    EXPECT_EQ(reg_get_value(RegistryRoot::current_user, screenpos_key, "protocol.Width", value),
+              "1235");
+}
+
+TEST_F(Forms, DefaultsApplyWhenNothingIsStored) {
+    QWidget form;
+    form.setObjectName("frmAbout");
+    load_frmpos(&form, 0, 0, 6030, 4275);
+    EXPECT_EQ(form.width(), qRound(6030 * form.logicalDpiX() / 1440.0));
+    EXPECT_EQ(form.height(), qRound(4275 * form.logicalDpiY() / 1440.0));
+}
+
+TEST_F(Forms, AMaximisedMainWindowComesBackInItsDesignedSize) {
+    save_form_position("MDI1", {2, 0, 0, 30000, 30000});
+    MainWindow window;
+    window.resize(640, 480);
+    load_frmpos(&window, 0, 0, 11625, 8580);
+    EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(window.size(), QSize(640, 480));
+
+    save_form_position("protocol", {2, 0, 0, 100, 100});
+    QWidget other;
+    other.setObjectName("protocol");
+    load_frmpos(&other, 0, 0, 100, 100);
+    EXPECT_TRUE(other.windowState().testFlag(Qt::WindowMaximized));
+
+    save_form_position("frmAbout", {2, 0, 0, 100, 100});
+    QDialog fixed;
+    fixed.setObjectName("frmAbout");
+    fixed.setFixedSize(200, 100);
+    load_frmpos(&fixed, 0, 0, 100, 100);
+    EXPECT_FALSE(fixed.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(Forms, ChildFormsMoveThroughTheirFrame) {
+    MainWindow window;
+    auto* form = new QWidget;
+    form->setObjectName("KonsFrm");
+    QMdiSubWindow* frame = window.work_area()->addSubWindow(form);
+    save_form_position("KonsFrm", {0, 150, 300, 4500, 3000});
+    load_frmpos(form, 0, 0, 100, 100);
+    EXPECT_EQ(frame->pos(), QPoint(qRound(150 * frame->logicalDpiX() / 1440.0),
+                                   qRound(300 * frame->logicalDpiY() / 1440.0)));
+}
+
+TEST_F(Forms, TileCascadesTheChildWindows) {
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QList<QMdiSubWindow*> frames;
+    for (int i = 0; i < 2; ++i) {
+        frames << window.work_area()->addSubWindow(new QWidget);
+        frames.last()->show();
+        frames.last()->setGeometry(0, 0, 200, 100);
+    }
+    action(&window, "wtile")->trigger();
+    EXPECT_NE(frames[0]->pos(), frames[1]->pos());
+    EXPECT_LT(frames[0]->x(), frames[1]->x());
+    EXPECT_LT(frames[0]->y(), frames[1]->y());
+
+    action(&window, "wvert")->trigger();
+    EXPECT_EQ(frames[0]->y(), frames[1]->y());
+    EXPECT_LT(frames[0]->x(), frames[1]->x());
+    action(&window, "whor")->trigger();
+    EXPECT_EQ(frames[0]->x(), frames[1]->x());
+    EXPECT_LT(frames[0]->y(), frames[1]->y());
+}
+
+TEST_F(Forms, HelpContextGoesToVisibleControlsThatTakeTheFocus) {
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    auto* hidden = new QLineEdit(&form);
+    hidden->hide();
+    auto* label = new QLabel(&form);
+    set_help_context(&form, 300);
+    EXPECT_EQ(form.property("helpContext").toInt(), 300);
+    EXPECT_EQ(edit->property("helpContext").toInt(), 300);
+    EXPECT_FALSE(hidden->property("helpContext").isValid());
+    EXPECT_FALSE(label->property("helpContext").isValid());
+}
+
+TEST_F(Forms, TextBoxesSelectAllOnFocusAndNothingAfter) {
+    QLineEdit edit("Konzern");
+    select_all(&edit);
+    EXPECT_EQ(edit.selectedText(), "Konzern");
+    EXPECT_EQ(edit.selectionStart(), 0);
+    select_none(&edit);
+    EXPECT_FALSE(edit.hasSelectedText());
+    EXPECT_EQ(edit.cursorPosition(), 0);
+}
+
+} // namespace
+} // namespace velukons

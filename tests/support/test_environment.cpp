@@ -1,0 +1,44 @@
+#include "test_environment.h"
+
+#include "shell/labels.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace velukons::testing {
+
+TemporaryRegistry::TemporaryRegistry()
+    : previous_(qgetenv("VELUKONS_REGISTRY_DIR")),
+      had_previous_(qEnvironmentVariableIsSet("VELUKONS_REGISTRY_DIR")) {
+    qputenv("VELUKONS_REGISTRY_DIR", folder_.filePath(QStringLiteral("registry")).toLocal8Bit());
+}
+
+TemporaryRegistry::~TemporaryRegistry() {
+    if (had_previous_) {
+        qputenv("VELUKONS_REGISTRY_DIR", previous_);
+    } else {
+        qunsetenv("VELUKONS_REGISTRY_DIR");
+    }
+}
+
+void install_label_file(const QString& path, const LabelTable& table) {
+    write_file(path, build_label_file(table));
+    set_label_file(path);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + path.toStdString());
+    }
+    return file.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+} // namespace velukons::testing

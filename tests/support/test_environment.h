@@ -1,0 +1,35 @@
+#pragma once
+
+#include "label_file_writer.h"
+#include "qt_printers.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace velukons::testing {
+
+// A temporary folder that also holds the registry files for as long as it lives, so that no test
+// touches the user's settings.
+class TemporaryRegistry {
+public:
+    TemporaryRegistry();
+    ~TemporaryRegistry();
+    TemporaryRegistry(const TemporaryRegistry&) = delete;
+    TemporaryRegistry& operator=(const TemporaryRegistry&) = delete;
+
+    QString path(const QString& name) const { return folder_.filePath(name); }
+    const QTemporaryDir& folder() const { return folder_; }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray previous_;
+    bool had_previous_;
+};
+
+// Writes table as a label file at path and makes it the program's label file.
+void install_label_file(const QString& path, const LabelTable& table);
+
+QByteArray read_file(const QString& path);
+void write_file(const QString& path, const QByteArray& bytes);
+
+} // namespace velukons::testing

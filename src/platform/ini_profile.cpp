@@ -1,5 +1,6 @@
 #include "ini_profile.h"
 
+#include "blank_trim.h"
 #include "codepage.h"
 
 #include <QFile>
@@ -32,27 +33,6 @@ QString trim_name_blanks(const QString& text) {
         --end;
     }
     return text.mid(begin, end - begin);
-}
-
-// Callers' names lose surrounding blanks (0x20) only; a tab stays and then matches nothing.
-QString trim_spaces(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ') {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1) == u' ') {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-QString trim_trailing_spaces(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ') {
-        --end;
-    }
-    return text.left(end);
 }
 
 bool same_name(const QString& a, const QString& b) {
@@ -166,16 +146,17 @@ QString profile_read(const QString& file, const QString& section, const QString&
     if (buffer_size <= 0) {
         return {};
     }
-    const QString fallback = fit_buffer(trim_trailing_spaces(default_value), buffer_size);
+    const QString fallback = fit_buffer(trim_trailing_blanks(default_value), buffer_size);
     const std::optional<IniText> ini = load(file);
     if (!ini) {
         return fallback;
     }
-    const qsizetype start = find_section(ini->lines, trim_spaces(section));
+    // Requested names lose surrounding blanks only; a tab stays and then matches nothing.
+    const qsizetype start = find_section(ini->lines, trim_blanks(section));
     if (start < 0) {
         return fallback;
     }
-    const QString wanted = trim_spaces(key);
+    const QString wanted = trim_blanks(key);
     for (qsizetype i = start + 1; i < ini->lines.size(); ++i) {
         const Line line = classify(ini->lines.at(i));
         if (line.kind == LineKind::section) {
@@ -192,8 +173,8 @@ QString profile_read(const QString& file, const QString& section, const QString&
 bool profile_write(const QString& file, const QString& section, const QString& key,
                    const QString& value) {
     IniText ini = load(file).value_or(IniText{});
-    const QString section_name = trim_spaces(section);
-    const QString key_name = trim_spaces(key);
+    const QString section_name = trim_blanks(section);
+    const QString key_name = trim_blanks(key);
     // A line break inside a value would open new lines of its own and could plant keys or
     // sections in the file; the value is kept on its one line instead.
     QString one_line_value = value;

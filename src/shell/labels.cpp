@@ -1,5 +1,6 @@
 #include "labels.h"
 
+#include "platform/blank_trim.h"
 #include "platform/codepage.h"
 #include "platform/run_time_error.h"
 
@@ -63,18 +64,6 @@ QString without_capital_umlauts(QString text) {
     return text.replace(QStringLiteral("Ü"), QStringLiteral("Ue"))
         .replace(QStringLiteral("Ä"), QStringLiteral("Ae"))
         .replace(QStringLiteral("Ö"), QStringLiteral("Oe"));
-}
-
-QString trim_blanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ') {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1) == u' ') {
-        --end;
-    }
-    return text.mid(begin, end - begin);
 }
 
 void load_group(int group) {

@@ -3,4 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The server tests run against PostgreSQL too: a throwaway cluster lives as long as the tests.
+bash scripts/with-postgres.sh ctest --test-dir build --output-on-failure --parallel "$(nproc)"

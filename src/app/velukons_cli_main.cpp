@@ -1,3 +1,5 @@
+#include "register_server.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -12,6 +14,7 @@ void print_usage() {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    veluserver::register_veluserver();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments == QStringList{QStringLiteral("--version")}) {
         std::printf("velukons %d.%d.%d\n", VELUKONS_VERSION_MAJOR, VELUKONS_VERSION_MINOR,

@@ -1,4 +1,7 @@
 #include "platform/widgets_front_end.h"
+#include "register_server.h"
+#include "server/profile_dialog.h"
+#include "server_state.h"
 #include "shell/apply_labels.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
@@ -12,6 +15,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     apply_user_locale();
     install_front_end(std::make_unique<WidgetsFrontEnd>());
+    veluserver::register_veluserver();
+    veluserver::set_profile_chooser(choose_profile_in_dialog);
 
     MainWindow main_window;
     StartupEnvironment environment;

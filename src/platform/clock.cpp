@@ -11,7 +11,11 @@ std::optional<QDateTime>& pinned() {
 } // namespace
 
 QDateTime now() {
-    return pinned().value_or(QDateTime::currentDateTime());
+    if (pinned()) {
+        return *pinned();
+    }
+    const QDateTime local = QDateTime::currentDateTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
 QDate today() {

@@ -14,6 +14,12 @@ namespace {
 
 const QDate day_zero(1899, 12, 30);
 
+// The program's date-times are wall-clock values without a time zone, as the legacy runtime
+// kept them; a zone would only cost a look at the system's time-zone file per conversion.
+QDateTime wall_clock(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
 // ---- dates -------------------------------------------------------------------------------------
 
 struct DateOrder {
@@ -21,8 +27,8 @@ struct DateOrder {
     std::array<char, 3> fields{'d', 'm', 'y'};
 };
 
-DateOrder locale_date_order() {
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+DateOrder date_order_of(const QLocale& locale) {
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
     DateOrder order;
     int next = 0;
     bool separator_found = false;
@@ -38,6 +44,63 @@ DateOrder locale_date_order() {
         }
     }
     return order;
+}
+
+// What conversions need of the default locale, worked out again only when it changes: every
+// booking converts dates and amounts.
+struct LocaleInfo {
+    QLocale locale;
+    DateOrder date_order;
+    QString decimal_point;
+    QString group_separator;
+};
+
+const LocaleInfo& locale_info() {
+    thread_local std::optional<LocaleInfo> info;
+    const QLocale current;
+    if (!info || !(info->locale == current)) {
+        info = LocaleInfo{current, date_order_of(current), current.decimalPoint(),
+                          current.groupSeparator()};
+    }
+    return *info;
+}
+
+DateOrder locale_date_order() {
+    return locale_info().date_order;
+}
+
+// "31.12.2009" and the like in the locale's own order: the common case, read without the
+// general tokenizer.
+std::optional<QDate> plain_numeric_date(const QString& text, const DateOrder& order) {
+    int values[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            values[part] = values[part] * 10 + (c.unicode() - u'0');
+            if (++digits[part] > 4) {
+                return std::nullopt;
+            }
+        } else if (c == order.separator && part < 2 && digits[part] > 0) {
+            ++part;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || digits[2] != 4 || digits[0] > 2 || digits[1] > 2) {
+        return std::nullopt;
+    }
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    for (int i = 0; i < 3; ++i) {
+        (order.fields[i] == 'd' ? day : order.fields[i] == 'm' ? month : year) = values[i];
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 100) {
+        return std::nullopt;
+    }
+    return date;
 }
 
 enum class TokenKind { number, word, date_separator, time_separator };
@@ -299,7 +362,11 @@ double banker_round(double value) {
 
 std::optional<QDateTime> parse_date_time(const QString& text) {
     const DateOrder order = locale_date_order();
-    const auto tokens = tokenize(text.trimmed(), order.separator);
+    const QString trimmed = text.trimmed();
+    if (const auto plain = plain_numeric_date(trimmed, order)) {
+        return wall_clock(*plain, QTime(0, 0));
+    }
+    const auto tokens = tokenize(trimmed, order.separator);
     if (!tokens || tokens->empty()) {
         return std::nullopt;
     }
@@ -351,13 +418,13 @@ std::optional<QDateTime> parse_date_time(const QString& text) {
         return std::nullopt; // a separator at the end
     }
     if (parts.empty()) {
-        return QDateTime(day_zero, time);
+        return wall_clock(day_zero, time);
     }
     const auto date = date_of_parts(parts, order);
     if (!date) {
         return std::nullopt;
     }
-    return QDateTime(*date, time);
+    return wall_clock(*date, time);
 }
 
 bool is_date(const QString& text) {
@@ -430,7 +497,7 @@ QString format_date_time(const QDateTime& value, const QString& pattern) {
 }
 
 QString format_date(const QDate& value, const QString& pattern) {
-    return format_date_time(QDateTime(value, QTime(0, 0)), pattern);
+    return format_date_time(wall_clock(value, QTime(0, 0)), pattern);
 }
 
 QDate add_months(const QDate& date, double months) {
@@ -446,9 +513,8 @@ qint32 day_number(const QDate& date) {
 }
 
 std::optional<double> parse_number(const QString& text) {
-    const QLocale locale;
-    const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    const QString& decimal = locale_info().decimal_point;
+    const QString& group = locale_info().group_separator;
     const QString trimmed = text.trimmed();
     QString plain;
     qsizetype i = 0;
@@ -506,7 +572,7 @@ QString number_to_text(double value) {
         text = text.left(e) + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
                QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
     }
-    return text.replace(u'.', QLocale().decimalPoint());
+    return text.replace(u'.', locale_info().decimal_point);
 }
 
 QString format_number(double value, const QString& pattern) {

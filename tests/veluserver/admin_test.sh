@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The admin command as a user meets it: its answers, its output and its exit codes.
+set -u
+admin="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VELUSERVER_PROFILES="$work/profiles.ini" VELUSERVER_DB="$work/default.db"
+failures=0
+check() { # description, expected exit code, command...
+  local what=$1 expected=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  if [ "$got" -ne "$expected" ]; then
+    echo "FAIL: $what: exit $got, expected $expected"; cat "$work/err"; failures=$((failures + 1))
+  fi
+}
+expect_in() { # description, file, text
+  grep -q -- "$3" "$2" || { echo "FAIL: $1: '$3' not in output"; cat "$2"; failures=$((failures + 1)); }
+}
+one_line() { # description, file
+  [ "$(wc -l <"$2")" -eq 1 ] || { echo "FAIL: $1: expected one line"; cat "$2"; failures=$((failures + 1)); }
+}
+
+check "help" 0 "$admin" --help
+expect_in "help" "$work/out" "bookings DB MANDANT_KEY"
+check "unknown command" 2 "$admin" frobnicate
+one_line "unknown command" "$work/err"
+check "bad scale" 2 "$admin" demo "$work/d.db" --scale 0
+one_line "bad scale" "$work/err"
+check "demo" 0 "$admin" demo "$work/d.db"
+expect_in "demo" "$work/out" "3 Mandanten"
+check "demo again" 1 "$admin" demo "$work/d.db"
+one_line "demo again" "$work/err"
+check "mandants" 0 "$admin" mandants "$work/d.db"
+expect_in "mandants" "$work/out" "Nordwerk GmbH"
+check "user without password" 1 "$admin" user add anna --db "$work/d.db" </dev/null
+check "user" 0 bash -c "echo geheim | '$admin' user add anna --db '$work/d.db'"
+check "password not on the command line" 2 "$admin" user add anna geheim
+check "bookings of no Mandant" 1 "$admin" bookings "$work/d.db" 99
+one_line "bookings of no Mandant" "$work/err"
+check "bookings" 0 "$admin" bookings "$work/d.db" 1
+expect_in "bookings" "$work/out" "key,key2,marker,voucher"
+check "profiles without a file" 0 "$admin" profiles
+expect_in "profiles" "$work/out" "no profile file"
+check "unknown profile" 2 "$admin" mandants @Zentrale
+one_line "unknown profile" "$work/err"
+check "unreadable database" 1 "$admin" mandants /proc/no/such.db
+
+if [ "$failures" -eq 0 ]; then echo "admin command: all checks passed"; fi
+exit $((failures > 0))

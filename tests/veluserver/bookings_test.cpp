@@ -1,0 +1,170 @@
+#include "server_fixture.h"
+
+namespace veluserver::testing {
+namespace {
+
+class Bookings : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (!ready()) {
+            return;
+        }
+        login();
+        std::tie(mandant_, year_) = active_mandant();
+        for (const auto& [number, type] :
+             {std::pair{"4000", "kar"}, {"8000", "kar"}, {"100", "kst"}, {"700", "ktr"}}) {
+            QString key = text();
+            ASSERT_EQ(slot2_->call("set_kkon_info", 1, key, QString(number), QString("x"),
+                                   QString(), QString(), QString(), QString(type), QString(), 1, 0,
+                                   500),
+                      0);
+        }
+    }
+
+    struct Booking {
+        QString voucher = "1";
+        QString date = "31.03.2026";
+        QString amount = "1234,5";
+        QString account = "4000";
+        QString centre = "100";
+        QString object = "0";
+        QString kind = "kst";
+        qint32 origin = 500;
+    };
+
+    qint16 book(const Booking& b, QString* key = nullptr) {
+        QString returned = text(200);
+        const qint16 code = slot3_->call(
+            "set_rohbuc_info", 1, returned, QString("f"), b.voucher, b.date, QString("31.12.2026"),
+            QString("Konsolidierung"), QString("Konsolidierung"), b.amount, b.account, b.centre,
+            b.object, 0, QString("0"), QString(), QString("s"), 0, b.kind, b.origin);
+        if (key) {
+            *key = returned.trimmed();
+        }
+        return code;
+    }
+
+    QString mandant_;
+    QString year_;
+};
+
+TEST_P(Bookings, VoucherNumbersStartAtOneAndFollowTheHighest) {
+    qint32 number = 0;
+    EXPECT_EQ(slot3_->call("get_next_rbuc_belnum", number), 99);
+    EXPECT_EQ(number, 1);
+    Booking b;
+    b.voucher = "41";
+    ASSERT_EQ(book(b), 0);
+    b.voucher = "7";
+    ASSERT_EQ(book(b), 0);
+    ASSERT_EQ(slot3_->call("get_next_rbuc_belnum", number), 0);
+    EXPECT_EQ(number, 42);
+}
+
+TEST_P(Bookings, MissingMasterDataAndBadValuesAreRefused) {
+    struct Case {
+        const char* what;
+        Booking booking;
+        qint16 code;
+    };
+    std::vector<Case> cases;
+    const auto with = [](auto change) {
+        Booking b;
+        change(b);
+        return b;
+    };
+    cases.push_back({"ok", Booking{}, 0});
+    cases.push_back({"account missing", with([](Booking& b) { b.account = "4999"; }), 1426});
+    cases.push_back({"cost centre missing", with([](Booking& b) { b.centre = "999"; }), 1427});
+    cases.push_back({"cost object missing", with([](Booking& b) {
+                         b.kind = "ktr";
+                         b.centre = "0";
+                         b.object = "799";
+                     }),
+                     1428});
+    cases.push_back({"cost object booking", with([](Booking& b) {
+                         b.kind = "ktr";
+                         b.object = "700";
+                     }),
+                     0});
+    cases.push_back({"no cost object", with([](Booking& b) {
+                         b.kind = "ktr";
+                         b.object = "0";
+                     }),
+                     0});
+    cases.push_back({"date outside", with([](Booking& b) { b.date = "01.01.2027"; }), 1013});
+    cases.push_back({"not a date", with([](Booking& b) { b.date = "31.02.2026"; }), 1005});
+    cases.push_back({"not an amount", with([](Booking& b) { b.amount = "zwölf"; }), 1005});
+    cases.push_back({"unknown kind", with([](Booking& b) { b.kind = "abc"; }), 1005});
+    for (const Case& c : cases) {
+        EXPECT_EQ(book(c.booking), c.code) << c.what;
+    }
+    qint32 count = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_P(Bookings, BookingsReadBackWithTheirNineteenFields) {
+    QString key;
+    ASSERT_EQ(book(Booking{}, &key), 0);
+    qint32 count = 0;
+    ASSERT_EQ(slot3_->call("create_rohbuc_ds", count, QString(), QString()), 0);
+    ASSERT_EQ(count, 1);
+    std::vector<QString> t(19, text(200));
+    qint32 f13 = -1, f17 = -1, f19 = -1;
+    ASSERT_EQ(slot3_->call("get_rohbuc_info", 1, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                           t[8], t[9], t[10], t[11], f13, t[13], t[14], t[15], f17, t[17], f19),
+              0);
+    EXPECT_EQ(t[0].trimmed(), key);
+    EXPECT_EQ(t[2].trimmed(), "f");
+    EXPECT_EQ(t[3].trimmed(), "1");
+    EXPECT_EQ(t[4].trimmed(), "31.03.2026");
+    EXPECT_EQ(t[5].trimmed(), "31.12.2026");
+    EXPECT_EQ(t[6].trimmed(), "Konsolidierung");
+    EXPECT_EQ(t[8].trimmed(), "1234,5");
+    EXPECT_EQ(t[9].trimmed(), "4000");
+    EXPECT_EQ(t[10].trimmed(), "100");
+    EXPECT_EQ(t[15].trimmed(), "s");
+    EXPECT_EQ(t[17].trimmed(), "kst");
+    EXPECT_EQ(f13, 0);
+    EXPECT_EQ(f19, 500);
+}
+
+TEST_P(Bookings, PostedBookingsStay) {
+    QString first, second;
+    ASSERT_EQ(book(Booking{}, &first), 0);
+    ASSERT_EQ(book(Booking{}, &second), 0);
+    {
+        auto db = direct_database();
+        slot1_->call("Logout"); // commits, so the second connection sees the bookings
+        db->before_write();
+        db->run("UPDATE bookings SET posted = 1 WHERE id = ?", {second.toLongLong()});
+        db->after_write();
+        db->flush();
+    }
+    login();
+    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    EXPECT_EQ(slot3_->call("del_rohbuc", second), 1009);
+    EXPECT_EQ(slot3_->call("del_rohbuc", first), 0);
+    EXPECT_EQ(slot3_->call("del_rohbuc", first), 1004);
+    qint32 count = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_P(Bookings, AnotherMandantsBookingsAreOutOfReach) {
+    QString key;
+    ASSERT_EQ(book(Booking{}, &key), 0);
+    active_mandant("Andere AG");
+    EXPECT_EQ(slot3_->call("del_rohbuc", key), 1004);
+    qint32 count = -1;
+    ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+    EXPECT_EQ(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Bookings, ::testing::ValuesIn(test_engines()), engine_name);
+
+} // namespace
+} // namespace veluserver::testing

@@ -1,0 +1,174 @@
+#include "platform/run_time_error.h"
+#include "profiles.h"
+#include "server_failure.h"
+#include "server_fixture.h"
+#include "server_state.h"
+#include "test_environment.h"
+
+namespace veluserver::testing {
+namespace {
+
+using velukons::create_object;
+using velukons::RunTimeError;
+
+class Session : public ServerTest {
+protected:
+    // The last failure as get_last_error explains it.
+    std::tuple<QString, QString, QString> last_error() {
+        QString message = text();
+        QString detail = text();
+        QString code = text(20);
+        EXPECT_EQ(slot1_->call("get_last_error", message, detail, code), 0);
+        return {message.trimmed(), detail.trimmed(), code.trimmed()};
+    }
+};
+
+TEST_P(Session, LoginChecksTheUser) {
+    struct Case {
+        QString user;
+        QString password;
+        qint16 code;
+    };
+    const Case cases[] = {{"", "geheim", 1000},     {"  ", "geheim", 1000},
+                          {"anna", "falsch", 1000}, {"bert", "geheim", 1000},
+                          {"anna", "", 1000},       {" anna ", "geheim", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(slot1_->call("Login", c.user, c.password), c.code) << c.user.toStdString();
+    }
+    EXPECT_TRUE(server_state().logged_in);
+    EXPECT_EQ(slot1_->call("Logout"), 0);
+    EXPECT_FALSE(server_state().logged_in);
+}
+
+TEST_P(Session, EveryFailureIsExplained) {
+    EXPECT_EQ(slot1_->call("Login", QString(), QString()), 1000);
+    const auto [message, detail, code] = last_error();
+    EXPECT_TRUE(message.startsWith("Login:")) << message.toStdString();
+    EXPECT_EQ(code, "1000");
+
+    qint32 count = -1;
+    EXPECT_EQ(slot1_->call("get_man_count", count), 1001);
+    EXPECT_EQ(std::get<2>(last_error()), "1001");
+}
+
+TEST_P(Session, AllObjectsShareOneLoginAndMandant) {
+    qint32 count = -1;
+    EXPECT_EQ(slot2_->call("get_kkpl_count", count), 1001);
+    login();
+    EXPECT_EQ(slot2_->call("get_kkpl_count", count), 1002);
+    active_mandant();
+    EXPECT_EQ(slot2_->call("get_kkpl_count", count), 0);
+    EXPECT_EQ(count, 0);
+    qint32 number = 0;
+    EXPECT_EQ(slot3_->call("get_next_rbuc_belnum", number), 99);
+}
+
+TEST_P(Session, UnknownOperationsAndWrongArgumentsAreRunTimeErrors) {
+    const auto error_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const RunTimeError& error) {
+            return error.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(error_of([this] { slot1_->call("get_everything"); }), 438);
+    EXPECT_EQ(error_of([this] { slot1_->call("Login", QStringLiteral("anna")); }), 450);
+    EXPECT_EQ(error_of([this] { slot1_->call("Login", 1, 2); }), 13);
+    EXPECT_EQ(error_of([] { create_object("Velu.Nothing"); }), 429);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Session, ::testing::ValuesIn(test_engines()), engine_name);
+
+// Profiles need a profile file of their own; they run on SQLite.
+class Profiles : public ServerTest {
+protected:
+    void add_profile(const QString& name) {
+        ConnectionSpec spec;
+        spec.path = folder_.filePath(name + QStringLiteral(".db"));
+        write_profile({name, spec});
+    }
+};
+
+TEST_P(Profiles, WithoutAProfileFileThereIsNoChoice) {
+    qint32 count = -1;
+    EXPECT_EQ(slot1_->call("get_ces_count", count), 80);
+    EXPECT_EQ(count, 0);
+    QString active = text();
+    EXPECT_EQ(slot1_->call("get_act_ces", active), 0);
+    EXPECT_EQ(active.trimmed(), "");
+    login();
+}
+
+TEST_P(Profiles, ProfilesAreCountedNamedAndActivated) {
+    add_profile("Zentrale");
+    add_profile("Archiv");
+    qint32 count = 0;
+    ASSERT_EQ(slot1_->call("get_ces_count", count), 0);
+    EXPECT_EQ(count, 2);
+    QString name = text(51);
+    QString second = text(11);
+    ASSERT_EQ(slot1_->call("get_ces_info", 1, name, second), 0);
+    EXPECT_EQ(name.size(), 51);
+    EXPECT_EQ(name.trimmed(), "Archiv");
+    EXPECT_EQ(second.trimmed(), "sqlite");
+    EXPECT_EQ(slot1_->call("get_ces_info", 3, name, second), 1012);
+
+    QString active = text();
+    EXPECT_EQ(slot1_->call("get_act_ces", active), -1);
+    EXPECT_EQ(slot1_->call("Login", QStringLiteral("anna"), QStringLiteral("geheim")), 1007);
+    EXPECT_EQ(slot1_->call("set_act_ces", QStringLiteral("Unbekannt")), 1007);
+    ASSERT_EQ(slot1_->call("set_act_ces", QStringLiteral("zentrale")), 0);
+    ASSERT_EQ(slot1_->call("get_act_ces", active), 0);
+    EXPECT_EQ(active.trimmed(), "Zentrale");
+    // The profile's database is new: it has no users yet.
+    EXPECT_EQ(slot1_->call("Login", QStringLiteral("anna"), QStringLiteral("geheim")), 1000);
+}
+
+TEST_P(Profiles, BrowsingAsksTheChooser) {
+    add_profile("Zentrale");
+    add_profile("Archiv");
+    EXPECT_EQ(slot1_->call("browse_ces"), 1010); // nobody to ask
+    QStringList offered;
+    set_profile_chooser([&offered](const QStringList& names, const QString&) {
+        offered = names;
+        return std::optional<QString>(QStringLiteral("Zentrale"));
+    });
+    EXPECT_EQ(slot1_->call("browse_ces"), 0);
+    EXPECT_EQ(offered, (QStringList{"Archiv", "Zentrale"}));
+    EXPECT_EQ(server_state().active_profile, "Zentrale");
+    set_profile_chooser([](const QStringList&, const QString&) { return std::nullopt; });
+    EXPECT_EQ(slot1_->call("browse_ces"), 1010);
+    set_profile_chooser(nullptr);
+}
+
+TEST_P(Profiles, AProfileFileNamingAnUnknownEngineIsReported) {
+    ::velukons::testing::write_file(folder_.filePath("profiles.ini"), "[Alt]\nengine=oracle\n");
+    qint32 count = 0;
+    EXPECT_EQ(slot1_->call("get_ces_count", count), 1014);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, Profiles, ::testing::Values(Engine::sqlite), engine_name);
+
+TEST(ServerDatabaseSchema, ANewerSchemaIsRefused) {
+    QTemporaryDir folder;
+    ConnectionSpec spec;
+    spec.path = folder.filePath("velu.db");
+    {
+        ServerDatabase db(spec);
+        db.before_write();
+        db.run("UPDATE schema_version SET version = 99");
+        db.after_write();
+        db.flush();
+    }
+    try {
+        ServerDatabase db(spec);
+        FAIL() << "opened a database of schema version 99";
+    } catch (const ServerFailure& failure) {
+        EXPECT_EQ(failure.code, 1006);
+        EXPECT_TRUE(failure.detail.contains("99"));
+    }
+}
+
+} // namespace
+} // namespace veluserver::testing

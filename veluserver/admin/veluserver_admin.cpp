@@ -1,0 +1,283 @@
+// veluserver-admin: creates, fills and inspects the stand-in server's databases.
+#include "demo_data.h"
+#include "platform/locale_format.h"
+#include "profiles.h"
+#include "server_failure.h"
+#include "store.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace veluserver;
+
+namespace {
+
+const char* const usage =
+    "usage: veluserver-admin COMMAND ...\n"
+    "\n"
+    "  init DB                     create an empty database with its schema\n"
+    "  demo DB [--scale N]         create a consolidation-ready demo group (N >= 1)\n"
+    "  user add NAME [--db DB]     add a user or change its password; the password is read\n"
+    "                              from standard input\n"
+    "  mandants DB                 list the Mandanten and their fiscal years\n"
+    "  bookings DB MANDANT_KEY     the Mandant's raw bookings as CSV on standard output\n"
+    "  profiles                    list the database profiles of the profile file\n"
+    "\n"
+    "DB is the path of an SQLite database or @NAME for a profile of the profile file.\n"
+    "Without --db, 'user add' works on the default database ($VELUSERVER_DB).\n";
+
+struct UsageError {
+    QString message;
+};
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "veluserver-admin: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+ConnectionSpec connection_of(const QString& db) {
+    if (db.startsWith(u'@')) {
+        const auto profiles = read_profiles();
+        for (const Profile& profile : profiles.value_or(std::vector<Profile>{})) {
+            if (profile.name.compare(db.mid(1), Qt::CaseInsensitive) == 0) {
+                return profile.connection;
+            }
+        }
+        throw UsageError{
+            QStringLiteral("no profile named %1 in %2").arg(db.mid(1), profile_file_path())};
+    }
+    ConnectionSpec spec;
+    spec.path = QFileInfo(db).absoluteFilePath();
+    return spec;
+}
+
+QString read_password() {
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return QString::fromStdString(line);
+}
+
+QString csv_field(const QString& value) {
+    if (!value.contains(QRegularExpression(QStringLiteral("[,\"\\r\\n]")))) {
+        return value;
+    }
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString shown(const QString& stored_iso) {
+    return velukons::format_date(date_of_stored(stored_iso), QStringLiteral("dd.mm.yyyy"));
+}
+
+int list_mandants(ServerDatabase& db) {
+    QTextStream out(stdout);
+    QSqlQuery& mandants = db.run(QStringLiteral(
+        "SELECT m.id, m.number, m.name1, m.name2, f.id, f.begin_date, f.end_date FROM mandants m "
+        "LEFT JOIN fiscal_years f ON f.mandant_id = m.id ORDER BY m.number, m.id, f.begin_date"));
+    out << "key\tnumber\tname\tname 2\tfiscal year key\tbegin\tend\n";
+    while (mandants.next()) {
+        out << mandants.value(0).toString() << '\t' << mandants.value(1).toString() << '\t'
+            << mandants.value(2).toString() << '\t' << mandants.value(3).toString() << '\t'
+            << mandants.value(4).toString() << '\t'
+            << (mandants.value(5).isNull() ? QString() : shown(mandants.value(5).toString()))
+            << '\t'
+            << (mandants.value(6).isNull() ? QString() : shown(mandants.value(6).toString()))
+            << '\n';
+    }
+    mandants.finish();
+    return 0;
+}
+
+int list_bookings(ServerDatabase& db, const QString& mandant_key) {
+    bool ok = false;
+    const qint64 mandant = mandant_key.toLongLong(&ok);
+    if (!ok ||
+        !db.scalar(QStringLiteral("SELECT id FROM mandants WHERE id = ?"), {mandant}).isValid()) {
+        return fail(QStringLiteral("no Mandant has the key %1").arg(mandant_key));
+    }
+    QTextStream out(stdout);
+    out << "key,key2,marker,voucher,booking_date,value_date,text,text2,amount,account,"
+           "cost_centre,cost_object,n13,t14,t15,side,n17,kind,origin\n";
+    QSqlQuery& bookings = db.run(
+        QStringLiteral("SELECT id, marker, voucher, booking_date, value_date, text1, text2, "
+                       "amount, account, cost_centre, cost_object, n13, t14, t15, side, n17, "
+                       "kind, origin FROM bookings WHERE mandant_id = ? ORDER BY id"),
+        {mandant});
+    while (bookings.next()) {
+        const QString key = bookings.value(0).toString();
+        const QStringList fields{
+            key,
+            key,
+            bookings.value(1).toString(),
+            bookings.value(2).toString(),
+            shown(bookings.value(3).toString()),
+            shown(bookings.value(4).toString()),
+            bookings.value(5).toString(),
+            bookings.value(6).toString(),
+            QString::number(bookings.value(7).toDouble(), 'g', 15),
+            bookings.value(8).toString(),
+            bookings.value(9).toString(),
+            bookings.value(10).toString(),
+            bookings.value(11).toString(),
+            bookings.value(12).toString(),
+            bookings.value(13).toString(),
+            bookings.value(14).toString(),
+            bookings.value(15).toString(),
+            bookings.value(16).toString(),
+            bookings.value(17).toString(),
+        };
+        QStringList quoted;
+        for (const QString& field : fields) {
+            quoted << csv_field(field);
+        }
+        out << quoted.join(u',') << '\n';
+    }
+    bookings.finish();
+    return 0;
+}
+
+int list_profiles() {
+    const auto profiles = read_profiles();
+    QTextStream out(stdout);
+    if (!profiles) {
+        out << "no profile file (" << profile_file_path() << "): the server uses "
+            << default_database_path() << "\n";
+        return 0;
+    }
+    for (const Profile& p : *profiles) {
+        const ConnectionSpec& c = p.connection;
+        out << p.name << '\t'
+            << (c.engine == ConnectionSpec::Engine::sqlite
+                    ? QStringLiteral("sqlite\t") + c.path
+                    : QStringLiteral("postgresql\t%1:%2/%3 (%4)")
+                          .arg(c.host)
+                          .arg(c.port)
+                          .arg(c.database, c.user))
+            << '\n';
+    }
+    return 0;
+}
+
+int positive_number(const QString& text, const char* what) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1) {
+        throw UsageError{QStringLiteral("%1 must be a whole number of at least 1: %2")
+                             .arg(QLatin1String(what), text)};
+    }
+    return value;
+}
+
+int run(const QStringList& args) {
+    const auto expect = [&args](qsizetype count) {
+        if (args.size() != count) {
+            throw UsageError{QStringLiteral("wrong number of arguments for %1").arg(args.value(0))};
+        }
+    };
+    const QString command = args.value(0);
+    if (command == u"init") {
+        expect(2);
+        ServerDatabase db(connection_of(args[1]));
+        std::printf("database ready: %s\n", qUtf8Printable(args[1]));
+        return 0;
+    }
+    if (command == u"demo") {
+        int scale = 1;
+        if (args.size() == 4 && args[2] == u"--scale") {
+            scale = positive_number(args[3], "--scale");
+        } else {
+            expect(2);
+        }
+        ServerDatabase db(connection_of(args[1]));
+        const DemoSummary summary = create_demo_group(db, scale);
+        std::printf("demo group created: %lld Mandanten, %d BAB lines\n",
+                    static_cast<long long>(summary.mandant_keys.size()), summary.bab_lines);
+        return 0;
+    }
+    if (command == u"user") {
+        if (args.value(1) != u"add" || (args.size() != 3 && args.size() != 5) ||
+            (args.size() == 5 && args[3] != u"--db")) {
+            throw UsageError{QStringLiteral("usage: user add NAME [--db DB]")};
+        }
+        const QString name = args[2].trimmed();
+        if (name.isEmpty()) {
+            throw UsageError{QStringLiteral("the user name is empty")};
+        }
+        ConnectionSpec spec;
+        spec.path = default_database_path();
+        if (args.size() == 5) {
+            spec = connection_of(args[4]);
+        }
+        const QString password = read_password();
+        if (password.isEmpty()) {
+            return fail(QStringLiteral("no password given on standard input"));
+        }
+        ServerDatabase db(spec);
+        set_user(db, name, password);
+        db.flush();
+        std::printf("user %s saved\n", qUtf8Printable(name));
+        return 0;
+    }
+    if (command == u"mandants") {
+        expect(2);
+        ServerDatabase db(connection_of(args[1]));
+        return list_mandants(db);
+    }
+    if (command == u"bookings") {
+        expect(3);
+        ServerDatabase db(connection_of(args[1]));
+        return list_bookings(db, args[2]);
+    }
+    if (command == u"profiles") {
+        expect(1);
+        return list_profiles();
+    }
+    throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
+                                       : QStringLiteral("unknown command: %1").arg(command)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    try {
+        return run(args);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "veluserver-admin: %s (see --help)\n", qUtf8Printable(error.message));
+        return 2;
+    } catch (const ServerFailure& failure) {
+        return fail(failure.detail.isEmpty()
+                        ? failure.message
+                        : failure.message + QStringLiteral(": ") + failure.detail);
+    }
+}

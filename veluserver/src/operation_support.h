@@ -1,0 +1,31 @@
+#pragma once
+
+#include "server_database.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+#include <utility>
+
+// Checks and conversions every operation needs.
+namespace veluserver {
+
+// Each throws ServerFailure with the code the program expects when the condition fails.
+void require_login();
+qint64 require_mandant();
+qint64 require_fiscal_year();
+
+// The record id a key text names (blanks around it ignored); throws no_such_record.
+qint64 id_of_key(const QString& key);
+QString key_of_id(qint64 id);
+
+// The database of the logged-in session.
+ServerDatabase& session_database();
+
+// Whether the active Mandant has an entry ("kar", "kst" or "ktr") of this number.
+bool mandant_has_entry(const QString& type, const QString& number);
+
+// The begin and end of the active fiscal year.
+std::pair<QDate, QDate> active_fiscal_year_bounds();
+
+} // namespace veluserver

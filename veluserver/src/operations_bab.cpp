@@ -1,0 +1,208 @@
+// BAB versions (VTS records) and BAB lines.
+#include "operation_support.h"
+#include "platform/locale_format.h"
+#include "return_codes.h"
+#include "schema.h"
+#include "server_failure.h"
+#include "server_state.h"
+#include "store.h"
+#include "velu_server_object.h"
+
+namespace veluserver {
+namespace {
+
+const QString version_columns =
+    QStringLiteral("id, mandant_id, design_key, bab_number, description, bab_date, file_name, "
+                   "bab_type, periodicity, period_mask, vts_number, fiscal_year_id");
+
+struct VersionRow {
+    qint64 id = 0;
+    QString key;
+    qint32 design_key = 0;
+    qint32 bab_number = 0;
+    QString description;
+    QString date;
+    QString file_name;
+    QString type;
+    QString periodicity;
+    QString mask;
+    qint32 vts_number = 0;
+    qint64 fiscal_year_id = 0;
+};
+
+std::optional<VersionRow> version_where(const QString& condition, const QVariantList& values) {
+    QSqlQuery& query = session_database().run(
+        QStringLiteral("SELECT %1 FROM bab_versions WHERE %2").arg(version_columns, condition),
+        values);
+    if (!query.next()) {
+        query.finish();
+        return std::nullopt;
+    }
+    VersionRow row;
+    row.id = query.value(0).toLongLong();
+    row.design_key = query.value(2).toInt();
+    row.bab_number = query.value(3).toInt();
+    row.key = QStringLiteral("%1_%2_%3")
+                  .arg(query.value(1).toLongLong())
+                  .arg(row.design_key)
+                  .arg(row.bab_number);
+    row.description = query.value(4).toString();
+    row.date = velukons::format_date(date_of_stored(query.value(5).toString()),
+                                     QStringLiteral("dd.mm.yyyy"));
+    row.file_name = query.value(6).toString();
+    row.type = query.value(7).toString();
+    row.periodicity = query.value(8).toString();
+    row.mask = query.value(9).toString();
+    row.vts_number = query.value(10).toInt();
+    row.fiscal_year_id = query.value(11).toLongLong();
+    query.finish();
+    return row;
+}
+
+[[noreturn]] void no_version(const QString& key) {
+    throw ServerFailure(code::no_such_record, QStringLiteral("No BAB version has this key"), key);
+}
+
+// A BAB key "mandant_design_number", or a design key alone: the active Mandant's version of
+// that design with the lowest BAB number, the active fiscal year's first.
+VersionRow version_of_key(const QString& key) {
+    const QStringList parts = key.trimmed().split(u'_');
+    std::vector<qint64> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        numbers.push_back(part.toLongLong(&ok));
+        if (!ok) {
+            no_version(key.trimmed());
+        }
+    }
+    std::optional<VersionRow> row;
+    if (numbers.size() == 3) {
+        row = version_where(QStringLiteral("mandant_id = ? AND design_key = ? AND bab_number = ?"),
+                            {numbers[0], numbers[1], numbers[2]});
+    } else if (numbers.size() == 1) {
+        const ServerState& state = server_state();
+        row = version_where(QStringLiteral("mandant_id = ? AND design_key = ? ORDER BY "
+                                           "CASE WHEN fiscal_year_id = ? THEN 0 ELSE 1 END, "
+                                           "bab_number LIMIT 1"),
+                            {require_mandant(), numbers[0], state.fiscal_year_id});
+    }
+    if (!row) {
+        no_version(key.trimmed());
+    }
+    return *row;
+}
+
+int periods_of(const QString& letter) {
+    return letter == u"M" ? 12 : letter == u"Q" ? 4 : letter == u"S" ? 2 : 1;
+}
+
+} // namespace
+
+qint16 VeluServerObject::create_vts_ds(Args& a) {
+    a.expect_count(2);
+    const qint64 year = require_fiscal_year();
+    return open_dataset(bab_versions_, a,
+                        QStringLiteral("SELECT id FROM bab_versions WHERE fiscal_year_id = ? "
+                                       "ORDER BY design_key, bab_number"),
+                        {year});
+}
+
+qint16 VeluServerObject::get_vts_info2(Args& a) {
+    a.expect_count(10);
+    require_login();
+    const qint64 id = row_id(bab_versions_, a.integer(1));
+    const auto row = version_where(QStringLiteral("id = ?"), {id});
+    if (!row) {
+        no_version(key_of_id(id));
+    }
+    a.fill_text(2, row->key);
+    a.fill_text(3, row->file_name);
+    a.fill_text(4, row->description);
+    a.fill_text(5, row->date);
+    a.fill_text(6, row->type);
+    a.integer(7) = row->design_key;
+    a.integer(8) = row->vts_number;
+    a.fill_text(9, row->periodicity);
+    a.integer(10) = row->bab_number;
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_vts_info3(Args& a) {
+    a.expect_count(14);
+    require_login();
+    const qint32 row_number = a.integer(1);
+    VersionRow row;
+    if (row_number == 0) {
+        row = version_of_key(a.text(2));
+    } else {
+        const auto found =
+            version_where(QStringLiteral("id = ?"), {row_id(bab_versions_, row_number)});
+        if (!found) {
+            no_version(QString::number(row_number));
+        }
+        row = *found;
+    }
+    a.fill_text(2, row.key);
+    a.fill_text(3, row.description);
+    a.fill_text(4, row.file_name);
+    a.fill_text(5, row.date);
+    a.integer(6) = row.design_key;
+    a.integer(7) = row.bab_number;
+    a.integer(8) = row.vts_number;
+    a.fill_text(9, row.type);
+    a.integer(10) = static_cast<qint32>(row.fiscal_year_id);
+    a.fill_text(11, row.periodicity);
+    a.fill_text(12, row.mask);
+    a.integer(13) = static_cast<qint32>(row.mask.count(u'1'));
+    a.integer(14) = periods_of(row.periodicity);
+    return code::ok;
+}
+
+qint16 VeluServerObject::create_babdes_ds(Args& a) {
+    a.expect_count(3);
+    const qint64 mandant = require_mandant();
+    const auto version =
+        version_where(QStringLiteral("mandant_id = ? AND design_key = ? AND bab_number = ?"),
+                      {mandant, a.integer(2), a.integer(3)});
+    if (!version) {
+        no_version(QStringLiteral("%1_%2_%3").arg(mandant).arg(a.integer(2)).arg(a.integer(3)));
+    }
+    return open_dataset(bab_lines_, a,
+                        QStringLiteral("SELECT id FROM bab_lines WHERE bab_id = ? "
+                                       "ORDER BY line_no, id"),
+                        {version->id});
+}
+
+qint16 VeluServerObject::get_babdes_info2(Args& a) {
+    a.expect_count(39);
+    require_login();
+    static const QString sql =
+        QStringLiteral("SELECT cost_type_number, cost_type_description, cost_centre, "
+                       "cost_object, centre_description, %1, consolidation_mark, line_account, "
+                       "type1, type2, substitute FROM bab_lines WHERE id = ?")
+            .arg(amount_columns().join(QStringLiteral(", ")));
+    const qint64 id = row_id(bab_lines_, a.integer(1));
+    QSqlQuery& query = session_database().run(sql, {id});
+    if (!query.next()) {
+        query.finish();
+        throw ServerFailure(code::no_such_record, QStringLiteral("The BAB line is gone"),
+                            key_of_id(id));
+    }
+    a.fill_text(2, query.value(0).toString());
+    a.fill_text(3, query.value(1).toString());
+    a.fill_text(4, query.value(2).toString());
+    a.fill_text(5, query.value(3).toString());
+    a.fill_text(6, query.value(4).toString());
+    for (int i = 0; i < bab_amount_count; ++i) {
+        a.fill_text(7 + i, velukons::number_to_text(query.value(5 + i).toDouble()));
+    }
+    a.integer(35) = query.value(33).toInt();
+    a.fill_text(36, query.value(34).toString());
+    a.integer(37) = query.value(35).toInt();
+    a.integer(38) = query.value(36).toInt();
+    a.fill_text(39, query.value(37).toString());
+    query.finish();
+    return code::ok;
+}
+
+} // namespace veluserver

@@ -1,0 +1,210 @@
+// Raw bookings of the active fiscal year.
+#include "operation_support.h"
+#include "platform/locale_format.h"
+#include "return_codes.h"
+#include "server_failure.h"
+#include "server_state.h"
+#include "store.h"
+#include "velu_server_object.h"
+
+namespace veluserver {
+namespace {
+
+QDate booking_date_argument(const QString& text, const char* what) {
+    const auto parsed = velukons::parse_date_time(text.trimmed());
+    if (!parsed) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("The %1 is not a date").arg(what),
+                            text.trimmed());
+    }
+    return parsed->date();
+}
+
+QString shown_date(const QString& stored) {
+    return velukons::format_date(date_of_stored(stored), QStringLiteral("dd.mm.yyyy"));
+}
+
+void require_entry(const QString& type, const QString& number, qint16 missing_code,
+                   const char* what) {
+    if (!mandant_has_entry(type, number)) {
+        throw ServerFailure(
+            missing_code, QStringLiteral("The %1 does not exist in the Mandant").arg(what), number);
+    }
+}
+
+} // namespace
+
+qint16 VeluServerObject::get_next_rbuc_belnum(Args& a) {
+    a.expect_count(1);
+    const qint64 year = require_fiscal_year();
+    const QVariant highest = session_database().scalar(
+        QStringLiteral("SELECT MAX(voucher_number) FROM bookings WHERE fiscal_year_id = ?"),
+        {year});
+    if (highest.isNull() || !highest.isValid()) {
+        a.integer(1) = 1;
+        server_state().last_error = {QStringLiteral("get_next_rbuc_belnum: no raw booking yet"),
+                                     QStringLiteral("The fiscal year starts with voucher 1"),
+                                     code::nothing_to_do};
+        return code::nothing_to_do;
+    }
+    a.integer(1) = static_cast<qint32>(highest.toLongLong() + 1);
+    return code::ok;
+}
+
+qint16 VeluServerObject::set_rohbuc_info(Args& a) {
+    a.expect_count(19);
+    const qint64 year = require_fiscal_year();
+    if (a.integer(1) != 1) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
+                            QString::number(a.integer(1)));
+    }
+    const QDate booking_date = booking_date_argument(a.text(5), "booking date");
+    const QDate value_date = a.text(6).trimmed().isEmpty()
+                                 ? booking_date
+                                 : booking_date_argument(a.text(6), "value date");
+    const auto [begin, end] = active_fiscal_year_bounds();
+    if (booking_date < begin || booking_date > end) {
+        throw ServerFailure(code::date_outside_fiscal_year,
+                            QStringLiteral("The booking date lies outside the fiscal year"),
+                            a.text(5).trimmed());
+    }
+    const auto amount = velukons::parse_number(a.text(9));
+    if (!amount) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("The amount is not a number"),
+                            a.text(9).trimmed());
+    }
+    const QString account = a.text(10).trimmed();
+    const QString cost_centre = a.text(11).trimmed();
+    const QString cost_object = a.text(12).trimmed();
+    const QString kind = a.text(18).trimmed().toLower();
+    require_entry(QStringLiteral("kar"), account, code::account_missing, "account");
+    if (kind == u"kst") {
+        require_entry(QStringLiteral("kst"), cost_centre, code::cost_centre_missing, "cost centre");
+    } else if (kind == u"ktr") {
+        // A booking on the account alone names no cost object.
+        if (!cost_object.isEmpty() && cost_object != u"0") {
+            require_entry(QStringLiteral("ktr"), cost_object, code::cost_object_missing,
+                          "cost object");
+        }
+    } else {
+        throw ServerFailure(code::bad_argument, QStringLiteral("Unknown booking kind"), kind);
+    }
+    const QString voucher = a.text(4).trimmed();
+    ServerDatabase& db = session_database();
+    db.before_write();
+    const qint64 id = db.insert(
+        QStringLiteral(
+            "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
+            "voucher_number, booking_date, value_date, text1, text2, amount, account, "
+            "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) VALUES (?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {server_state().mandant_id,
+         year,
+         a.integer(1),
+         a.text(3).trimmed(),
+         voucher,
+         voucher.toLongLong(),
+         stored_date(booking_date),
+         stored_date(value_date),
+         a.text(7).trimmed(),
+         a.text(8).trimmed(),
+         *amount,
+         account,
+         cost_centre,
+         cost_object,
+         a.integer(13),
+         a.text(14).trimmed(),
+         a.text(15).trimmed(),
+         a.text(16).trimmed(),
+         a.integer(17),
+         kind,
+         a.integer(19)});
+    db.after_write();
+    a.fill_text(2, key_of_id(id));
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_rohbuc_count(Args& a) {
+    a.expect_count(1);
+    const qint64 year = require_fiscal_year();
+    a.integer(1) =
+        session_database()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE fiscal_year_id = ?"),
+                    {year})
+            .toInt();
+    return code::ok;
+}
+
+qint16 VeluServerObject::create_rohbuc_ds(Args& a) {
+    a.expect_count(3);
+    const qint64 year = require_fiscal_year();
+    if (!a.text(2).trimmed().isEmpty() || !a.text(3).trimmed().isEmpty()) {
+        throw ServerFailure(code::unsupported_filter,
+                            QStringLiteral("The raw bookings take no filter or order"),
+                            a.text(2) + QLatin1Char(' ') + a.text(3));
+    }
+    return open_dataset(
+        bookings_, a,
+        QStringLiteral("SELECT id FROM bookings WHERE fiscal_year_id = ? ORDER BY id"), {year});
+}
+
+qint16 VeluServerObject::get_rohbuc_info(Args& a) {
+    a.expect_count(20);
+    require_login();
+    const qint64 id = row_id(bookings_, a.integer(1));
+    QSqlQuery& query = session_database().run(
+        QStringLiteral("SELECT marker, voucher, booking_date, value_date, text1, text2, amount, "
+                       "account, cost_centre, cost_object, n13, t14, t15, side, n17, kind, "
+                       "origin FROM bookings WHERE id = ?"),
+        {id});
+    if (!query.next()) {
+        query.finish();
+        throw ServerFailure(code::no_such_record, QStringLiteral("The raw booking is gone"),
+                            key_of_id(id));
+    }
+    a.fill_text(2, key_of_id(id));
+    a.fill_text(3, key_of_id(id));
+    a.fill_text(4, query.value(0).toString());
+    a.fill_text(5, query.value(1).toString());
+    a.fill_text(6, shown_date(query.value(2).toString()));
+    a.fill_text(7, shown_date(query.value(3).toString()));
+    a.fill_text(8, query.value(4).toString());
+    a.fill_text(9, query.value(5).toString());
+    a.fill_text(10, velukons::number_to_text(query.value(6).toDouble()));
+    a.fill_text(11, query.value(7).toString());
+    a.fill_text(12, query.value(8).toString());
+    a.fill_text(13, query.value(9).toString());
+    a.integer(14) = query.value(10).toInt();
+    a.fill_text(15, query.value(11).toString());
+    a.fill_text(16, query.value(12).toString());
+    a.fill_text(17, query.value(13).toString());
+    a.integer(18) = query.value(14).toInt();
+    a.fill_text(19, query.value(15).toString());
+    a.integer(20) = query.value(16).toInt();
+    query.finish();
+    return code::ok;
+}
+
+qint16 VeluServerObject::del_rohbuc(Args& a) {
+    a.expect_count(1);
+    const qint64 mandant = require_mandant();
+    const qint64 id = id_of_key(a.text(1));
+    ServerDatabase& db = session_database();
+    const QVariant posted =
+        db.scalar(QStringLiteral("SELECT posted FROM bookings WHERE id = ? AND mandant_id = ?"),
+                  {id, mandant});
+    if (!posted.isValid()) {
+        throw ServerFailure(code::no_such_record, QStringLiteral("No raw booking has this key"),
+                            key_of_id(id));
+    }
+    if (posted.toInt() != 0) {
+        throw ServerFailure(code::booking_posted,
+                            QStringLiteral("The booking is posted and cannot be deleted"),
+                            key_of_id(id));
+    }
+    db.before_write();
+    db.run(QStringLiteral("DELETE FROM bookings WHERE id = ?"), {id});
+    db.after_write();
+    return code::ok;
+}
+
+} // namespace veluserver

@@ -1,0 +1,135 @@
+// Database profiles, login and logout.
+#include "operation_support.h"
+#include "profiles.h"
+#include "return_codes.h"
+#include "server_failure.h"
+#include "server_state.h"
+#include "store.h"
+#include "velu_server_object.h"
+
+namespace veluserver {
+namespace {
+
+std::vector<Profile> profiles_or_none() {
+    return read_profiles().value_or(std::vector<Profile>{});
+}
+
+qint16 activate_profile(const QString& wanted) {
+    const QString name = wanted.trimmed();
+    for (const Profile& profile : profiles_or_none()) {
+        if (profile.name.compare(name, Qt::CaseInsensitive) == 0) {
+            ServerState& state = server_state();
+            if (state.database) {
+                state.database->flush();
+            }
+            state.logged_in = false;
+            state.mandant_id = 0;
+            state.fiscal_year_id = 0;
+            open_server_database(profile.connection);
+            state.active_profile = profile.name;
+            state.profile_active = true;
+            return code::ok;
+        }
+    }
+    throw ServerFailure(code::unknown_profile, QStringLiteral("No database profile of this name"),
+                        name);
+}
+
+} // namespace
+
+qint16 VeluServerObject::get_ces_count(Args& a) {
+    a.expect_count(1);
+    const auto profiles = read_profiles();
+    if (!profiles) {
+        a.integer(1) = 0;
+        server_state().last_error = {QStringLiteral("get_ces_count: no profile to choose"),
+                                     QStringLiteral("The server works on its default database"),
+                                     code::no_profile_choice};
+        return code::no_profile_choice;
+    }
+    a.integer(1) = static_cast<qint32>(profiles->size());
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_ces_info(Args& a) {
+    a.expect_count(3);
+    const std::vector<Profile> profiles = profiles_or_none();
+    const qint32 row = a.integer(1);
+    if (row < 1 || row > static_cast<qint32>(profiles.size())) {
+        throw ServerFailure(code::row_out_of_range, QStringLiteral("No profile with this number"),
+                            QString::number(row));
+    }
+    const Profile& profile = profiles[static_cast<std::size_t>(row - 1)];
+    a.fill_text(2, profile.name);
+    a.fill_text(3, profile.connection.engine == ConnectionSpec::Engine::sqlite
+                       ? QStringLiteral("sqlite")
+                       : QStringLiteral("postgresql"));
+    return code::ok;
+}
+
+qint16 VeluServerObject::set_act_ces(Args& a) {
+    a.expect_count(1);
+    return activate_profile(a.text(1));
+}
+
+qint16 VeluServerObject::browse_ces(Args& a) {
+    a.expect_count(0);
+    QStringList names;
+    for (const Profile& profile : profiles_or_none()) {
+        names << profile.name;
+    }
+    ServerState& state = server_state();
+    const std::optional<QString> chosen = names.isEmpty() || !state.chooser
+                                              ? std::nullopt
+                                              : state.chooser(names, state.active_profile);
+    if (!chosen) {
+        throw ServerFailure(code::cancelled, QStringLiteral("No profile was chosen"));
+    }
+    return activate_profile(*chosen);
+}
+
+qint16 VeluServerObject::get_act_ces(Args& a) {
+    a.expect_count(1);
+    ServerState& state = server_state();
+    if (state.profile_active) {
+        a.fill_text(1, state.active_profile);
+        return code::ok;
+    }
+    if (!read_profiles()) {
+        a.fill_text(1, QString()); // the embedded default database has no name
+        return code::ok;
+    }
+    throw ServerFailure(code::no_active_profile, QStringLiteral("No profile is active"));
+}
+
+qint16 VeluServerObject::login(Args& a) {
+    a.expect_count(2);
+    ServerState& state = server_state();
+    state.logged_in = false;
+    const QString user = a.text(1).trimmed();
+    if (user.isEmpty()) {
+        throw ServerFailure(code::login_required, QStringLiteral("User name and password needed"));
+    }
+    if (!user_matches(server_database(), user, a.text(2))) {
+        throw ServerFailure(code::login_required,
+                            QStringLiteral("User name or password is not right"), user);
+    }
+    state.logged_in = true;
+    state.user = user;
+    return code::ok;
+}
+
+qint16 VeluServerObject::logout(Args& a) {
+    a.expect_count(0);
+    ServerState& state = server_state();
+    if (state.database) {
+        state.database->flush();
+    }
+    state.logged_in = false;
+    state.user.clear();
+    state.mandant_id = 0;
+    state.fiscal_year_id = 0;
+    return code::ok;
+}
+
+} // namespace veluserver

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace veluserver {
+
+inline constexpr int schema_version = 1;
+
+// The statements that create the current schema; id_column is the engine's generated key.
+QStringList schema_statements(const QString& id_column);
+
+// The 28 amount columns of a BAB line: 18 months, 6 quarters, 3 half-years, the year.
+QStringList amount_columns();
+
+} // namespace veluserver

@@ -1,0 +1,304 @@
+#include "server_database.h"
+
+#include "return_codes.h"
+#include "schema.h"
+#include "server_failure.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace veluserver {
+namespace {
+
+constexpr int writes_per_commit = 2000;
+constexpr int milliseconds_per_commit = 250;
+
+QString next_connection_name() {
+    static QAtomicInt counter;
+    return QStringLiteral("veluserver-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+[[noreturn]] void fail(const QString& message, const QSqlError& error) {
+    throw ServerFailure(code::database_error, message, error.text());
+}
+
+} // namespace
+
+// SQLite statements prepared on the connection's own handle, finalized before it closes.
+struct ServerDatabase::NativeStatements {
+    sqlite3* handle = nullptr;
+    QHash<QString, sqlite3_stmt*> statements;
+
+    ~NativeStatements() {
+        for (sqlite3_stmt* statement : std::as_const(statements)) {
+            sqlite3_finalize(statement);
+        }
+    }
+
+    [[noreturn]] void fail_native(const QString& message) const {
+        throw ServerFailure(code::database_error, message,
+                            QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+
+    sqlite3_stmt* prepared(const QString& sql) {
+        sqlite3_stmt*& statement = statements[sql];
+        if (!statement && sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement,
+                                             nullptr) != SQLITE_OK) {
+            statements.remove(sql);
+            fail_native(QStringLiteral("Cannot prepare a statement"));
+        }
+        return statement;
+    }
+
+    qint64 insert(const QString& sql, const QVariantList& values) {
+        sqlite3_stmt* statement = prepared(sql);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values[i];
+            const int position = i + 1;
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                sqlite3_bind_int64(statement, position, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(statement, position, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                sqlite3_bind_text16(statement, position, text.utf16(),
+                                    static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (result != SQLITE_DONE) {
+            fail_native(QStringLiteral("A database statement failed"));
+        }
+        return sqlite3_last_insert_rowid(handle);
+    }
+};
+
+ServerDatabase::ServerDatabase(const ConnectionSpec& spec)
+    : spec_(spec), connection_name_(next_connection_name()) {
+    if (spec.engine == ConnectionSpec::Engine::sqlite) {
+        const QFileInfo file(spec.path);
+        if (spec.path.isEmpty() || !QDir().mkpath(file.absolutePath())) {
+            throw ServerFailure(code::database_error,
+                                QStringLiteral("Cannot create the database folder"), spec.path);
+        }
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
+        db_.setDatabaseName(spec.path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_name_);
+        db_.setHostName(spec.host);
+        if (spec.port > 0) {
+            db_.setPort(spec.port);
+        }
+        db_.setDatabaseName(spec.database);
+        db_.setUserName(spec.user);
+    }
+    if (!db_.open()) {
+        const QSqlError error = db_.lastError();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_name_);
+        fail(QStringLiteral("Cannot open the database"), error);
+    }
+    if (!is_postgresql()) {
+        // WAL keeps readers of other processes going while a run writes.
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        const QVariant handle = db_.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            native_ = std::make_unique<NativeStatements>();
+            native_->handle = *static_cast<sqlite3* const*>(handle.constData());
+        }
+    }
+    create_or_upgrade_schema();
+}
+
+ServerDatabase::~ServerDatabase() {
+    try {
+        flush();
+    } catch (const ServerFailure&) {
+        // Nothing to report to at this point; the open transaction is rolled back.
+    }
+    statements_.clear();
+    native_.reset();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection_name_);
+}
+
+QString ServerDatabase::id_column() const {
+    return is_postgresql() ? QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                           : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+void ServerDatabase::create_or_upgrade_schema() {
+    const bool exists = db_.tables().contains(QStringLiteral("schema_version"));
+    if (!exists) {
+        if (!db_.transaction()) {
+            fail(QStringLiteral("Cannot start the schema transaction"), db_.lastError());
+        }
+        for (const QString& statement : schema_statements(id_column())) {
+            QSqlQuery query(db_);
+            if (!query.exec(statement)) {
+                const QSqlError error = query.lastError();
+                db_.rollback();
+                fail(QStringLiteral("Cannot create the schema"), error);
+            }
+        }
+        QSqlQuery version(db_);
+        version.exec(
+            QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(schema_version));
+        if (!db_.commit()) {
+            fail(QStringLiteral("Cannot create the schema"), db_.lastError());
+        }
+        return;
+    }
+    const int found = scalar(QStringLiteral("SELECT MAX(version) FROM schema_version")).toInt();
+    if (found > schema_version) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("The database was made by a newer server"),
+                            QStringLiteral("schema version %1, this server knows up to %2")
+                                .arg(found)
+                                .arg(schema_version));
+    }
+    if (found < 1) {
+        throw ServerFailure(code::database_error, QStringLiteral("The database has no schema"),
+                            QStringLiteral("schema version %1").arg(found));
+    }
+}
+
+QSqlQuery& ServerDatabase::prepared(const QString& sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        auto query = std::make_shared<QSqlQuery>(db_);
+        if (!query->prepare(sql)) {
+            fail(QStringLiteral("Cannot prepare a statement"), query->lastError());
+        }
+        found = statements_.insert(sql, query);
+    }
+    return **found;
+}
+
+QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
+    QSqlQuery& query = prepared(sql);
+    for (int i = 0; i < values.size(); ++i) {
+        // A null text would bind as SQL NULL; the server keeps empty texts instead.
+        const QVariant& value = values[i];
+        query.bindValue(i, value.typeId() == QMetaType::QString && value.toString().isNull()
+                               ? QVariant(QStringLiteral(""))
+                               : value);
+    }
+    if (!query.exec()) {
+        fail(QStringLiteral("A database statement failed"), query.lastError());
+    }
+    return query;
+}
+
+qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
+    if (native_) {
+        return native_->insert(sql, values);
+    }
+    QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
+    const qint64 id = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return id;
+}
+
+void ServerDatabase::execute(const QString& sql) {
+    QSqlQuery query(db_);
+    if (!query.exec(sql)) {
+        fail(QStringLiteral("A database statement failed"), query.lastError());
+    }
+}
+
+QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) {
+    QSqlQuery& query = run(sql, values);
+    QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    return value;
+}
+
+void ServerDatabase::before_write() {
+    if (!in_transaction_) {
+        if (!db_.transaction()) {
+            fail(QStringLiteral("Cannot start a transaction"), db_.lastError());
+        }
+        in_transaction_ = true;
+        pending_writes_ = 0;
+        transaction_age_.start();
+    }
+    // PostgreSQL gives up a whole transaction after one failed statement; a savepoint per write
+    // keeps the writes acknowledged before it.
+    if (is_postgresql()) {
+        execute(QStringLiteral("SAVEPOINT velu_write"));
+    }
+    write_open_ = true;
+}
+
+void ServerDatabase::abandon_write() {
+    if (!write_open_) {
+        return;
+    }
+    write_open_ = false;
+    if (is_postgresql()) {
+        QSqlQuery undo(db_);
+        undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT velu_write"));
+        undo.exec(QStringLiteral("RELEASE SAVEPOINT velu_write"));
+    }
+}
+
+void ServerDatabase::after_write() {
+    if (write_open_ && is_postgresql()) {
+        execute(QStringLiteral("RELEASE SAVEPOINT velu_write"));
+    }
+    write_open_ = false;
+    ++pending_writes_;
+    if (!holding_ && (pending_writes_ >= writes_per_commit ||
+                      transaction_age_.elapsed() >= milliseconds_per_commit)) {
+        flush();
+    }
+}
+
+void ServerDatabase::discard_pending() {
+    holding_ = false;
+    if (!in_transaction_) {
+        return;
+    }
+    in_transaction_ = false;
+    write_open_ = false;
+    for (const auto& statement : std::as_const(statements_)) {
+        statement->finish();
+    }
+    db_.rollback();
+}
+
+void ServerDatabase::flush() {
+    holding_ = false;
+    if (!in_transaction_) {
+        return;
+    }
+    in_transaction_ = false;
+    for (const auto& statement : std::as_const(statements_)) {
+        statement->finish();
+    }
+    if (!db_.commit()) {
+        const QSqlError error = db_.lastError();
+        db_.rollback();
+        fail(QStringLiteral("Cannot commit"), error);
+    }
+}
+
+} // namespace veluserver

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// One open database of the server (SQLite or PostgreSQL) with its schema, its prepared statements
+// and its grouped commits.
+namespace veluserver {
+
+struct ConnectionSpec {
+    enum class Engine { sqlite, postgresql };
+    Engine engine = Engine::sqlite;
+    QString path;     // SQLite
+    QString host;     // PostgreSQL: a host name or a socket folder
+    int port = 0;     // 0: the driver's default
+    QString database; // PostgreSQL
+    QString user;     // PostgreSQL; the password comes from the client's own password file
+};
+
+class ServerDatabase {
+public:
+    // Opens the database, creating the schema in a new one and upgrading an older one. Throws
+    // ServerFailure when it cannot be opened or its schema is newer than this server knows.
+    explicit ServerDatabase(const ConnectionSpec& spec);
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    bool is_postgresql() const { return spec_.engine == ConnectionSpec::Engine::postgresql; }
+    const ConnectionSpec& spec() const { return spec_; }
+
+    // A statement prepared once per connection; bind with addBindValue and run with run().
+    QSqlQuery& prepared(const QString& sql);
+    // Runs a prepared statement with its values bound in order; throws ServerFailure on error.
+    QSqlQuery& run(const QString& sql, const QVariantList& values = {});
+    // Inserts one row and answers its generated id. On SQLite this goes through the engine's
+    // own prepared statement: Qt's parameter binding costs more than the insert itself.
+    qint64 insert(const QString& sql, const QVariantList& values);
+
+    // Runs a statement that cannot be prepared (transaction control, settings).
+    void execute(const QString& sql);
+    // The first column of the first row, or an invalid value when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // Writes join a transaction that is committed in groups: after many writes, after a short
+    // time, and whenever flush() is called. Reads on this connection see every write at once.
+    // A write that fails half-way is undone alone with abandon_write(); the group stays.
+    void before_write();
+    void after_write();
+    void abandon_write();
+    void flush();
+    // For work that must land whole or not at all: no group commit while held; then flush()
+    // or discard_pending() ends it.
+    void hold_commits() { holding_ = true; }
+    void discard_pending();
+
+    // The column definition of a generated 64-bit key.
+    QString id_column() const;
+
+private:
+    void create_or_upgrade_schema();
+
+    ConnectionSpec spec_;
+    QString connection_name_;
+    QSqlDatabase db_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    struct NativeStatements;
+    std::unique_ptr<NativeStatements> native_;
+    bool in_transaction_ = false;
+    bool write_open_ = false;
+    bool holding_ = false;
+    int pending_writes_ = 0;
+    QElapsedTimer transaction_age_;
+};
+
+} // namespace veluserver

@@ -1,0 +1,78 @@
+#include "server_state.h"
+
+#include "profiles.h"
+#include "return_codes.h"
+#include "server_failure.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+namespace veluserver {
+namespace {
+
+// Commits the last group of writes when the program ends normally.
+void flush_at_exit() {
+    ServerState& state = server_state();
+    if (state.database) {
+        try {
+            state.database->flush();
+        } catch (...) {
+            // The program is ending; there is nobody left to tell.
+        }
+    }
+}
+
+void register_exit_flush() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    if (QCoreApplication::instance()) {
+        qAddPostRoutine(flush_at_exit);
+    }
+    std::atexit(flush_at_exit);
+}
+
+} // namespace
+
+ServerState& server_state() {
+    static ServerState state;
+    return state;
+}
+
+void open_server_database(const ConnectionSpec& spec) {
+    ServerState& state = server_state();
+    state.database.reset();
+    state.entries.reset();
+    state.database = std::make_unique<ServerDatabase>(spec);
+    register_exit_flush();
+}
+
+ServerDatabase& server_database() {
+    ServerState& state = server_state();
+    if (!state.database) {
+        if (read_profiles().has_value()) {
+            throw ServerFailure(code::unknown_profile,
+                                QStringLiteral("No database profile has been chosen"));
+        }
+        ConnectionSpec spec;
+        spec.path = default_database_path();
+        open_server_database(spec);
+    }
+    return *state.database;
+}
+
+void reset_server_state() {
+    ServerState& state = server_state();
+    ProfileChooser chooser = std::move(state.chooser);
+    state.database.reset();
+    state = ServerState();
+    state.chooser = std::move(chooser);
+}
+
+void set_profile_chooser(ProfileChooser chooser) {
+    server_state().chooser = std::move(chooser);
+}
+
+} // namespace veluserver

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "server_database.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What all server objects of one process share: the open database, the login, the active
+// profile, Mandant and fiscal year, and the last failure.
+namespace veluserver {
+
+struct LastError {
+    QString message = QStringLiteral("No error");
+    QString detail;
+    qint16 code = 0;
+};
+
+// Shows the profile selection; nullopt when the user cancels or nobody can be asked.
+using ProfileChooser =
+    std::function<std::optional<QString>(const QStringList& names, const QString& current)>;
+
+struct ServerState {
+    std::unique_ptr<ServerDatabase> database;
+    QString active_profile; // empty: the embedded default database
+    bool profile_active = false;
+    bool logged_in = false;
+    QString user;
+    qint64 mandant_id = 0;
+    qint64 fiscal_year_id = 0;
+    LastError last_error;
+    ProfileChooser chooser;
+
+    // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its
+    // account, cost centre and cost object without a query each.
+    std::optional<QSet<QString>> entries;
+    qint64 entries_mandant = 0;
+
+    // The dates of the fiscal year bookings are checked against.
+    qint64 bounds_fiscal_year = 0;
+    QDate year_begin;
+    QDate year_end;
+};
+
+ServerState& server_state();
+
+// The database of the active profile, or the embedded default; opened on first use.
+ServerDatabase& server_database();
+void open_server_database(const ConnectionSpec& spec);
+
+// Commits what is pending and forgets login, profile, Mandant and the open database, as a newly
+// started server has them (the chooser stays).
+void reset_server_state();
+
+void set_profile_chooser(ProfileChooser chooser);
+
+} // namespace veluserver

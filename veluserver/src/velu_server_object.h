@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/automation.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// One server object (Velu.Server ... Velu.Server5). Every object answers every operation; what
+// it keeps of its own are the datasets it opened.
+namespace veluserver {
+
+class VeluServerObject : public velukons::AutomationObject {
+public:
+    qint16 invoke(const QString& operation, velukons::AutomationArguments& arguments) override;
+
+private:
+    using Args = velukons::AutomationArguments;
+    using Operation = qint16 (VeluServerObject::*)(Args&);
+    static const QHash<QString, Operation>& operations();
+
+    // A dataset fixes the keys of its rows, in order, when it is created.
+    struct Dataset {
+        bool open = false;
+        std::vector<qint64> ids;
+    };
+    static qint64 row_id(const Dataset& dataset, qint32 row);
+    static qint16 open_dataset(Dataset& dataset, Args& arguments, const QString& sql,
+                               const QVariantList& values);
+
+    // Profiles and login
+    qint16 get_ces_count(Args& a);
+    qint16 get_ces_info(Args& a);
+    qint16 set_act_ces(Args& a);
+    qint16 browse_ces(Args& a);
+    qint16 get_act_ces(Args& a);
+    qint16 login(Args& a);
+    qint16 logout(Args& a);
+    qint16 get_last_error(Args& a);
+
+    // Mandanten and fiscal years
+    qint16 get_man_count(Args& a);
+    qint16 create_man_ds(Args& a);
+    qint16 get_man_info(Args& a);
+    qint16 release_man_ds(Args& a);
+    qint16 set_act_man(Args& a);
+    qint16 del_man(Args& a);
+    qint16 set_man_info(Args& a);
+    qint16 get_byr_count(Args& a);
+    qint16 create_byr_ds(Args& a);
+    qint16 get_byr_info(Args& a);
+    qint16 release_byr_ds(Args& a);
+    qint16 set_act_byr(Args& a);
+    qint16 del_byr(Args& a);
+    qint16 set_byr_info(Args& a);
+
+    // BAB versions and lines
+    qint16 create_vts_ds(Args& a);
+    qint16 get_vts_info2(Args& a);
+    qint16 get_vts_info3(Args& a);
+    qint16 create_babdes_ds(Args& a);
+    qint16 get_babdes_info2(Args& a);
+
+    // Accounts, cost centres, cost objects and the chart of accounts
+    qint16 create_kkon_ds(Args& a);
+    qint16 get_kkon_info(Args& a);
+    qint16 release_kkon_ds(Args& a);
+    qint16 set_kkon_info(Args& a);
+    qint16 get_kkpl_count(Args& a);
+    qint16 create_kkpl_ds(Args& a);
+    qint16 get_kkpl_info(Args& a);
+
+    // Raw bookings
+    qint16 get_next_rbuc_belnum(Args& a);
+    qint16 set_rohbuc_info(Args& a);
+    qint16 get_rohbuc_count(Args& a);
+    qint16 create_rohbuc_ds(Args& a);
+    qint16 get_rohbuc_info(Args& a);
+    qint16 del_rohbuc(Args& a);
+
+    Dataset mandants_;
+    Dataset fiscal_years_;
+    Dataset bab_versions_;
+    Dataset bab_lines_;
+    Dataset accounts_;
+    Dataset chart_;
+    Dataset bookings_;
+};
+
+} // namespace veluserver

@@ -148,7 +148,7 @@ TEST_P(Mandants, OnlyNewRecordsAreWritten) {
 
 TEST_P(Mandants, AcknowledgedWritesSurviveANewServer) {
     const auto [mandant, year] = active_mandant("Bleibt AG");
-    slot1_->call("Logout");
+    // No logout: the writes of the open group are committed when the server goes away.
     reset_server_state();
     if (GetParam() == Engine::postgresql) {
         ASSERT_EQ(slot1_->call("set_act_ces", QStringLiteral("Gruppe")), 0);

@@ -1,6 +1,7 @@
 #include "front_end.h"
 
-#include <cstdio>
+#include "console_front_end.h"
+
 #include <vector>
 
 namespace velukons {
@@ -24,19 +25,8 @@ std::vector<Answer> answers_of(Buttons buttons) {
     return {Answer::ok};
 }
 
-class StandardErrorFrontEnd final : public FrontEnd {
-public:
-    Answer message_box(const MessageBoxRequest& request) override {
-        const QString title = request.title.isEmpty() ? program_title() : request.title;
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(request.text));
-        return default_answer(request.buttons, request.default_button);
-    }
-    void set_pointer(Pointer) override {}
-    void run_pending_events() override {}
-};
-
 std::unique_ptr<FrontEnd>& installed() {
-    static std::unique_ptr<FrontEnd> instance = std::make_unique<StandardErrorFrontEnd>();
+    static std::unique_ptr<FrontEnd> instance = std::make_unique<ConsoleFrontEnd>();
     return instance;
 }
 
@@ -59,7 +49,7 @@ FrontEnd& front_end() {
 
 std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end) {
     std::unique_ptr<FrontEnd> previous = std::move(installed());
-    installed() = front_end ? std::move(front_end) : std::make_unique<StandardErrorFrontEnd>();
+    installed() = front_end ? std::move(front_end) : std::make_unique<ConsoleFrontEnd>();
     return previous;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Everything a routine shows or asks goes through one process-wide front end, so that the same
 // routine runs under the desktop program, the command line and the tests.
@@ -23,6 +24,15 @@ enum class Answer { ok = 1, cancel = 2, abort = 3, retry = 4, ignore = 5, yes = 
 
 enum class Pointer { normal, hourglass };
 
+// The message window that tells the user what the program is waiting for. A line left empty
+// (nullopt) keeps what the window shows.
+struct WaitMessage {
+    bool show = false;
+    std::optional<QString> line1;
+    std::optional<QString> line2;
+    std::optional<QString> title;
+};
+
 struct MessageBoxRequest {
     QString text;
     Buttons buttons = Buttons::ok_only;
@@ -38,6 +48,12 @@ public:
     virtual void set_pointer(Pointer pointer) = 0;
     // Lets the windows redraw and take input while a long operation goes on.
     virtual void run_pending_events() = 0;
+    // Asks for the login of the cost-accounting server, prefilled with user and password; false
+    // when the user cancels (user and password then stay as they are).
+    virtual bool ask_login(QString& user, QString& password) = 0;
+    virtual void show_wait_message(const WaitMessage& message) = 0;
+    // Ends the program at once, as after a failure it cannot go on from.
+    [[noreturn]] virtual void end_program(int exit_code) = 0;
 };
 
 // The answer a box gives when nobody can choose: its default button.
@@ -45,7 +61,7 @@ Answer default_answer(Buttons buttons, DefaultButton default_button);
 
 FrontEnd& front_end();
 // Installs the front end for the whole process and returns the one it replaces. Until one is
-// installed, messages go to standard error and every box answers its default button.
+// installed, the console front end serves.
 std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end);
 
 // The title of every message box: set at start-up from the edition's product title.

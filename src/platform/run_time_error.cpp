@@ -21,6 +21,8 @@ QString standard_error_description(int number) {
         return QStringLiteral("Subscript out of range");
     case error_number::type_mismatch:
         return QStringLiteral("Type mismatch");
+    case error_number::object_not_set:
+        return QStringLiteral("Object variable or With block variable not set");
     case error_number::file_not_found:
         return QStringLiteral("File not found");
     case error_number::input_past_end_of_file:

@@ -35,6 +35,7 @@ inline constexpr int overflow = 6;
 inline constexpr int out_of_memory = 7;
 inline constexpr int subscript_out_of_range = 9;
 inline constexpr int type_mismatch = 13;
+inline constexpr int object_not_set = 91;
 inline constexpr int file_not_found = 53;
 inline constexpr int input_past_end_of_file = 62;
 inline constexpr int path_file_access_error = 75;

@@ -1,8 +1,12 @@
 #include "widgets_front_end.h"
 
+#include "server/login_dialog.h"
+#include "server/message_window.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,37 @@ void WidgetsFrontEnd::set_pointer(Pointer pointer) {
 
 void WidgetsFrontEnd::run_pending_events() {
     QApplication::processEvents();
+}
+
+} // namespace velukons
+
+namespace velukons {
+
+bool WidgetsFrontEnd::ask_login(QString& user, QString& password) {
+    LoginDialog& dialog = login_dialog();
+    dialog.set_login(user, password);
+    dialog.exec();
+    if (dialog.tag() == u"-1") {
+        return false;
+    }
+    user = dialog.user();
+    password = dialog.password();
+    return true;
+}
+
+void WidgetsFrontEnd::show_wait_message(const WaitMessage& message) {
+    MessageWindow& window = message_window();
+    if (!message.show) {
+        window.hide();
+        return;
+    }
+    window.set_lines(message.line1, message.line2, message.title);
+    window.show();
+    window.raise();
+}
+
+void WidgetsFrontEnd::end_program(int exit_code) {
+    std::exit(exit_code);
 }
 
 } // namespace velukons

@@ -20,6 +20,37 @@ void ScriptedFrontEnd::run_pending_events() {
     ++pending_event_runs;
 }
 
+bool ScriptedFrontEnd::ask_login(QString& user, QString& password) {
+    login_prompts.push_back({user, password});
+    if (logins_.empty()) {
+        return false;
+    }
+    const std::optional<ScriptedLogin> login = logins_.front();
+    logins_.pop_front();
+    if (!login) {
+        return false;
+    }
+    user = login->user;
+    password = login->password;
+    return true;
+}
+
+void ScriptedFrontEnd::show_wait_message(const WaitMessage& message) {
+    wait_messages.push_back(message);
+}
+
+void ScriptedFrontEnd::end_program(int exit_code) {
+    throw ProgramEnded{exit_code};
+}
+
+std::vector<QString> ScriptedFrontEnd::texts() const {
+    std::vector<QString> shown;
+    for (const MessageBoxRequest& box : messages) {
+        shown.push_back(box.text);
+    }
+    return shown;
+}
+
 ScopedScriptedFrontEnd::ScopedScriptedFrontEnd() {
     auto front_end = std::make_unique<ScriptedFrontEnd>();
     front_end_ = front_end.get();

@@ -6,26 +6,48 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace velukons::testing {
 
+// What the user types into the login dialog; cancelled when nullopt.
+struct ScriptedLogin {
+    QString user;
+    QString password;
+};
+
+// Thrown where the program would end, so that a test can see it happen.
+struct ProgramEnded {
+    int exit_code;
+};
+
 // Replays the answers a test queues and records everything shown. A box with no queued answer
-// gets its default button.
+// gets its default button; a login with no queued answer is cancelled.
 class ScriptedFrontEnd : public FrontEnd {
 public:
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer pointer) override;
     void run_pending_events() override;
+    bool ask_login(QString& user, QString& password) override;
+    void show_wait_message(const WaitMessage& message) override;
+    [[noreturn]] void end_program(int exit_code) override;
 
     void queue_answer(Answer answer) { answers_.push_back(answer); }
+    void queue_login(std::optional<ScriptedLogin> login) { logins_.push_back(std::move(login)); }
+
+    std::vector<QString> texts() const;
 
     std::vector<MessageBoxRequest> messages;
     std::vector<Pointer> pointers;
     int pending_event_runs = 0;
+    // The user and password each login dialog opened with.
+    std::vector<ScriptedLogin> login_prompts;
+    std::vector<WaitMessage> wait_messages;
 
 private:
     std::deque<Answer> answers_;
+    std::deque<std::optional<ScriptedLogin>> logins_;
 };
 
 // Installs a ScriptedFrontEnd for the lifetime of the object and gives it back afterwards.

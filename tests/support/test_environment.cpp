@@ -21,6 +21,16 @@ TemporaryRegistry::~TemporaryRegistry() {
     }
 }
 
+LabelTable reference_labels() {
+    LabelTable labels;
+    for (int group = 1; group <= 30; ++group) {
+        for (int index = 1; index <= label_max_entries; ++index) {
+            labels[group][index] = QStringLiteral("L%1/%2").arg(group).arg(index);
+        }
+    }
+    return labels;
+}
+
 void install_label_file(const QString& path, const LabelTable& table) {
     write_file(path, build_label_file(table));
     set_label_file(path);

@@ -26,6 +26,9 @@ private:
     bool had_previous_;
 };
 
+// Every label the program uses, each text its own reference: label 4 of group 16 reads "L16/4".
+LabelTable reference_labels();
+
 // Writes table as a label file at path and makes it the program's label file.
 void install_label_file(const QString& path, const LabelTable& table);
 

@@ -1,0 +1,84 @@
+#include "console_front_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace velukons {
+namespace {
+
+std::optional<QString> prompt(const char* question, bool hidden) {
+    std::fputs(question, stderr);
+    std::fflush(stderr);
+    termios saved{};
+    if (hidden) {
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (hidden) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!read) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+} // namespace
+
+Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
+    const QString title = request.title.isEmpty() ? program_title() : request.title;
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(request.text.trimmed()));
+    return default_answer(request.buttons, request.default_button);
+}
+
+bool ConsoleFrontEnd::ask_login(QString& user, QString& password) {
+    if (qEnvironmentVariableIsSet("VELUKONS_USER")) {
+        user = qEnvironmentVariable("VELUKONS_USER");
+        password = qEnvironmentVariable("VELUKONS_PASSWORD");
+        return true;
+    }
+    if (isatty(STDIN_FILENO) == 0) {
+        return false;
+    }
+    const std::optional<QString> name =
+        prompt(qUtf8Printable(QStringLiteral("Login [%1]: ").arg(user)), false);
+    if (!name) {
+        return false;
+    }
+    const std::optional<QString> secret = prompt("Password: ", true);
+    if (!secret) {
+        return false;
+    }
+    if (!name->trimmed().isEmpty()) {
+        user = name->trimmed();
+    }
+    password = *secret;
+    return true;
+}
+
+void ConsoleFrontEnd::show_wait_message(const WaitMessage& message) {
+    if (!message.show) {
+        return;
+    }
+    for (const auto& line : {message.line1, message.line2}) {
+        if (line && !line->trimmed().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(line->trimmed()));
+        }
+    }
+}
+
+void ConsoleFrontEnd::end_program(int exit_code) {
+    std::fflush(stdout);
+    std::exit(exit_code);
+}
+
+} // namespace velukons

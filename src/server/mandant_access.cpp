@@ -1,0 +1,66 @@
+#include "mandant_access.h"
+
+#include "platform/front_end.h"
+#include "server_session.h"
+#include "shell/error_box.h"
+#include "velu_error.h"
+
+namespace velukons {
+
+bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
+    try {
+        AutomationObject& server = velusvr(QStringLiteral("1"));
+        qint16 rc = server.call(QStringLiteral("set_act_man"), man_key);
+        if (rc != 0) {
+            velu_error(QStringLiteral("act_man"), rc);
+            return true;
+        }
+        rc = server.call(QStringLiteral("set_act_byr"), byr_key);
+        if (rc != 0) {
+            velu_error(QStringLiteral("act_byr"), rc);
+            return true;
+        }
+        return false;
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("set_act_man_byr"), error);
+        return true;
+    }
+}
+
+void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,
+              qint32& number2, bool& failed) {
+    try {
+        check_velusvr(QStringLiteral("1"));
+        check_velusvr(QStringLiteral("2"));
+        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        qint32 count = 0;
+        qint16 rc = master_data.call(QStringLiteral("create_vts_ds"), count, 1);
+        if (rc != 0) {
+            velu_error(QStringLiteral("create_vts_ds"), rc);
+            failed = true;
+            return;
+        }
+        failed = true;
+        qint32 row = 0;
+        QString key = bab_key;
+        QString t3, t4, t5, t9, letter_out, mask_out;
+        qint32 n6 = 0, n7 = 0, n8 = 0, n10 = 0, n13 = 0, n14 = 0;
+        rc = master_data.call(QStringLiteral("get_vts_info3"), row, key, t3, t4, t5, n6, n7, n8, t9,
+                              n10, letter_out, mask_out, n13, n14);
+        if (rc != 0) {
+            velu_error(QStringLiteral("get_kgrt_info2"), rc);
+            return;
+        }
+        mask = mask_out;
+        letter = letter_out;
+        number1 = n13;
+        number2 = n14;
+        failed = false;
+        front_end().run_pending_events();
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("read_vts"), error);
+        failed = true;
+    }
+}
+
+} // namespace velukons

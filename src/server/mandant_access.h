@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace velukons {
+
+// Makes the Mandant and its fiscal year active on the server; True when it failed.
+bool set_act_man_byr(const QString& man_key, const QString& byr_key);
+
+// The period record of a BAB: its mask, periodicity letter and two numbers; failed is True when
+// the server could not give it.
+void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,
+              qint32& number2, bool& failed);
+
+} // namespace velukons

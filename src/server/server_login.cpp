@@ -1,0 +1,176 @@
+#include "server_login.h"
+
+#include "platform/front_end.h"
+#include "server_session.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+#include "shell/program_info.h"
+#include "velu_error.h"
+
+namespace velukons {
+namespace {
+
+constexpr qint16 no_profile_choice = 80;
+constexpr qint16 user_cancelled = 1010;
+constexpr qint16 login_required = 1000;
+constexpr qint16 failed_code = -1;
+
+AutomationObject& main_object() {
+    return velusvr(QStringLiteral("1"));
+}
+
+// Reads the active profile into name; here only -1 counts as failure.
+bool read_active_profile(QString& name, const QString& failure_label) {
+    QString buffer(250, u' ');
+    const qint16 rc = main_object().call(QStringLiteral("get_act_ces"), buffer);
+    if (rc == failed_code) {
+        velu_error(failure_label, rc);
+        return false;
+    }
+    name = buffer.trimmed();
+    return true;
+}
+
+bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
+    AutomationObject& server = main_object();
+    qint32 count = 0;
+    qint16 rc = server.call(QStringLiteral("get_ces_count"), count);
+    if (rc == no_profile_choice) {
+        return false;
+    }
+    if (rc > 0) {
+        velu_error(QStringLiteral("get_ces_count"), rc);
+        return true;
+    }
+    bool activated = false;
+    if (count < 2) {
+        QString name(51, u' ');
+        QString second(11, u' ');
+        rc = server.call(QStringLiteral("get_ces_info"), 1, name, second);
+        if (rc != 0) {
+            velu_error(QStringLiteral("get_ces_info"), rc);
+            return true;
+        }
+        rc = server.call(QStringLiteral("set_act_ces"), name);
+        if (rc != 0) {
+            velu_error(QStringLiteral("set_act_ces"), rc);
+            return true;
+        }
+        activated = true;
+    } else if (use_profile && profile && !profile->isEmpty() && *use_profile != 0) {
+        activated = server.call(QStringLiteral("set_act_ces"), *profile) == 0;
+    }
+    if (!activated) {
+        rc = server.call(QStringLiteral("browse_ces"));
+        if (rc == user_cancelled) {
+            return true;
+        }
+        if (rc != 0) {
+            velu_error(QStringLiteral("browse_ces"), rc);
+            return true;
+        }
+        QString chosen;
+        if (!read_active_profile(chosen, QStringLiteral("browse_ces"))) {
+            return true;
+        }
+        if (profile) {
+            *profile = chosen;
+        }
+    }
+    if (use_profile && *use_profile != 0) {
+        QString buffer(250, u' ');
+        rc = server.call(QStringLiteral("get_act_ces"), buffer);
+        if (rc != 0) {
+            velu_error(QStringLiteral("get_act_ces"), rc);
+            return true;
+        }
+        if (profile) {
+            *profile = buffer.trimmed();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool check_veluces(std::optional<qint16> use_profile, QString* profile) {
+    try {
+        return choose_profile(use_profile, profile);
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("check_veluces"), error);
+        return true;
+    }
+}
+
+void read_act_ces(QString& name, bool& failed) {
+    try {
+        if (!read_active_profile(name, QStringLiteral("browse_ces"))) {
+            failed = true;
+        }
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("read_act_ces"), error);
+        failed = true;
+    }
+}
+
+void get_logname(QString& user, QString& password, bool& cancelled) {
+    try {
+        cancelled = !front_end().ask_login(user, password);
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("get_logname"), error);
+        cancelled = true;
+    }
+}
+
+bool server_login(QString& user, QString& password, std::optional<qint16> use_profile,
+                  QString* profile) {
+    ServerSession& session = server_session();
+    try {
+        if (session.logged_in) {
+            QString active;
+            bool failed = false;
+            read_act_ces(active, failed);
+            if (!failed) {
+                if ((profile ? *profile : QString()) == active) {
+                    return false;
+                }
+                main_object().call(QStringLiteral("Logout"));
+                del_velusvr();
+                front_end().run_pending_events();
+            }
+        }
+        const QString product = program_info().product_name;
+        show_wait_msg(true, get_label(19, 13) + u' ' + product + u' ' + get_label(19, 14),
+                      get_label(16, 13));
+        session.logged_in = false;
+        check_velusvr(QStringLiteral("1"));
+        if (check_veluces(use_profile, profile)) {
+            show_wait_msg(false);
+            return true;
+        }
+        for (;;) {
+            front_end().run_pending_events();
+            const qint16 rc = main_object().call(QStringLiteral("Login"), user, password);
+            show_wait_msg(false);
+            if (rc == 0) {
+                session.logged_in = true;
+                return false;
+            }
+            if (rc != login_required) {
+                velu_error(QStringLiteral("login"), rc);
+                return true;
+            }
+            bool cancelled = false;
+            get_logname(user, password, cancelled);
+            if (cancelled) {
+                return true;
+            }
+        }
+    } catch (const RunTimeError& error) {
+        show_wait_msg(false);
+        show_error(QStringLiteral("server_login"), error);
+        return true;
+    }
+}
+
+} // namespace velukons

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// Choosing the database profile and logging in to the cost-accounting server. Each answers True
+// when it failed or was cancelled.
+namespace velukons {
+
+// use_profile: the set's "profile is saved" flag (0 or 1), or nullopt when not given; profile:
+// the set's profile name, or nullptr when not given; it may receive the chosen name.
+bool check_veluces(std::optional<qint16> use_profile = std::nullopt, QString* profile = nullptr);
+
+// Reads the active profile's name; failed becomes True on failure and is left alone otherwise.
+void read_act_ces(QString& name, bool& failed);
+
+// Logs in unless already logged in on the same profile. user and password may be changed by
+// the login dialog.
+bool server_login(QString& user, QString& password,
+                  std::optional<qint16> use_profile = std::nullopt, QString* profile = nullptr);
+
+// The login dialog, prefilled; on OK user and password take the entered values.
+void get_logname(QString& user, QString& password, bool& cancelled);
+
+} // namespace velukons

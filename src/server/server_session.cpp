@@ -1,0 +1,59 @@
+#include "server_session.h"
+
+#include "platform/run_time_error.h"
+#include "shell/error_box.h"
+
+namespace velukons {
+namespace {
+
+const std::array<const char*, slot_count> progids = {"Velu.Server", "Velu.Server2", "Velu.Server3",
+                                                     "Velu.Server4", "Velu.Server5"};
+
+int index_of(const QString& slot) {
+    bool ok = false;
+    const int number = slot.trimmed().toInt(&ok);
+    if (!ok || number < 1 || number > slot_count) {
+        raise_error(error_number::subscript_out_of_range, QStringLiteral("velukons.velusvr"));
+    }
+    return number - 1;
+}
+
+} // namespace
+
+ServerSession& server_session() {
+    static ServerSession session;
+    return session;
+}
+
+AutomationObject& velusvr(const QString& slot) {
+    const auto& object = server_session().objects[static_cast<std::size_t>(index_of(slot))];
+    if (!object) {
+        raise_error(error_number::object_not_set, QStringLiteral("velukons.velusvr"));
+    }
+    return *object;
+}
+
+void check_velusvr(const QString& slot) {
+    try {
+        auto& object = server_session().objects[static_cast<std::size_t>(index_of(slot))];
+        if (!object) {
+            object =
+                create_object(QLatin1String(progids[static_cast<std::size_t>(index_of(slot))]));
+        }
+    } catch (...) {
+        show_error(QStringLiteral("check_velusvr"), current_exception_as_run_time_error());
+    }
+}
+
+void del_velusvr() {
+    try {
+        auto& objects = server_session().objects;
+        for (int i = slot_count - 1; i >= 0; --i) {
+            objects[static_cast<std::size_t>(i)].reset();
+        }
+    } catch (...) {
+        show_error(QStringLiteral("del_velusvr"), current_exception_as_run_time_error());
+    }
+}
+
+} // namespace velukons

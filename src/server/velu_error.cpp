@@ -1,0 +1,46 @@
+#include "velu_error.h"
+
+#include "platform/front_end.h"
+#include "server_session.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+
+namespace velukons {
+
+void velu_error(const QString& operation, qint16 rc) {
+    Q_UNUSED(operation)
+    Q_UNUSED(rc)
+    try {
+        check_velusvr(QStringLiteral("1"));
+        QString message(250, u' ');
+        QString detail(250, u' ');
+        QString code(20, u' ');
+        const qint16 r = velusvr(QStringLiteral("1"))
+                             .call(QStringLiteral("get_last_error"), message, detail, code);
+        if (r != 0) {
+            show_message(QStringLiteral("VELUDA OLE-Server Fehler !\n\n"
+                                        "Fehler in der Funtkion 'get_last_eror'\n"
+                                        "Bitte kontaktieren Sie den Hersteller..."));
+            front_end().end_program(EXIT_FAILURE);
+        }
+        set_pointer(0);
+        show_message(get_label(16, 4) + QStringLiteral("\n\n") + get_label(16, 5) + u' ' +
+                     message.trimmed() + QStringLiteral("\n\n") + get_label(16, 6) + u' ' +
+                     detail.trimmed() + QStringLiteral("\n\n(") + code.trimmed() + u')');
+        set_pointer(11);
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("velu_error"), error);
+    }
+}
+
+void show_wait_msg(bool show, const std::optional<QString>& line1,
+                   const std::optional<QString>& line2, const std::optional<QString>& title) {
+    front_end().show_wait_message({show, line1, line2, title});
+    if (show) {
+        for (int i = 0; i < 10; ++i) {
+            front_end().run_pending_events();
+        }
+    }
+}
+
+} // namespace velukons

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace velukons {
+
+// Shows the server's explanation of its last failure in the fixed server error box. operation
+// names the failed call for the caller's reader; the box is the same for every operation.
+void velu_error(const QString& operation, qint16 rc);
+
+// Shows (or, with show false, closes) the message window; a line that is not given keeps its
+// text. Runs the event loop ten times so that the window paints.
+void show_wait_msg(bool show, const std::optional<QString>& line1 = std::nullopt,
+                   const std::optional<QString>& line2 = std::nullopt,
+                   const std::optional<QString>& title = std::nullopt);
+
+} // namespace velukons

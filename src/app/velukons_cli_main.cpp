@@ -1,4 +1,6 @@
+#include "cli_set_commands.h"
 #include "register_server.h"
+#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -6,21 +8,45 @@
 
 namespace {
 
-void print_usage() {
-    std::fputs("usage: velukons-cli --version\n", stderr);
-}
+const char* const usage = "usage: velukons-cli COMMAND ...\n"
+                          "\n"
+                          "  show SET.kno [--json]   print a consolidation set\n"
+                          "  check SET.kno           check that a set can be saved and run\n"
+                          "  --version               print the version\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace velukons;
     QCoreApplication application(argc, argv);
     veluserver::register_veluserver();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
+        arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(usage, arguments.isEmpty() ? stderr : stdout);
+        return arguments.isEmpty() ? 2 : 0;
+    }
     if (arguments == QStringList{QStringLiteral("--version")}) {
         std::printf("velukons %d.%d.%d\n", VELUKONS_VERSION_MAJOR, VELUKONS_VERSION_MINOR,
                     VELUKONS_VERSION_PATCH);
         return 0;
     }
-    print_usage();
-    return 2;
+    apply_user_locale();
+    StartupEnvironment environment;
+    environment.program_folder = QCoreApplication::applicationDirPath();
+    environment.version_major = VELUKONS_VERSION_MAJOR;
+    environment.version_minor = VELUKONS_VERSION_MINOR;
+    environment.version_revision = VELUKONS_VERSION_PATCH;
+    if (start_program(environment) == StartupOutcome::end_program) {
+        return 1;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == u"show") {
+        return cli_show(rest);
+    }
+    if (command == u"check") {
+        return cli_check(rest);
+    }
+    return cli_fail(QStringLiteral("unknown command: %1 (see --help)").arg(command), 2);
 }

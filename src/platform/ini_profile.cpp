@@ -141,24 +141,32 @@ bool save(const QString& path, const IniText& ini) {
 
 } // namespace
 
-QString profile_read(const QString& file, const QString& section, const QString& key,
-                     const QString& default_value, int buffer_size) {
+IniDocument::IniDocument(const QString& path) : path_(path) {
+    if (std::optional<IniText> ini = load(path)) {
+        lines_ = std::move(ini->lines);
+        utf16_ = ini->utf16;
+        loaded_ = true;
+    }
+}
+
+bool IniDocument::has_section(const QString& section) const {
+    return find_section(lines_, trim_blanks(section)) >= 0;
+}
+
+QString IniDocument::read(const QString& section, const QString& key, const QString& default_value,
+                          int buffer_size) const {
     if (buffer_size <= 0) {
         return {};
     }
     const QString fallback = fit_buffer(trim_trailing_blanks(default_value), buffer_size);
-    const std::optional<IniText> ini = load(file);
-    if (!ini) {
-        return fallback;
-    }
     // Requested names lose surrounding blanks only; a tab stays and then matches nothing.
-    const qsizetype start = find_section(ini->lines, trim_blanks(section));
+    const qsizetype start = find_section(lines_, trim_blanks(section));
     if (start < 0) {
         return fallback;
     }
     const QString wanted = trim_blanks(key);
-    for (qsizetype i = start + 1; i < ini->lines.size(); ++i) {
-        const Line line = classify(ini->lines.at(i));
+    for (qsizetype i = start + 1; i < lines_.size(); ++i) {
+        const Line line = classify(lines_.at(i));
         if (line.kind == LineKind::section) {
             break;
         }
@@ -170,9 +178,7 @@ QString profile_read(const QString& file, const QString& section, const QString&
     return fallback;
 }
 
-bool profile_write(const QString& file, const QString& section, const QString& key,
-                   const QString& value) {
-    IniText ini = load(file).value_or(IniText{});
+void IniDocument::write(const QString& section, const QString& key, const QString& value) {
     const QString section_name = trim_blanks(section);
     const QString key_name = trim_blanks(key);
     // A line break inside a value would open new lines of its own and could plant keys or
@@ -180,15 +186,15 @@ bool profile_write(const QString& file, const QString& section, const QString& k
     QString one_line_value = value;
     one_line_value.replace(u'\r', u' ').replace(u'\n', u' ');
 
-    const qsizetype start = find_section(ini.lines, section_name);
+    const qsizetype start = find_section(lines_, section_name);
     if (start < 0) {
-        ini.lines.append(QLatin1Char('[') + section_name + QLatin1Char(']'));
-        ini.lines.append(key_name + QLatin1Char('=') + one_line_value);
-        return save(file, ini);
+        lines_.append(QLatin1Char('[') + section_name + QLatin1Char(']'));
+        lines_.append(key_name + QLatin1Char('=') + one_line_value);
+        return;
     }
     qsizetype insert_after = start;
-    for (qsizetype i = start + 1; i < ini.lines.size(); ++i) {
-        const Line line = classify(ini.lines.at(i));
+    for (qsizetype i = start + 1; i < lines_.size(); ++i) {
+        const Line line = classify(lines_.at(i));
         if (line.kind == LineKind::section) {
             break;
         }
@@ -196,13 +202,28 @@ bool profile_write(const QString& file, const QString& section, const QString& k
             continue;
         }
         if (same_name(line.name, key_name)) {
-            ini.lines[i] = line.name + QLatin1Char('=') + one_line_value;
-            return save(file, ini);
+            lines_[i] = line.name + QLatin1Char('=') + one_line_value;
+            return;
         }
         insert_after = i;
     }
-    ini.lines.insert(insert_after + 1, key_name + QLatin1Char('=') + one_line_value);
-    return save(file, ini);
+    lines_.insert(insert_after + 1, key_name + QLatin1Char('=') + one_line_value);
+}
+
+bool IniDocument::save() const {
+    return velukons::save(path_, IniText{lines_, utf16_});
+}
+
+QString profile_read(const QString& file, const QString& section, const QString& key,
+                     const QString& default_value, int buffer_size) {
+    return IniDocument(file).read(section, key, default_value, buffer_size);
+}
+
+bool profile_write(const QString& file, const QString& section, const QString& key,
+                   const QString& value) {
+    IniDocument document(file);
+    document.write(section, key, value);
+    return document.save();
 }
 
 } // namespace velukons

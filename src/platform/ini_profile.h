@@ -1,10 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Reading and writing one key of one section of an INI file, with the behaviour of the Windows
 // profile-string functions that the set file format was made with.
 namespace velukons {
+
+// An INI file held in memory: many reads and writes with the semantics of the single-key
+// functions below, and one atomic rewrite at the end. A set is written and read through it whole.
+class IniDocument {
+public:
+    // Loads the file; a missing or unreadable file gives an empty document (loaded() false).
+    explicit IniDocument(const QString& path);
+
+    bool loaded() const { return loaded_; }
+    bool has_section(const QString& section) const;
+    QString read(const QString& section, const QString& key, const QString& default_value,
+                 int buffer_size) const;
+    void write(const QString& section, const QString& key, const QString& value);
+    // Replaces the file as a whole; false when it could not be written.
+    bool save() const;
+
+private:
+    QString path_;
+    QStringList lines_;
+    bool utf16_ = false;
+    bool loaded_ = false;
+};
 
 // The key's value, or default_value when the file, the section or the key is missing. The result
 // holds at most buffer_size - 1 characters, as a caller's fixed buffer would.

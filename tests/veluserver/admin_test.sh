@@ -2,25 +2,8 @@
 # The admin command as a user meets it: its answers, its output and its exit codes.
 set -u
 admin="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/cli_checks.sh"
 export VELUSERVER_PROFILES="$work/profiles.ini" VELUSERVER_DB="$work/default.db"
-failures=0
-check() { # description, expected exit code, command...
-  local what=$1 expected=$2
-  shift 2
-  "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  if [ "$got" -ne "$expected" ]; then
-    echo "FAIL: $what: exit $got, expected $expected"; cat "$work/err"; failures=$((failures + 1))
-  fi
-}
-expect_in() { # description, file, text
-  grep -q -- "$3" "$2" || { echo "FAIL: $1: '$3' not in output"; cat "$2"; failures=$((failures + 1)); }
-}
-one_line() { # description, file
-  [ "$(wc -l <"$2")" -eq 1 ] || { echo "FAIL: $1: expected one line"; cat "$2"; failures=$((failures + 1)); }
-}
 
 check "help" 0 "$admin" --help
 expect_in "help" "$work/out" "bookings DB MANDANT_KEY"
@@ -47,5 +30,4 @@ check "unknown profile" 2 "$admin" mandants @Zentrale
 one_line "unknown profile" "$work/err"
 check "unreadable database" 1 "$admin" mandants /proc/no/such.db
 
-if [ "$failures" -eq 0 ]; then echo "admin command: all checks passed"; fi
-exit $((failures > 0))
+finish "admin command"

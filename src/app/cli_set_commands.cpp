@@ -1,0 +1,128 @@
+#include "cli_set_commands.h"
+
+#include "set/set_file.h"
+#include "set/set_members.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <cstdio>
+
+namespace velukons {
+namespace {
+
+struct LoadedSet {
+    ConsolidationSet set;
+    QStringList warnings;
+};
+
+// The set at path, or the exit code of the one-line error that says why there is none.
+std::variant<LoadedSet, int> load_set(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return cli_fail(QStringLiteral("no set file at %1").arg(path));
+    }
+    if (!QFileInfo(path).isReadable()) {
+        return cli_fail(QStringLiteral("%1 cannot be read").arg(path));
+    }
+    if (!is_set_file(path)) {
+        return cli_fail(QStringLiteral("%1 is not a set file (it has no [HDR] section)").arg(path));
+    }
+    LoadedSet loaded;
+    if (!open_saveset(path, loaded.set, &loaded.warnings)) {
+        return cli_fail(QStringLiteral("%1 cannot be read").arg(path));
+    }
+    for (const QString& warning : loaded.warnings) {
+        std::fprintf(stderr, "velukons-cli: warning: %s: %s\n", qUtf8Printable(path),
+                     qUtf8Printable(warning));
+    }
+    return loaded;
+}
+
+QJsonObject json_of(const ConsolidationSet& set) {
+    QJsonObject object;
+    for (const SetMember& m : set_members()) {
+        if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
+            object.insert(QLatin1String(m.name), set.**text);
+        } else {
+            object.insert(QLatin1String(m.name), set.*std::get<int ConsolidationSet::*>(m.member));
+        }
+    }
+    QJsonArray rows;
+    for (const SourceMandant& source : set.source_mandants) {
+        QJsonObject row;
+        const QStringList fields = source.fields();
+        for (int i = 0; i < source_field_count; ++i) {
+            row.insert(SourceMandant::field_names()[i], fields[i]);
+        }
+        rows.append(row);
+    }
+    object.insert(QStringLiteral("source_mandants"), rows);
+    return object;
+}
+
+void print_plain(const ConsolidationSet& set) {
+    QTextStream out(stdout);
+    for (const SetMember& m : set_members()) {
+        out << m.name << ": ";
+        if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
+            out << set.**text;
+        } else {
+            out << set.*std::get<int ConsolidationSet::*>(m.member);
+        }
+        out << '\n';
+    }
+    out << "source_mandants: " << set.source_mandants.size() << '\n';
+    for (std::size_t i = 0; i < set.source_mandants.size(); ++i) {
+        const QStringList fields = set.source_mandants[i].fields();
+        out << "  [" << i << "]\n";
+        for (int f = 0; f < source_field_count; ++f) {
+            out << "    " << SourceMandant::field_names()[f] << ": " << fields[f] << '\n';
+        }
+    }
+}
+
+} // namespace
+
+int cli_fail(const QString& message, int exit_code) {
+    std::fprintf(stderr, "velukons-cli: %s\n", qUtf8Printable(message));
+    return exit_code;
+}
+
+int cli_show(const QStringList& arguments) {
+    const bool json = arguments.contains(QStringLiteral("--json"));
+    QStringList rest = arguments;
+    rest.removeAll(QStringLiteral("--json"));
+    if (rest.size() != 1) {
+        return cli_fail(QStringLiteral("usage: show SET.kno [--json]"), 2);
+    }
+    auto loaded = load_set(rest[0]);
+    if (const int* code = std::get_if<int>(&loaded)) {
+        return *code;
+    }
+    const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+    if (json) {
+        std::fputs(QJsonDocument(json_of(set)).toJson(QJsonDocument::Indented).constData(), stdout);
+    } else {
+        print_plain(set);
+    }
+    return 0;
+}
+
+int cli_check(const QStringList& arguments) {
+    if (arguments.size() != 1) {
+        return cli_fail(QStringLiteral("usage: check SET.kno"), 2);
+    }
+    auto loaded = load_set(arguments[0]);
+    if (const int* code = std::get_if<int>(&loaded)) {
+        return *code;
+    }
+    if (!check_saveset(std::get<LoadedSet>(loaded).set)) {
+        return 1;
+    }
+    std::printf("%s: the set can be saved and run\n", qUtf8Printable(arguments[0]));
+    return 0;
+}
+
+} // namespace velukons

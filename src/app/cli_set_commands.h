@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// velukons-cli's commands on a set file; each answers the process exit code.
+namespace velukons {
+
+// show SET.kno [--json]
+int cli_show(const QStringList& arguments);
+// check SET.kno
+int cli_check(const QStringList& arguments);
+
+// One line on standard error, the exit code that goes with it.
+int cli_fail(const QString& message, int exit_code = 1);
+
+} // namespace velukons

@@ -1,0 +1,79 @@
+#include "consolidation_set.h"
+
+#include "shell/labels.h"
+#include "shell/program_info.h"
+#include "shell/settings_store.h"
+
+#include <QDir>
+
+namespace velukons {
+
+const QStringList& SourceMandant::field_names() {
+    static const QStringList names{"mandant_text",
+                                   "fiscal_year_text",
+                                   "bab_text",
+                                   "mandant_key",
+                                   "fiscal_year_key",
+                                   "bab_key",
+                                   "mandant_in_text",
+                                   "consolidate_cost_centres",
+                                   "consolidate_cost_units",
+                                   "combine_cost_centres",
+                                   "booking_text",
+                                   "design_key",
+                                   "combined_account",
+                                   "period_basis"};
+    return names;
+}
+
+QStringList SourceMandant::fields() const {
+    return {mandant_text,
+            fiscal_year_text,
+            bab_text,
+            mandant_key,
+            fiscal_year_key,
+            bab_key,
+            mandant_in_text,
+            consolidate_cost_centres,
+            consolidate_cost_units,
+            combine_cost_centres,
+            booking_text,
+            design_key,
+            combined_account,
+            period_basis};
+}
+
+SourceMandant SourceMandant::from_fields(const QStringList& f) {
+    SourceMandant s;
+    s.mandant_text = f.value(0);
+    s.fiscal_year_text = f.value(1);
+    s.bab_text = f.value(2);
+    s.mandant_key = f.value(3);
+    s.fiscal_year_key = f.value(4);
+    s.bab_key = f.value(5);
+    s.mandant_in_text = f.value(6);
+    s.consolidate_cost_centres = f.value(7);
+    s.consolidate_cost_units = f.value(8);
+    s.combine_cost_centres = f.value(9);
+    s.booking_text = f.value(10);
+    s.design_key = f.value(11);
+    s.combined_account = f.value(12);
+    s.period_basis = f.value(13);
+    return s;
+}
+
+ConsolidationSet new_consolidation_set() {
+    ConsolidationSet set;
+    QString value;
+    QString folder = reg_get_value(RegistryRoot::current_user, basedata_key,
+                                   QStringLiteral("LogPath"), value, QString());
+    if (folder.isEmpty()) {
+        folder = QDir(program_info().program_folder).filePath(QStringLiteral("Protocol"));
+    }
+    set.log_path = QDir(folder).filePath(QStringLiteral("VELUKons.log"));
+    set.periodicity_text = get_label(3, 11);
+    set.periodicity_code = QStringLiteral("2");
+    return set;
+}
+
+} // namespace velukons

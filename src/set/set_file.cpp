@@ -1,0 +1,205 @@
+#include "set_file.h"
+
+#include "password_scrambling.h"
+#include "platform/front_end.h"
+#include "platform/ini_profile.h"
+#include "platform/locale_format.h"
+#include "shell/labels.h"
+#include "shell/settings_store.h"
+
+#include <QFileInfo>
+
+namespace velukons {
+namespace {
+
+const QString header = QStringLiteral("HDR");
+const QString rows_section = QStringLiteral("MLIST");
+const QChar field_separator(0xFF);
+// Rows beyond this count cannot come from the program (its row counter is 16 bits wide).
+constexpr int most_rows = 32767;
+
+struct Flag {
+    const char* key;
+    int ConsolidationSet::*member;
+};
+
+// The flags in the order the file is read.
+const Flag flags[] = {
+    {"MoWrite", &ConsolidationSet::overwrite_target},
+    {"Buchungsdetail", &ConsolidationSet::log_booking_detail},
+    {"Kontolog", &ConsolidationSet::log_account_creation},
+    {"Konsperiode", &ConsolidationSet::per_period},
+    {"Budget", &ConsolidationSet::take_budget},
+    {"LogName", &ConsolidationSet::store_login},
+    {"LogPW", &ConsolidationSet::store_password},
+    {"Log", &ConsolidationSet::write_log_file},
+    {"Logscr", &ConsolidationSet::show_log_window},
+    {"NullKonto", &ConsolidationSet::zero_accounts},
+    {"NullTotal", &ConsolidationSet::zero_totals},
+    {"NullUmlagen", &ConsolidationSet::zero_allocations},
+    {"KonsTotal", &ConsolidationSet::consolidate_totals},
+    {"KonsUmlagen", &ConsolidationSet::consolidate_allocations},
+};
+
+QString flag_text(int value) {
+    return QString::number(value);
+}
+
+// The reads of the legacy ini_get: 399 characters at most, "?" for absent or empty.
+class SetReader {
+public:
+    explicit SetReader(const QString& path) : document_(path) {}
+
+    bool readable() const { return document_.loaded(); }
+    QString get(const QString& section, const QString& key) const {
+        const QString value = document_.read(section, key, QString(), 400);
+        return value.isEmpty() ? QStringLiteral("?") : value;
+    }
+    QString header_value(const char* key) const { return get(header, QLatin1String(key)); }
+    QString or_empty(const char* key) const {
+        const QString value = header_value(key);
+        return value == u"?" ? QString() : value;
+    }
+
+private:
+    IniDocument document_;
+};
+
+// A number the program could have written; anything else reads as 0 with a warning.
+int whole_number(const QString& text, const char* key, int highest, QStringList* warnings) {
+    if (text == u"?") {
+        return 0;
+    }
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok && value >= 0 && value <= highest) {
+        return value;
+    }
+    if (warnings) {
+        warnings->append(
+            QStringLiteral("%1=%2 is not valid and reads as 0").arg(QLatin1String(key), text));
+    }
+    return 0;
+}
+
+} // namespace
+
+bool write_saveset(const ConsolidationSet& s, const QString& path) {
+    IniDocument file(path);
+    const auto put = [&file](const char* key, const QString& value) {
+        file.write(header, QLatin1String(key), value);
+    };
+    put("MBez1", s.target_name1);
+    put("MBez2", s.target_name2);
+    put("MoWrite", flag_text(s.overwrite_target));
+    put("Buchungsdetail", flag_text(s.log_booking_detail));
+    put("Kontolog", flag_text(s.log_account_creation));
+    put("Konsperiode", flag_text(s.per_period));
+    put("Budget", flag_text(s.take_budget));
+    put("LogName", flag_text(s.store_login));
+    put("LogPW", flag_text(s.store_password));
+    put("Log", flag_text(s.write_log_file));
+    put("Logscr", flag_text(s.show_log_window));
+    put("NullKonto", flag_text(s.zero_accounts));
+    put("NullTotal", flag_text(s.zero_totals));
+    put("NullUmlagen", flag_text(s.zero_allocations));
+    put("LogPath", s.log_path);
+    put("LogNameT", s.stored_user);
+    put("LogPT", scramble_password(s.stored_password));
+    put("Dbeg", s.fiscal_year_begin);
+    put("Dend", s.fiscal_year_end);
+    put("Dkons", s.cutoff_date);
+    put("VELUMandKey", s.target_mandant_key);
+    put("VELUGjKey", s.target_fiscal_year_key);
+    file.write(header, QStringLiteral("Periodizität"), s.periodicity_text);
+    put("Periodcode", s.periodicity_code);
+    put("Konstime", s.last_run_date);
+    put("Konstime1", s.last_run_time);
+    put("Konsduration", s.last_run_duration);
+    put("KonsStatus", s.last_run_status);
+    put("NRPeriod", s.cutoff_period);
+    put("DBProfileName", s.profile_name);
+    put("DBProfile", flag_text(s.store_profile));
+    put("KonsTotal", flag_text(s.consolidate_totals));
+    put("KonsUmlagen", flag_text(s.consolidate_allocations));
+    for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
+        file.write(rows_section, QStringLiteral("M_%1").arg(i),
+                   s.source_mandants[i].fields().join(field_separator));
+    }
+    put("NrMan", QString::number(s.source_mandants.size()));
+    return file.save();
+}
+
+bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warnings) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return false;
+    }
+    const SetReader file(path);
+    if (!file.readable()) {
+        return false;
+    }
+    s.target_name1 = file.header_value("MBez1");
+    s.target_name2 = file.or_empty("MBez2");
+    for (const Flag& flag : flags) {
+        s.*flag.member = whole_number(file.header_value(flag.key), flag.key, 2, warnings);
+    }
+    if (s.consolidate_totals == 0) {
+        s.zero_totals = 0;
+    }
+    if (s.consolidate_allocations == 0) {
+        s.zero_allocations = 0;
+    }
+    s.log_path = file.or_empty("LogPath");
+    s.stored_user = file.or_empty("LogNameT");
+    s.stored_password = unscramble_password(file.or_empty("LogPT"));
+    s.fiscal_year_begin = file.header_value("Dbeg");
+    s.fiscal_year_end = file.header_value("Dend");
+    s.cutoff_date = file.or_empty("Dkons");
+    const int rows = whole_number(file.header_value("NrMan"), "NrMan", most_rows, warnings);
+    // A "?" must never pass for the key of an existing Mandant or for a period number: the run
+    // would act on it.
+    s.target_mandant_key = file.or_empty("VELUMandKey");
+    s.target_fiscal_year_key = file.or_empty("VELUGjKey");
+    const QString periodicity = file.get(header, QStringLiteral("Periodizität"));
+    s.periodicity_text = periodicity == u"?" ? QString() : periodicity;
+    s.periodicity_code = file.header_value("Periodcode");
+    s.last_run_date = file.header_value("Konstime");
+    s.last_run_time = file.header_value("Konstime1");
+    s.last_run_duration = file.header_value("Konsduration");
+    s.last_run_status = file.header_value("KonsStatus");
+    s.cutoff_period = file.or_empty("NRPeriod");
+    s.profile_name = file.or_empty("DBProfileName");
+    s.store_profile = whole_number(file.header_value("DBProfile"), "DBProfile", 2, warnings);
+    for (int i = 0; i < rows; ++i) {
+        const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));
+        s.source_mandants.push_back(SourceMandant::from_fields(row.split(field_separator)));
+    }
+    return true;
+}
+
+bool is_set_file(const QString& path) {
+    const IniDocument file(path);
+    return file.loaded() && file.has_section(header);
+}
+
+bool check_saveset(const ConsolidationSet& s) {
+    const auto fail = [](int label) {
+        show_message(get_label(15, label), Buttons::ok_only, Icon::exclamation);
+        return false;
+    };
+    if (s.target_name1.isEmpty()) {
+        return fail(15);
+    }
+    if (!is_date(s.fiscal_year_begin)) {
+        return fail(16);
+    }
+    if (!is_date(s.fiscal_year_end)) {
+        return fail(17);
+    }
+    if (!is_date(s.cutoff_date)) {
+        return fail(18);
+    }
+    return true;
+}
+
+} // namespace velukons

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "consolidation_set.h"
+
+#include <QString>
+#include <QStringList>
+
+// The set file: an INI file with section "HDR" (the set's members) and section "MLIST" (one row
+// per source Mandant, its fields joined by the character 255).
+namespace velukons {
+
+// Writes the whole set, key by key as the format demands, in one atomic rewrite of the file.
+// False when the file could not be written.
+bool write_saveset(const ConsolidationSet& set, const QString& path);
+
+// Whether path holds a readable set file (one with its section "HDR").
+bool is_set_file(const QString& path);
+
+// False when no file exists at path or it cannot be read. Otherwise fills set (a fresh one) and
+// appends the rows. Values that are present but malformed (a flag or row count that is no number)
+// read as 0 and add a line to warnings.
+bool open_saveset(const QString& path, ConsolidationSet& set, QStringList* warnings = nullptr);
+
+// Checks what a save or a run needs; shows the first failure and answers false.
+bool check_saveset(const ConsolidationSet& set);
+
+} // namespace velukons

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# velukons-cli show and check as a user meets them.
+set -u
+cli="$1"
+source "$(dirname "$0")/../support/cli_checks.sh"
+export VELUKONS_REGISTRY_DIR="$work/registry"
+
+printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\nDend=31.12.2026\r\nDkons=31.03.2026\r\nLog=x\r\nNrMan=1\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\r\n' >"$work/good.kno"
+printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\n' >"$work/bad.kno"
+head -c 2000 /dev/urandom >"$work/noise.kno"
+
+check "json" 0 "$cli" show "$work/good.kno" --json
+expect_in "json" "$work/out" '"target_name1": "Konzern"'
+expect_in "json" "$work/out" '"write_log_file": 0'
+expect_in "json" "$work/out" '"fiscal_year_text": "2026"'
+expect_in "malformed flag warned" "$work/err" "Log=x"
+check "plain" 0 "$cli" show "$work/good.kno"
+expect_in "plain" "$work/out" "mandant_text: 1 / Nordwerk"
+check "check passes" 0 "$cli" check "$work/good.kno"
+check "check fails" 1 "$cli" check "$work/bad.kno"
+one_line "check fails" "$work/err"
+check "missing file" 1 "$cli" show "$work/none.kno"
+one_line "missing file" "$work/err"
+check "not a set" 1 "$cli" show "$work/noise.kno"
+one_line "not a set" "$work/err"
+check "a folder" 1 "$cli" check "$work"
+check "unknown command" 2 "$cli" frobnicate
+check "show without file" 2 "$cli" show
+
+finish "velukons-cli set commands"

@@ -1,0 +1,240 @@
+#include "scripted_front_end.h"
+#include "session_fixture.h"
+#include "set/password_scrambling.h"
+#include "set/set_file.h"
+#include "shell/settings_store.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+class SetFile : public testing::SessionFixture {
+protected:
+    QString path(const char* name = "set.kno") const { return folder_.filePath(name); }
+
+    ConsolidationSet read_back(const QString& file, QStringList* warnings = nullptr) {
+        ConsolidationSet set;
+        EXPECT_TRUE(open_saveset(file, set, warnings));
+        return set;
+    }
+
+    static SourceMandant row(const QString& name) {
+        SourceMandant s;
+        s.mandant_text = name;
+        s.consolidate_cost_units = "1";
+        return s;
+    }
+
+    testing::TemporaryRegistry registry_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+const QByteArray empty_header =
+    "[HDR]\r\nMBez1=\r\nMBez2=\r\nMoWrite=0\r\nBuchungsdetail=0\r\nKontolog=0\r\n"
+    "Konsperiode=0\r\nBudget=0\r\nLogName=0\r\nLogPW=0\r\nLog=0\r\nLogscr=1\r\nNullKonto=0\r\n"
+    "NullTotal=0\r\nNullUmlagen=0\r\nLogPath=\r\nLogNameT=\r\nLogPT=\r\nDbeg=\r\nDend=\r\n"
+    "Dkons=\r\nVELUMandKey=\r\nVELUGjKey=\r\nPeriodizit\xE4t=\r\nPeriodcode=2\r\nKonstime=\r\n"
+    "Konstime1=\r\nKonsduration=\r\nKonsStatus=\r\nNRPeriod=\r\nDBProfileName=\r\n"
+    "DBProfile=0\r\nKonsTotal=0\r\nKonsUmlagen=0\r\n";
+
+TEST_F(SetFile, ANewSetWithoutRowsEndsWithNrManZero) {
+    ASSERT_TRUE(write_saveset(ConsolidationSet(), path()));
+    EXPECT_EQ(read_file(path()), empty_header + "NrMan=0\r\n");
+}
+
+TEST_F(SetFile, RowsAreJoinedByByteFF) {
+    ConsolidationSet set;
+    SourceMandant s;
+    s.mandant_text = "A";
+    s.bab_text = "B";
+    set.source_mandants = {s};
+    set.periodicity_text = "Quartalsweise";
+    ASSERT_TRUE(write_saveset(set, path()));
+    const QByteArray file = read_file(path());
+    EXPECT_TRUE(file.contains("Periodizit\xE4t=Quartalsweise\r\n"));
+    EXPECT_TRUE(file.endsWith("NrMan=1\r\n[MLIST]\r\nM_0=A\xFF\xFF"
+                              "B" +
+                              QByteArray(11, '\xFF') + "\r\n"));
+    const ConsolidationSet back = read_back(path());
+    ASSERT_EQ(back.source_mandants.size(), 1u);
+    EXPECT_EQ(back.source_mandants[0].fields(), s.fields());
+}
+
+TEST_F(SetFile, AShorterListLeavesTheOldRowsButReadsOnlyItsOwn) {
+    ConsolidationSet set;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        set.source_mandants.push_back(row(name));
+    }
+    ASSERT_TRUE(write_saveset(set, path()));
+    set.source_mandants.resize(3);
+    ASSERT_TRUE(write_saveset(set, path()));
+    const QByteArray file = read_file(path());
+    EXPECT_TRUE(file.contains("M_3=d"));
+    EXPECT_TRUE(file.contains("M_4=e"));
+    EXPECT_TRUE(file.contains("NrMan=3"));
+    EXPECT_EQ(read_back(path()).source_mandants.size(), 3u);
+}
+
+TEST_F(SetFile, EverythingComesBackAndEmptyValuesAsTheFormatSays) {
+    ConsolidationSet set;
+    set.target_name1 = "Konzern Süd";
+    set.log_booking_detail = 1;
+    set.consolidate_totals = 1;
+    set.zero_totals = 1;
+    set.stored_user = "anna";
+    set.stored_password = "Geheim-1 ä";
+    set.fiscal_year_begin = "01.01.2026";
+    set.fiscal_year_end = "31.12.2026";
+    set.cutoff_date = "30.09.2026";
+    set.cutoff_period = "3";
+    set.periodicity_text = "Quartalsweise";
+    set.profile_name = "Zentrale";
+    set.store_profile = 1;
+    ASSERT_TRUE(write_saveset(set, path()));
+    EXPECT_FALSE(read_file(path()).contains("Geheim"));
+    const ConsolidationSet back = read_back(path());
+    EXPECT_EQ(back.target_name1, "Konzern Süd");
+    EXPECT_EQ(back.target_name2, "");
+    EXPECT_EQ(back.log_booking_detail, 1);
+    EXPECT_EQ(back.zero_totals, 1);
+    EXPECT_EQ(back.stored_user, "anna");
+    EXPECT_EQ(back.stored_password, "Geheim-1 ä");
+    EXPECT_EQ(back.cutoff_date, "30.09.2026");
+    EXPECT_EQ(back.cutoff_period, "3");
+    EXPECT_EQ(back.profile_name, "Zentrale");
+    EXPECT_EQ(back.store_profile, 1);
+    // Taken as read: an empty value comes back as "?".
+    EXPECT_EQ(back.last_run_date, "?");
+    EXPECT_EQ(back.last_run_status, "?");
+    // Never a "?" for a key the run would act on.
+    EXPECT_EQ(back.target_mandant_key, "");
+    EXPECT_EQ(back.target_fiscal_year_key, "");
+}
+
+TEST_F(SetFile, OlderAndOddFilesReadSoundly) {
+    write_file(path(), "[HDR]\r\nMBez1=Alt\r\nNullTotal=1\r\nLogNameT=\r\nKonstime=\r\n"
+                       "Log=ja\r\nLogscr=7\r\nNrMan=zwei\r\nVELUMandKey=?\r\n"
+                       "[MLIST]\r\nM_0=x\r\n");
+    QStringList warnings;
+    const ConsolidationSet set = read_back(path(), &warnings);
+    EXPECT_EQ(set.target_name1, "Alt");
+    EXPECT_EQ(set.consolidate_totals, 0); // absent in older files
+    EXPECT_EQ(set.zero_totals, 0);        // only with consolidate_totals
+    EXPECT_EQ(set.stored_user, "");
+    EXPECT_EQ(set.last_run_date, "?");
+    EXPECT_EQ(set.write_log_file, 0);
+    EXPECT_EQ(set.show_log_window, 0);
+    EXPECT_TRUE(set.source_mandants.empty());
+    EXPECT_EQ(set.target_mandant_key, "");
+    EXPECT_EQ(warnings.size(), 3);
+    EXPECT_EQ(set.fiscal_year_begin, "?");
+}
+
+TEST_F(SetFile, RowsAreReadAsCountedAndCut) {
+    const QString long_row = QString(398, u'x') + "yz";
+    write_file(path(), "[HDR]\r\nNrMan=3\r\n[MLIST]\r\nM_0=" + long_row.toLatin1() +
+                           "\r\nM_2=a\xFF\xFF\xFF"
+                           "b\r\n");
+    const ConsolidationSet set = read_back(path());
+    ASSERT_EQ(set.source_mandants.size(), 3u);
+    EXPECT_EQ(set.source_mandants[0].mandant_text, QString(398, u'x') + "y");
+    EXPECT_EQ(set.source_mandants[1].mandant_text, "?");
+    EXPECT_EQ(set.source_mandants[1].bab_key, "");
+    // "ÿ" is the separator: a field holding it comes back as two.
+    EXPECT_EQ(set.source_mandants[2].fields().mid(0, 4), (QStringList{"a", "", "", "b"}));
+    EXPECT_TRUE(read_back(path()).source_mandants[0].period_basis.isEmpty());
+}
+
+TEST_F(SetFile, AFieldHoldingTheSeparatorMovesTheOthersUp) {
+    ConsolidationSet set;
+    SourceMandant s = row("Caf\u00FF");
+    s.fiscal_year_text = "2026";
+    set.source_mandants = {s};
+    ASSERT_TRUE(write_saveset(set, path()));
+    const SourceMandant back = read_back(path()).source_mandants.at(0);
+    EXPECT_EQ(back.mandant_text, "Caf");
+    EXPECT_EQ(back.fiscal_year_text, "");
+    EXPECT_EQ(back.bab_text, "2026");
+}
+
+TEST_F(SetFile, AMissingFileIsNoSet) {
+    ConsolidationSet set;
+    set.target_name1 = "bleibt";
+    EXPECT_FALSE(open_saveset(path("none.kno"), set));
+    EXPECT_FALSE(open_saveset(folder_.path(), set));
+    EXPECT_EQ(set.target_name1, "bleibt");
+    EXPECT_FALSE(write_saveset(set, path("no/folder/set.kno")));
+}
+
+TEST_F(SetFile, ChecksStopAtTheFirstFailure) {
+    struct Case {
+        ConsolidationSet set;
+        QString message;
+    };
+    ConsolidationSet good;
+    good.target_name1 = "K";
+    good.fiscal_year_begin = "01.01.2026";
+    good.fiscal_year_end = "31.12.2026";
+    good.cutoff_date = "31.03.2026";
+    std::vector<Case> cases;
+    cases.push_back({good, ""});
+    auto with = [&good](auto change) {
+        ConsolidationSet s = good;
+        change(s);
+        return s;
+    };
+    cases.push_back({with([](ConsolidationSet& s) { s.target_name1.clear(); }), "L15/15"});
+    cases.push_back({with([](ConsolidationSet& s) { s.fiscal_year_begin = "?"; }), "L15/16"});
+    cases.push_back(
+        {with([](ConsolidationSet& s) { s.fiscal_year_end = "32.12.2026"; }), "L15/17"});
+    cases.push_back({with([](ConsolidationSet& s) { s.cutoff_date.clear(); }), "L15/18"});
+    for (const Case& c : cases) {
+        front_end_->messages.clear();
+        EXPECT_EQ(check_saveset(c.set), c.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            ASSERT_EQ(front_end_->messages.size(), 1u);
+            EXPECT_EQ(front_end_->messages[0].text, c.message);
+            EXPECT_EQ(front_end_->messages[0].icon, Icon::exclamation);
+        }
+    }
+}
+
+TEST(PasswordScrambling, EscapeExamples) {
+    struct Case {
+        QString in;
+        QString out;
+    };
+    for (const Case& c : {Case{"abc", "abc"}, Case{"A-1", "A045049"}, Case{"", ""},
+                          Case{"ä", "228"}, Case{QString(QChar(0x4E2D)), ""}}) {
+        EXPECT_EQ(escape_codes(c.in), c.out) << c.in.toStdString();
+    }
+    for (const Case& c : {Case{"A045049", "A-1"}, Case{"999", "#3#"}, Case{"12", "#2#"},
+                          Case{"1x9", "#1#"}, Case{"7", "#1#"}, Case{"228", "ä"}}) {
+        EXPECT_EQ(unescape_codes(c.in), c.out) << c.in.toStdString();
+    }
+}
+
+TEST(PasswordScrambling, RoundTripsKeepTheLengthAndNeedTheKey) {
+    testing::TemporaryRegistry registry;
+    for (const QString& password : {QString("geheim"), QString("Sommer 2026!"), QString("äöüß€"),
+                                    QString(40, u'x'), QString()}) {
+        const QString stored = scramble_password(password);
+        EXPECT_EQ(unscramble_password(stored), password);
+        EXPECT_TRUE(stored.isEmpty() || stored != password);
+        for (const QChar c : stored) {
+            EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128);
+        }
+    }
+    const QString stored = scramble_password("geheim");
+    reg_set_value(RegistryRoot::current_user, basedata_key, "PasswordKey", "andrer");
+    EXPECT_NE(unscramble_password(stored), "geheim");
+    EXPECT_EQ(unscramble_password(scramble_password("geheim")), "geheim");
+}
+
+} // namespace
+} // namespace velukons

@@ -1,0 +1,28 @@
+# Helpers for the command-line tests; source it, then call check, expect_in and one_line, and end
+# with finish "NAME". A temporary folder $work is removed at exit.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() { # description, expected exit code, command...
+  local what=$1 expected=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  if [ "$got" -ne "$expected" ]; then
+    echo "FAIL: $what: exit $got, expected $expected"; cat "$work/err"; failures=$((failures + 1))
+  fi
+}
+
+expect_in() { # description, file, text
+  grep -q -- "$3" "$2" || { echo "FAIL: $1: '$3' not in output"; cat "$2"; failures=$((failures + 1)); }
+}
+
+one_line() { # description, file
+  [ "$(wc -l <"$2")" -eq 1 ] || { echo "FAIL: $1: expected one line"; cat "$2"; failures=$((failures + 1)); }
+}
+
+finish() { # name
+  [ "$failures" -eq 0 ] && echo "$1: all checks passed"
+  exit $((failures > 0))
+}

@@ -1,5 +1,6 @@
 #include "console_front_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -33,6 +34,8 @@ std::optional<QString> prompt(const char* question, bool hidden) {
 }
 
 } // namespace
+
+ConsoleFrontEnd::ConsoleFrontEnd() : progress_on_terminal_(isatty(STDERR_FILENO) != 0) {}
 
 Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
     const QString title = request.title.isEmpty() ? program_title() : request.title;
@@ -74,6 +77,51 @@ void ConsoleFrontEnd::show_wait_message(const WaitMessage& message) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(line->trimmed()));
         }
     }
+}
+
+void ConsoleFrontEnd::show_progress(const ProgressUpdate& update) {
+    if (update.line1) {
+        progress_line_ = update.line1->trimmed();
+    }
+    minimum_ = update.minimum.value_or(minimum_);
+    maximum_ = update.maximum.value_or(maximum_);
+    value_ = update.value.value_or(value_);
+    if (progress_on_terminal_) {
+        draw_progress();
+    }
+}
+
+void ConsoleFrontEnd::draw_progress() {
+    const int span = maximum_ - minimum_;
+    const int percent = span > 0 ? std::clamp((value_ - minimum_) * 100 / span, 0, 100) : 0;
+    // Redraw only when the bar moves: a run updates it once per line.
+    if (progress_shown_ && percent == drawn_percent_) {
+        return;
+    }
+    drawn_percent_ = percent;
+    progress_shown_ = true;
+    const int filled = percent * 30 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%% %-40.40s", std::string(filled, '#').c_str(),
+                 std::string(30 - filled, ' ').c_str(), percent, qUtf8Printable(progress_line_));
+    std::fflush(stderr);
+}
+
+void ConsoleFrontEnd::close_progress() {
+    if (progress_shown_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+    progress_shown_ = false;
+    drawn_percent_ = -1;
+}
+
+void ConsoleFrontEnd::protocol_add_row(const QString& text) {
+    if (progress_shown_) {
+        std::fputs("\r\033[K", stderr);
+        drawn_percent_ = -1;
+    }
+    std::fprintf(stdout, "%s\n", qUtf8Printable(text));
+    std::fflush(stdout);
 }
 
 void ConsoleFrontEnd::end_program(int exit_code) {

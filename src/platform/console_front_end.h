@@ -6,15 +6,35 @@ namespace velukons {
 
 // The command line's front end: messages and the wait window's lines go to standard error, a box
 // answers its default button, and a login comes from VELUKONS_USER / VELUKONS_PASSWORD or, on a
-// terminal, from a prompt that does not echo the password.
+// terminal, from a prompt that does not echo the password. The run's log lines go to standard
+// output; a progress bar goes to standard error when that is a terminal.
 class ConsoleFrontEnd : public FrontEnd {
 public:
+    ConsoleFrontEnd();
+
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer) override {}
     void run_pending_events() override {}
     bool ask_login(QString& user, QString& password) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
+    void show_progress(const ProgressUpdate& update) override;
+    void close_progress() override;
+    void protocol_caption(const QString&) override {}
+    void protocol_print_enabled(bool) override {}
+    void protocol_raise() override {}
+    void protocol_add_row(const QString& text) override;
+
+private:
+    void draw_progress();
+
+    bool progress_on_terminal_;
+    bool progress_shown_ = false;
+    QString progress_line_;
+    int minimum_ = 0;
+    int maximum_ = 0;
+    int value_ = 0;
+    int drawn_percent_ = -1;
 };
 
 } // namespace velukons

@@ -33,6 +33,15 @@ struct WaitMessage {
     std::optional<QString> title;
 };
 
+// The progress window: what a call changes; a field left empty stays as it was.
+struct ProgressUpdate {
+    std::optional<QString> line1;
+    std::optional<QString> line2;
+    std::optional<int> minimum;
+    std::optional<int> maximum;
+    std::optional<int> value;
+};
+
 struct MessageBoxRequest {
     QString text;
     Buttons buttons = Buttons::ok_only;
@@ -54,6 +63,17 @@ public:
     virtual void show_wait_message(const WaitMessage& message) = 0;
     // Ends the program at once, as after a failure it cannot go on from.
     [[noreturn]] virtual void end_program(int exit_code) = 0;
+
+    // The progress window of long steps: shown without blocking and brought to the front with
+    // every update, closed at the end.
+    virtual void show_progress(const ProgressUpdate& update) = 0;
+    virtual void close_progress() = 0;
+
+    // The run's protocol window: one row per logged line; its column caption names the log file.
+    virtual void protocol_caption(const QString& caption) = 0;
+    virtual void protocol_print_enabled(bool enabled) = 0;
+    virtual void protocol_raise() = 0;
+    virtual void protocol_add_row(const QString& text) = 0;
 };
 
 // The answer a box gives when nobody can choose: its default button.

@@ -1,7 +1,10 @@
 #include "widgets_front_end.h"
 
+#include "run/progress_window.h"
+#include "run/protocol_window.h"
 #include "server/login_dialog.h"
 #include "server/message_window.h"
+#include "shell/child_windows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -123,6 +126,33 @@ void WidgetsFrontEnd::show_wait_message(const WaitMessage& message) {
     window.set_lines(message.line1, message.line2, message.title);
     window.show();
     window.raise();
+}
+
+void WidgetsFrontEnd::show_progress(const ProgressUpdate& update) {
+    ProgressWindow& window = progress_window();
+    window.apply(update);
+    show_child_window(&window);
+    window.raise();
+}
+
+void WidgetsFrontEnd::close_progress() {
+    progress_window().hide();
+}
+
+void WidgetsFrontEnd::protocol_caption(const QString& caption) {
+    run_protocol_window().set_column_caption(caption);
+}
+
+void WidgetsFrontEnd::protocol_print_enabled(bool enabled) {
+    run_protocol_window().set_print_enabled(enabled);
+}
+
+void WidgetsFrontEnd::protocol_raise() {
+    run_protocol_window().raise();
+}
+
+void WidgetsFrontEnd::protocol_add_row(const QString& text) {
+    run_protocol_window().add_row(text);
 }
 
 void WidgetsFrontEnd::end_program(int exit_code) {

@@ -14,6 +14,12 @@ public:
     bool ask_login(QString& user, QString& password) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
+    void show_progress(const ProgressUpdate& update) override;
+    void close_progress() override;
+    void protocol_caption(const QString& caption) override;
+    void protocol_print_enabled(bool enabled) override;
+    void protocol_raise() override;
+    void protocol_add_row(const QString& text) override;
 
 private:
     bool hourglass_ = false;

@@ -33,6 +33,13 @@ void velu_error(const QString& operation, qint16 rc) {
     }
 }
 
+void require_success(qint16 rc, const QString& label) {
+    if (rc != 0) {
+        velu_error(label, rc);
+        throw ServerRefused{};
+    }
+}
+
 void show_wait_msg(bool show, const std::optional<QString>& line1,
                    const std::optional<QString>& line2, const std::optional<QString>& title) {
     front_end().show_wait_message({show, line1, line2, title});

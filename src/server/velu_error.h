@@ -10,6 +10,13 @@ namespace velukons {
 // names the failed call for the caller's reader; the box is the same for every operation.
 void velu_error(const QString& operation, qint16 rc);
 
+// Thrown after velu_error has shown a refusal, so that a routine gives up in one place.
+struct ServerRefused {};
+
+// For the routines that end at any refusal: unless rc is 0, velu_error (label, rc) and throw
+// ServerRefused.
+void require_success(qint16 rc, const QString& label);
+
 // Shows (or, with show false, closes) the message window; a line that is not given keeps its
 // text. Runs the event loop ten times so that the window paints.
 void show_wait_msg(bool show, const std::optional<QString>& line1 = std::nullopt,

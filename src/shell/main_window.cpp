@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "apply_labels.h"
+#include "child_windows.h"
 #include "error_box.h"
 #include "form_position.h"
 #include "help_file.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MDI1"));
     setWindowTitle(QStringLiteral("VELUDA Konsolidierungsmodul"));
     work_area_->setObjectName(QStringLiteral("workArea"));
+    set_child_area(work_area_);
     setCentralWidget(work_area_);
     build_menus();
     build_toolbar();

@@ -1,19 +1,16 @@
-#include "demo_data.h"
+#include "demo_server.h"
 #include "fake_server.h"
 #include "platform/multi_column_combo.h"
 #include "platform/widgets_front_end.h"
-#include "register_server.h"
 #include "scripted_front_end.h"
 #include "server/login_dialog.h"
 #include "server/mandant_access.h"
 #include "server/mandant_chooser.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
-#include "server_state.h"
 #include "session_fixture.h"
 #include "shell/labels.h"
 #include "shell/program_info.h"
-#include "store.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -137,18 +134,7 @@ TEST_F(ChooserWithFakeServer, AListThatCannotBeFilledCancels) {
 }
 
 TEST_F(ServerForms, TheStandInsDemoGroupCanBeChosenAndItsBabRead) {
-    qputenv("VELUSERVER_DB", folder_.filePath("velu.db").toLocal8Bit());
-    qputenv("VELUSERVER_PROFILES", folder_.filePath("profiles.ini").toLocal8Bit());
-    veluserver::reset_server_state();
-    veluserver::register_veluserver();
-    {
-        veluserver::ConnectionSpec spec;
-        spec.path = folder_.filePath("velu.db");
-        veluserver::ServerDatabase db(spec);
-        veluserver::create_demo_group(db, 1);
-        veluserver::set_user(db, "anna", "geheim");
-        db.flush();
-    }
+    testing::DemoServer demo(folder_);
     testing::ScopedScriptedFrontEnd front_end;
     ServerSession& session = server_session();
     session.login_user = "anna";
@@ -175,9 +161,6 @@ TEST_F(ServerForms, TheStandInsDemoGroupCanBeChosenAndItsBabRead) {
     EXPECT_EQ(mask, "111100000000000000");
     EXPECT_TRUE(front_end->messages.empty());
     server_session() = ServerSession();
-    veluserver::reset_server_state();
-    qunsetenv("VELUSERVER_DB");
-    qunsetenv("VELUSERVER_PROFILES");
 }
 
 } // namespace

@@ -32,6 +32,12 @@ public:
     bool ask_login(QString& user, QString& password) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
+    void show_progress(const ProgressUpdate& update) override { progress.push_back(update); }
+    void close_progress() override { ++progress_closed; }
+    void protocol_caption(const QString& caption) override { protocol_caption_text = caption; }
+    void protocol_print_enabled(bool enabled) override { print_enabled = enabled; }
+    void protocol_raise() override { ++protocol_raised; }
+    void protocol_add_row(const QString& text) override { protocol_rows.push_back(text); }
 
     void queue_answer(Answer answer) { answers_.push_back(answer); }
     void queue_login(std::optional<ScriptedLogin> login) { logins_.push_back(std::move(login)); }
@@ -44,6 +50,12 @@ public:
     // The user and password each login dialog opened with.
     std::vector<ScriptedLogin> login_prompts;
     std::vector<WaitMessage> wait_messages;
+    std::vector<ProgressUpdate> progress;
+    int progress_closed = 0;
+    QString protocol_caption_text;
+    bool print_enabled = false;
+    int protocol_raised = 0;
+    std::vector<QString> protocol_rows;
 
 private:
     std::deque<Answer> answers_;

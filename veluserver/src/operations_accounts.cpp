@@ -28,7 +28,13 @@ std::optional<QString> account_number_filter(const QString& filter) {
         throw ServerFailure(code::unsupported_filter, QStringLiteral("Filter not supported"),
                             filter);
     }
-    return match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    // Callers pass fixed-width buffers: trailing blanks of a number are not part of it, as in
+    // SQL's comparison of fixed-width texts.
+    QString number = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    while (number.endsWith(u' ')) {
+        number.chop(1);
+    }
+    return number;
 }
 
 // "kkpl_typ D, kkpl_art A, kkpl_num A": fields of the chart and A(scending) or D(escending).

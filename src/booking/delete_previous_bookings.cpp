@@ -1,0 +1,90 @@
+#include "delete_previous_bookings.h"
+
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "shell/labels.h"
+
+#include <array>
+
+namespace velukons {
+namespace {
+
+constexpr qint16 not_deletable = 1009;
+constexpr qint32 vb_true = -1;
+
+} // namespace
+
+void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
+                              qint32 origin, qint32& deleted, qint32& refused, qint32& result) {
+    check_velusvr(QStringLiteral("3"));
+    AutomationObject& bookings = velusvr(QStringLiteral("3"));
+    result = 0;
+    deleted = 0;
+    refused = 0;
+    const auto fail = [&result](const char* label, qint16 code) {
+        velu_error(QLatin1String(label), code);
+        result = vb_true;
+    };
+    if (!quiet) {
+        front_end().run_pending_events();
+        front_end().show_progress({get_label(19, 7), get_label(16, 13), 0, std::nullopt, 0});
+        front_end().run_pending_events();
+    }
+    qint32 count = 0;
+    result = bookings.call(QStringLiteral("get_rohbuc_count"), count);
+    if (result != 0) {
+        return fail("rohbuc_count", static_cast<qint16>(result));
+    }
+    if (count < 1) {
+        if (!quiet) {
+            front_end().close_progress();
+        }
+        return;
+    }
+    if (!quiet) {
+        front_end().show_progress({std::nullopt, std::nullopt, 0, count, 0});
+    }
+    qint32 rows = 0;
+    result = bookings.call(QStringLiteral("create_rohbuc_ds"), rows, QString(), QString());
+    if (result != 0) {
+        return fail("create_rohbuc_ds", static_cast<qint16>(result));
+    }
+    const QDate first = to_date(first_date);
+    const QDate last = to_date(last_date);
+    for (qint32 row = 1; row <= count; ++row) {
+        front_end().run_pending_events();
+        std::array<QString, 19> f;
+        f.fill(QString(200, u' '));
+        qint32 n13 = 0, n17 = 0, n19 = 0;
+        result = bookings.call(QStringLiteral("get_rohbuc_info"), row, f[0], f[1], f[2], f[3], f[4],
+                               f[5], f[6], f[7], f[8], f[9], f[10], f[11], n13, f[13], f[14], f[15],
+                               n17, f[17], n19);
+        if (result != 0) {
+            return fail("get_rohbuc_info", static_cast<qint16>(result));
+        }
+        const QDate booked = to_date(f[4]);
+        if (n19 == origin && booked >= first && booked <= last) {
+            result = bookings.call(QStringLiteral("del_rohbuc"), f[0].trimmed());
+            front_end().run_pending_events();
+            if (result == 0) {
+                ++deleted;
+            } else if (result == not_deletable) {
+                ++refused;
+            } else {
+                return fail("del_rohbuc", static_cast<qint16>(result));
+            }
+        }
+        if (!quiet) {
+            front_end().show_progress(
+                {std::nullopt, std::nullopt, std::nullopt, std::nullopt, row});
+        }
+    }
+    if (!quiet) {
+        front_end().close_progress();
+    }
+    front_end().run_pending_events();
+}
+
+} // namespace velukons

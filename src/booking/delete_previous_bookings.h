@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace velukons {
+
+// Deletes the raw bookings of the active Mandant and fiscal year that carry origin and whose
+// booking date lies from first_date to last_date (both included). deleted and refused count the
+// deleted bookings and those the server would not delete (1009); result is the last server code,
+// or True (-1) after a failure. quiet: no progress window.
+void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
+                              qint32 origin, qint32& deleted, qint32& refused, qint32& result);
+
+} // namespace velukons

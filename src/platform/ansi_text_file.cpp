@@ -1,0 +1,46 @@
+#include "ansi_text_file.h"
+
+#include "codepage.h"
+#include "run_time_error.h"
+
+#include <cerrno>
+
+namespace velukons {
+
+AnsiTextWriter::AnsiTextWriter(const QString& path, bool append) : file_(path) {
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    if (path.isEmpty() || !file_.open(mode)) {
+        raise_error(error_number::path_file_access_error, path, errno);
+    }
+}
+
+void AnsiTextWriter::write_line(const QString& text) {
+    const QByteArray bytes = encode_cp1252(text) + "\r\n";
+    // Each line reaches the file at once, so that a run that breaks off keeps what it logged.
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+        raise_error(error_number::path_file_access_error, file_.fileName(), errno);
+    }
+}
+
+AnsiLineReader::AnsiLineReader(const QString& path) : file_(path) {
+    if (path.isEmpty() || !file_.open(QIODevice::ReadOnly)) {
+        raise_error(error_number::file_not_found, path, errno);
+    }
+}
+
+std::optional<QString> AnsiLineReader::next_line() {
+    if (file_.atEnd()) {
+        return std::nullopt;
+    }
+    QByteArray line = file_.readLine();
+    if (line.endsWith('\n')) {
+        line.chop(1);
+    }
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return decode_cp1252(line);
+}
+
+} // namespace velukons

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "set/consolidation_set.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace velukons {
+
+// Writes the lines of the source Mandant's chosen BAB into the value file (and the lines that
+// carry values to consolidate into the summary file), with the account looked up for each line
+// of type 3/3. count: the lines written, header included; ret: True on success.
+void cons_mand(QString& login, QString& password, const SourceMandant& source,
+               const QString& value_file, qint32& count, bool& ret);
+
+} // namespace velukons

@@ -1,0 +1,156 @@
+#include "create_mand.h"
+
+#include "booking/delete_previous_bookings.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "run_log.h"
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+
+namespace velukons {
+namespace {
+
+constexpr qint32 origin_number = 500;
+constexpr qint16 not_found = 1004;
+constexpr qint16 vb_true = -1;
+constexpr qint16 vb_false = 0;
+
+Answer ask_replace(int first_label, int second_label) {
+    set_pointer(0);
+    const Answer answer = show_message(
+        u'\n' + get_label(16, first_label) + u'\n' + get_label(16, second_label) + u'\n',
+        Buttons::yes_no_cancel, Icon::information, DefaultButton::second);
+    set_pointer(11);
+    return answer;
+}
+
+void yield(int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        front_end().run_pending_events();
+    }
+}
+
+} // namespace
+
+void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
+                 QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
+                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret) {
+    try {
+        if (!server_session().logged_in && server_login(login, password)) {
+            ret = vb_false;
+            return;
+        }
+        check_velusvr(QStringLiteral("1"));
+        AutomationObject& server = velusvr(QStringLiteral("1"));
+
+        bool keep_mandant = false;
+        if (mode == create_mand_lookup) {
+            qint32 count = 0;
+            require_success(
+                server.call(QStringLiteral("create_man_ds"), count, QString(), QString()),
+                "create_man_ds");
+            QString key = man_key;
+            QString t1(250, u' '), t2(250, u' '), t3(250, u' ');
+            qint32 number = 0, origin = 0;
+            const qint16 rc =
+                server.call(QStringLiteral("get_man_info"), 0, key, number, t1, t2, t3, origin);
+            if (rc == not_found) {
+                yield();
+                require_success(server.call(QStringLiteral("release_man_ds")),
+                                QStringLiteral("release_man_ds"));
+            } else {
+                require_success(rc, QStringLiteral("get_man_info"));
+                const Answer answer = ask_replace(10, 11);
+                if (answer == Answer::yes) {
+                    show_wait_msg(true, get_label(16, 12), get_label(16, 13));
+                    yield(3);
+                    require_success(server.call(QStringLiteral("del_man"), man_key),
+                                    QStringLiteral("del_man"));
+                    show_wait_msg(false);
+                    yield();
+                    require_success(server.call(QStringLiteral("release_man_ds")),
+                                    QStringLiteral("release_man_ds"));
+                } else if (answer == Answer::no) {
+                    keep_mandant = true;
+                    ret = create_mand_kept;
+                    require_success(server.call(QStringLiteral("release_man_ds")),
+                                    QStringLiteral("release_man_ds"));
+                } else {
+                    ret = vb_false;
+                    return;
+                }
+            }
+        }
+        if (!keep_mandant) {
+            QString key(255, u' ');
+            require_success(server.call(QStringLiteral("set_man_info"), 1, key, target_name1,
+                                        target_name2, target_name2, origin_number),
+                            "set_man_info");
+            man_key = key.trimmed();
+            byr_key = QStringLiteral("0");
+        }
+        require_success(server.call(QStringLiteral("set_act_man"), man_key),
+                        QStringLiteral("set_act_man"));
+        ret = vb_true;
+
+        if (!byr_key.isEmpty()) {
+            qint32 count = 0;
+            require_success(
+                server.call(QStringLiteral("create_byr_ds"), count, QString(), QString()),
+                "create_byr_ds");
+            QString key = byr_key;
+            QString begin(250, u' '), end(250, u' ');
+            qint32 number = 0, origin = 0;
+            const qint16 rc =
+                server.call(QStringLiteral("get_byr_info"), 0, key, number, begin, end, origin);
+            if (rc == not_found) {
+                yield();
+                require_success(server.call(QStringLiteral("release_byr_ds")),
+                                QStringLiteral("release_byr_ds"));
+            } else {
+                require_success(rc, QStringLiteral("get_byr_info"));
+                const Answer answer = ask_replace(14, 15);
+                if (answer == Answer::yes) {
+                    require_success(server.call(QStringLiteral("del_byr"), byr_key),
+                                    QStringLiteral("del_byr"));
+                    require_success(server.call(QStringLiteral("release_byr_ds")),
+                                    QStringLiteral("release_byr_ds"));
+                } else if (answer == Answer::no) {
+                    ret = create_mand_kept;
+                    require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+                                    QStringLiteral("set_act_byr"));
+                    qint32 deleted = 0, refused = 0, result = 0;
+                    delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
+                                             origin_number, deleted, refused, result);
+                    return;
+                } else {
+                    ret = vb_false;
+                    return;
+                }
+            }
+        }
+        const QString begin = format_date(to_date(fiscal_year_begin), QStringLiteral("dd.mm.yyyy"));
+        const QString end = format_date(to_date(fiscal_year_end), QStringLiteral("dd.mm.yyyy"));
+        QString key(255, u' ');
+        require_success(
+            server.call(QStringLiteral("set_byr_info"), 1, key, begin, end, origin_number),
+            "set_byr_info");
+        do_log(get_label(1, 5) + QStringLiteral(" '") + begin + QStringLiteral(" - ") + end +
+                   QStringLiteral("' ") + get_label(18, 4),
+               1);
+        do_log(QString(), 1);
+        byr_key = key.trimmed();
+        require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+                        QStringLiteral("set_act_byr"));
+        ret = vb_true;
+    } catch (const ServerRefused&) {
+        ret = vb_false;
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("create_mand"), error);
+    }
+}
+
+} // namespace velukons

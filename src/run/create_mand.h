@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace velukons {
+
+// What create_mand does with the set's consolidation Mandant.
+inline constexpr qint16 create_mand_lookup = 13; // the set names one: look it up and ask
+inline constexpr qint16 create_mand_new = 14;    // the set names none: create one
+
+// Results: True (-1) prepared, 3 prepared with the existing fiscal year kept, False (0) failed.
+inline constexpr qint16 create_mand_kept = 3;
+
+// Makes sure the consolidation Mandant and its fiscal year exist and are active; man_key and
+// byr_key hold the set's keys on entry and the active ones on return.
+void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
+                 QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
+                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret);
+
+} // namespace velukons

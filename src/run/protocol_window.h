@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class QTableWidget;
+
+namespace velukons {
+
+// protocol: the lines of a run log, one row each. The caption of its one column names the log
+// file; "Drucken" prints that file, "Schliessen" closes the window.
+class ProtocolWindow : public QWidget {
+    Q_OBJECT
+public:
+    ProtocolWindow();
+
+    void set_column_caption(const QString& caption);
+    QString column_caption() const;
+    void add_row(const QString& text);
+    int row_count() const;
+    QString row(int index) const;
+    void set_print_enabled(bool enabled);
+    bool print_enabled() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void print();
+
+    QTableWidget* grid_;
+    QPushButton* print_;
+};
+
+// The one window a run logs into; created and shown by its first use.
+ProtocolWindow& run_protocol_window();
+
+} // namespace velukons

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ansi_text_file.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// The run log: every step of a run as a line of the log file and of the protocol window, each as
+// the set's switches say.
+namespace velukons {
+
+struct RunLogState {
+    bool log_open = false;
+    std::unique_ptr<AnsiTextWriter> log_file;
+    bool window_raised = false;
+    bool log_to_file = false;
+    bool log_to_window = false;
+};
+
+RunLogState& run_log_state();
+
+// mode 2: start of a run and its first line (reads log_path and the two switches); 1 and -1: one
+// line; 0: end of the run; any other mode: nothing.
+void do_log(const QString& text, qint16 mode, const QString& log_path = QString(),
+            int log_file_on = 0, int log_window_on = 0);
+
+} // namespace velukons

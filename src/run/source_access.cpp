@@ -1,0 +1,24 @@
+#include "source_access.h"
+
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+
+namespace velukons {
+
+bool open_source_mandant(QString& login, QString& password, const QString& man_key,
+                         const QString& byr_key) {
+    if (!server_session().logged_in && server_login(login, password)) {
+        return false;
+    }
+    check_velusvr(QStringLiteral("1"));
+    AutomationObject& server = velusvr(QStringLiteral("1"));
+    require_success(server.call(QStringLiteral("set_act_man"), man_key),
+                    QStringLiteral("set_act_man"));
+    require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+                    QStringLiteral("set_act_byr"));
+    check_velusvr(QStringLiteral("2"));
+    return true;
+}
+
+} // namespace velukons

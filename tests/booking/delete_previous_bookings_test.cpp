@@ -1,0 +1,91 @@
+#include "booking/delete_previous_bookings.h"
+#include "fake_server.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "session_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class DeletePreviousBookings : public testing::SessionFixture {
+protected:
+    void booking(const QString& key, const QString& date, qint32 origin) {
+        server_.answer("get_rohbuc_info", 0, {{2, key}, {6, date}, {20, origin}});
+    }
+    struct Outcome {
+        qint32 deleted = -1;
+        qint32 refused = -1;
+        qint32 result = -9;
+    };
+    Outcome run(bool quiet = false) {
+        Outcome o;
+        delete_previous_bookings(quiet, "01.01.2026", "31.12.2026", 500, o.deleted, o.refused,
+                                 o.result);
+        return o;
+    }
+    std::vector<QString> deleted_keys() const {
+        std::vector<QString> keys;
+        for (const auto& call : server_.calls()) {
+            if (call.operation == u"del_rohbuc") {
+                keys.push_back(std::get<QString>(call.arguments[0]));
+            }
+        }
+        return keys;
+    }
+
+    testing::FakeServer server_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+TEST_F(DeletePreviousBookings, OnlyTheConsolidationsBookingsInsideTheYearGo) {
+    server_.answer("get_rohbuc_count", 0, {{1, qint32{5}}});
+    booking("1", "01.01.2026", 500);
+    booking("2", "31.12.2026", 500);
+    booking("3", "31.12.2025", 500);
+    booking("4", "30.06.2026", 0);
+    booking("5", "01.01.2027", 500);
+    const Outcome o = run();
+    EXPECT_EQ(deleted_keys(), (std::vector<QString>{"1", "2"}));
+    EXPECT_EQ(o.deleted, 2);
+    EXPECT_EQ(o.refused, 0);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(front_end_->progress.front().line1, "L19/7");
+    EXPECT_EQ(front_end_->progress_closed, 1);
+}
+
+TEST_F(DeletePreviousBookings, ARefusedBookingIsCountedAndTheWalkGoesOn) {
+    server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
+    booking("1", "01.02.2026", 500);
+    booking("2", "01.03.2026", 500);
+    server_.answer("del_rohbuc", 0);
+    server_.answer("del_rohbuc", 1009);
+    const Outcome o = run();
+    EXPECT_EQ(o.deleted, 1);
+    EXPECT_EQ(o.refused, 1);
+    EXPECT_EQ(o.result, 1009);
+    EXPECT_TRUE(front_end_->messages.empty());
+}
+
+TEST_F(DeletePreviousBookings, NothingToDeleteAndQuietRuns) {
+    server_.answer("get_rohbuc_count", 0, {{1, qint32{0}}});
+    Outcome o = run(true);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.deleted, 0);
+    EXPECT_TRUE(front_end_->progress.empty());
+    EXPECT_EQ(server_.operations(), (std::vector<QString>{"get_rohbuc_count"}));
+}
+
+TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
+    server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
+    booking("1", "01.02.2026", 500);
+    server_.answer("del_rohbuc", 1006);
+    const Outcome o = run();
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.deleted, 0);
+    EXPECT_EQ(front_end_->messages.size(), 1u);
+}
+
+} // namespace
+} // namespace velukons

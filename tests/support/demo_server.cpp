@@ -1,0 +1,29 @@
+#include "demo_server.h"
+
+#include "demo_data.h"
+#include "register_server.h"
+#include "server_state.h"
+#include "store.h"
+
+namespace velukons::testing {
+
+DemoServer::DemoServer(const QTemporaryDir& folder) {
+    qputenv("VELUSERVER_DB", folder.filePath("velu.db").toLocal8Bit());
+    qputenv("VELUSERVER_PROFILES", folder.filePath("profiles.ini").toLocal8Bit());
+    veluserver::reset_server_state();
+    veluserver::register_veluserver();
+    veluserver::ConnectionSpec spec;
+    spec.path = folder.filePath("velu.db");
+    veluserver::ServerDatabase db(spec);
+    veluserver::create_demo_group(db, 1);
+    veluserver::set_user(db, "anna", "geheim");
+    db.flush();
+}
+
+DemoServer::~DemoServer() {
+    veluserver::reset_server_state();
+    qunsetenv("VELUSERVER_DB");
+    qunsetenv("VELUSERVER_PROFILES");
+}
+
+} // namespace velukons::testing

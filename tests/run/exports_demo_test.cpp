@@ -29,13 +29,7 @@ protected:
 
     // The three files of source Mandant 2 (its quarterly BAB).
     std::vector<QByteArray> export_files() {
-        SourceMandant source;
-        source.mandant_text = "2 / Südhaus AG";
-        source.bab_text = "BAB Ist Quartal";
-        source.mandant_key = "2";
-        source.fiscal_year_key = "3";
-        source.bab_key = "2_20_2";
-        source.design_key = "20";
+        const SourceMandant source = testing::demo_source_mandant();
         bool ret = true;
         cons_mand_rkto("Konzern", "Demo", login_, password_, source.mandant_key,
                        source.fiscal_year_key, "konsdettmp.tmp", ret);

@@ -26,4 +26,15 @@ DemoServer::~DemoServer() {
     qunsetenv("VELUSERVER_PROFILES");
 }
 
+SourceMandant demo_source_mandant() {
+    SourceMandant source;
+    source.mandant_text = QStringLiteral("2 / Südhaus AG");
+    source.bab_text = QStringLiteral("BAB Ist Quartal");
+    source.mandant_key = QStringLiteral("2");
+    source.fiscal_year_key = QStringLiteral("3");
+    source.bab_key = QStringLiteral("2_20_2");
+    source.design_key = QStringLiteral("20");
+    return source;
+}
+
 } // namespace velukons::testing

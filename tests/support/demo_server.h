@@ -1,5 +1,7 @@
 #pragma once
 
+#include "set/consolidation_set.h"
+
 #include <QTemporaryDir>
 
 namespace velukons::testing {
@@ -13,5 +15,8 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 };
+
+// The demo group's second source Mandant with its quarterly BAB, as the set names it.
+SourceMandant demo_source_mandant();
 
 } // namespace velukons::testing

@@ -1,0 +1,128 @@
+// A source Mandant whose cost centres are combined books them on its one combined cost centre:
+// summed per account and period while the records are read, booked after the last one.
+#include "booking_state.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "platform/run_time_error.h"
+#include "run/run_log.h"
+#include "run/text_helpers.h"
+#include "server/velu_error.h"
+#include "shell/labels.h"
+
+namespace velukons {
+namespace {
+
+constexpr qint16 account_missing = 1426;
+constexpr int most_creations_per_booking = 3;
+
+int period_column(int periodicity, int period) {
+    switch (periodicity) {
+    case 1:
+        return 1 + period;
+    case 2:
+        return 19 + period;
+    case 3:
+        return 25 + period;
+    default:
+        return 29;
+    }
+}
+
+QString combined_date(const BookingState& state, int period) {
+    if (state.periodicity() == 4) {
+        return format_date(add_months(to_date(state.args.fiscal_year_begin), 12).addDays(-1),
+                           QStringLiteral("dd.mm.yyyy"));
+    }
+    return period_end_date(state, period);
+}
+
+} // namespace
+
+void add_to_combination(BookingState& state, const QString& account, int period) {
+    if (!state.is_one(state.args.combine_cost_centres)) {
+        return;
+    }
+    auto found = std::find_if(
+        state.combination.begin(), state.combination.end(),
+        [&account](const CombinationRow& row) { return row[1] == account && row[30] == u"k"; });
+    if (found == state.combination.end()) {
+        if (static_cast<int>(state.combination.size()) >= combination_rows) {
+            raise_error(error_number::subscript_out_of_range,
+                        QStringLiteral("velukons.add_to_combination"));
+        }
+        state.combination.emplace_back();
+        found = state.combination.end() - 1;
+    }
+    CombinationRow& row = *found;
+    row[1] = account;
+    const int periodicity = state.periodicity();
+    double amount = period_amount(state.record, periodicity, period);
+    if (periodicity >= 1 && periodicity <= 3) {
+        amount = to_int32(amount);
+    }
+    QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
+    sum = amount_text(CDouble(sum) + amount);
+    row[31] = state.record.centre_description;
+    row[30] = QStringLiteral("k");
+}
+
+void write_combined_bookings(BookingState& state) {
+    const int periodicity = state.periodicity();
+    int total = 0;
+    for (const CombinationRow& row : state.combination) {
+        for (int period = 1; period <= periods_of(periodicity); ++period) {
+            const QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
+            total += !sum.isEmpty() && !is_zero_amount(sum) ? 1 : 0;
+        }
+    }
+    front_end().show_progress({get_label(19, 6), std::nullopt, 0, total, 0});
+    refresh_counts(state, 4);
+    int written = 0;
+    for (const CombinationRow& row : state.combination) {
+        for (int period = 1; period <= periods_of(periodicity); ++period) {
+            const QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
+            if (sum.isEmpty() || is_zero_amount(sum)) {
+                continue;
+            }
+            const QString account = row[1];
+            const QString side = booking_side(state, account);
+            const QString text = QStringLiteral("Kosolidierte Kst für Mandant: (") +
+                                 state.args.mandant_text + QStringLiteral(") - Konto ") + account;
+            const QString date = combined_date(state, period);
+            for (int creations = 0;; ++creations) {
+                const qint16 rc =
+                    write_booking(state, date, text, sum, account, state.args.combined_account,
+                                  QStringLiteral("0"), side, QStringLiteral("kst"));
+                if (rc == 0) {
+                    front_end().show_progress(
+                        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++written});
+                    ++state.booked;
+                    refresh_counts(state, 1);
+                    front_end().run_pending_events();
+                    front_end().run_pending_events();
+                    if (state.args.log_booking_detail != 0) {
+                        do_log(get_label(18, 18) + u' ' + account + u'/' +
+                                   state.args.combined_account + u' ' + get_label(18, 10) + u' ' +
+                                   state.voucher + u' ' + get_label(18, 11) + u' ' + date + u' ' +
+                                   get_label(18, 12),
+                               1);
+                    }
+                    break;
+                }
+                if (rc != account_missing || creations >= most_creations_per_booking) {
+                    velu_error(QStringLiteral("set_rohbuc_info"), rc);
+                    log_booking_failure(state, account, state.args.combined_account,
+                                        QStringLiteral("0"), date);
+                    throw BookingAborted{};
+                }
+                // The table keeps no cost-type description: the last record's goes with it.
+                state.rule_line = false;
+                state.record.cost_type_number = account;
+                state.record.substitute = QStringLiteral("k");
+                ensure_master_record(state, QStringLiteral("kar"));
+            }
+        }
+    }
+}
+
+} // namespace velukons

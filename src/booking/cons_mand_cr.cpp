@@ -1,0 +1,196 @@
+#include "cons_mand_cr.h"
+
+#include "booking_state.h"
+#include "platform/front_end.h"
+#include "platform/run_time_error.h"
+#include "run/run_log.h"
+#include "run/temp_files.h"
+#include "run/text_helpers.h"
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+#include "shell/program_info.h"
+
+namespace velukons {
+namespace {
+
+constexpr qint16 no_booking_yet = 99;
+
+// The value file's header as Part of the export writes it, in either edition, and the older form.
+bool is_header_line(const QString& line) {
+    return line.startsWith(QStringLiteral("(VELUKons)")) ||
+           line.startsWith(QStringLiteral("(VELUDA)")) ||
+           line.startsWith(u'(' + program_info().product_name + u')');
+}
+
+void start_voucher_number(BookingState& state) {
+    diagnostic(QStringLiteral("Evaluiere letzte Belegnummer"));
+    qint32 number = 0;
+    const qint16 rc =
+        velusvr(QStringLiteral("3")).call(QStringLiteral("get_next_rbuc_belnum"), number);
+    if (rc != 0 && rc != no_booking_yet) {
+        velu_error(QStringLiteral("next_rbuc"), rc);
+        throw BookingAborted{};
+    }
+    diagnostic(QStringLiteral("Höchste Belegnummer ist: ") + QString::number(number));
+    state.voucher = QString::number(number);
+}
+
+// Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
+// and answers whether it is booked.
+bool classify(BookingState& state) {
+    ValueRecord& r = state.record;
+    const int t1 = r.type1;
+    const int t2 = r.type2;
+    const bool marked = r.consolidation_mark > 0;
+    if (t1 == 3 && t2 == 3) {
+        return true;
+    }
+    if (((t1 == 3 && t2 == 5) || (t1 == 5 && t2 == 3)) && marked) {
+        state.rule_line = state.allocation_line = true;
+        return true;
+    }
+    if (((t1 == 3 && t2 == 7) || (t1 == 7 && t2 == 3)) && marked) {
+        state.rule_line = state.total_line = true;
+        if (t1 == 7 && t2 == 3) {
+            if (CDouble(r.cost_centre) > 0) {
+                r.cost_centre = r.substitute;
+            } else if (CDouble(r.cost_object) > 0) {
+                r.cost_object = r.substitute;
+            }
+        }
+        if (t1 == 3 && t2 == 7) {
+            r.cost_type_number = r.line_account;
+        }
+        if (!r.cost_type_number.startsWith(QStringLiteral("tot")) &&
+            !r.cost_type_number.startsWith(QStringLiteral("uml"))) {
+            r.line_account = r.cost_type_number;
+        }
+        return true;
+    }
+    if (t1 == 7 && t2 == 7 && marked) {
+        state.rule_line = state.total_line = true;
+        r.cost_object = r.substitute;
+        return true;
+    }
+    if (((t1 == 5 && t2 == 7) || (t1 == 7 && t2 == 5)) && marked) {
+        state.rule_line = state.allocation_line = state.total_line = true;
+        r.cost_object = r.substitute;
+        return true;
+    }
+    return false;
+}
+
+void book_records(BookingState& state) {
+    AnsiLineReader& file = *state.value_file;
+    int progress = 0;
+    for (;;) {
+        diagnostic(QStringLiteral("Vor Inputdaten lesen"));
+        for (;;) {
+            const std::optional<QString> line = file.next_line();
+            if (!line) {
+                return;
+            }
+            if (program_info().debug_level == 99) {
+                do_log(QStringLiteral("Record read: ") + replace_char(*line, "\t", ">"), 1);
+            }
+            if (line->isEmpty()) {
+                break; // back to the diagnostic point
+            }
+            front_end().show_progress(
+                {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++progress});
+            if (is_header_line(*line)) {
+                front_end().show_progress(
+                    {get_label(19, 5) + u' ' + get_field(*line, QStringLiteral("\t"), 2).toString(),
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+                front_end().run_pending_events();
+                continue;
+            }
+            state.record = read_value_record(*line);
+            if (classify(state)) {
+                write_record_bookings(state);
+            }
+            if (state.rule_line && state.record.year == 0) {
+                state.create_zero = (state.args.zero_allocations != 0 && state.allocation_line) ||
+                                    (state.args.zero_totals != 0 && state.total_line);
+            }
+            if (state.create_zero) {
+                ensure_master_record(state, QStringLiteral("kar"));
+                ensure_master_record(state, QStringLiteral("kstktr"));
+            }
+            state.rule_line = state.allocation_line = state.total_line = state.create_zero = false;
+        }
+    }
+}
+
+void run_booking(BookingState& state) {
+    BookingArguments& a = state.args;
+    check_velusvr(QStringLiteral("1"));
+    check_velusvr(QStringLiteral("2"));
+    check_velusvr(QStringLiteral("3"));
+    AutomationObject& server = velusvr(QStringLiteral("1"));
+    require_success(server.call(QStringLiteral("set_act_man"), a.target_mandant_key),
+                    QStringLiteral("set_act_man"));
+    require_success(server.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key),
+                    QStringLiteral("set_act_byr"));
+    state.value_file = std::make_unique<AnsiLineReader>(temp_file_path(a.value_file));
+    state.account_file = std::make_unique<AnsiLineReader>(
+        temp_file_path(sibling_file_name(a.value_file, QStringLiteral("2"))));
+
+    front_end().show_progress({get_label(24, 2) + u' ' + a.mandant_text, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt});
+    refresh_counts(state);
+    front_end().run_pending_events();
+    front_end().show_progress({std::nullopt, std::nullopt, 0, a.running_count, 0});
+    diagnostic(QStringLiteral("Nach dem Setzen der Statusmaske"));
+
+    load_account_table(state);
+    if (state.is_set(a.combine_cost_centres)) {
+        state.record = ValueRecord();
+        state.record.cost_centre = a.combined_account;
+        state.record.centre_description = QStringLiteral("Kostenstellen - ") + a.mandant_text;
+        ensure_master_record(state, QStringLiteral("kstktr"));
+        state.combine_created = true;
+    }
+    start_voucher_number(state);
+    book_records(state);
+    do_log(get_label(18, 13) + QStringLiteral("  ") + QString::number(state.created) + u' ' +
+               get_label(18, 14) + QStringLiteral("  ") + QString::number(state.booked),
+           1);
+    if (state.is_set(a.combine_cost_centres)) {
+        front_end().run_pending_events();
+        write_combined_bookings(state);
+    }
+}
+
+void close_run(BookingState& state) {
+    state.value_file.reset();
+    state.account_file.reset();
+    front_end().close_progress();
+}
+
+} // namespace
+
+bool cons_mand_cr(BookingArguments& arguments) {
+    if (!server_session().logged_in && server_login(arguments.login, arguments.password)) {
+        return false;
+    }
+    BookingState state(arguments);
+    try {
+        run_booking(state);
+        close_run(state);
+        front_end().run_pending_events();
+        return true;
+    } catch (const BookingAborted&) {
+    } catch (const ServerRefused&) {
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("cons_mand_cr"), error);
+    }
+    close_run(state);
+    set_pointer(0);
+    return false;
+}
+
+} // namespace velukons

@@ -1,0 +1,179 @@
+// The account table, booking sides, and the accounts, cost centres and cost objects that the
+// consolidation Mandant needs.
+#include "booking_state.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "platform/run_time_error.h"
+#include "run/run_log.h"
+#include "run/text_helpers.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "shell/labels.h"
+
+namespace velukons {
+namespace {
+
+constexpr qint16 entry_exists = 1419;
+constexpr qint16 nothing_to_create = 99;
+constexpr int default_room = 1001;
+
+// The label that names an entry type in the log: 15 cost type, 16 cost centre, 17 cost object.
+std::optional<int> type_label(const QString& type) {
+    if (type == u"kar") {
+        return 15;
+    }
+    if (type == u"kst") {
+        return 16;
+    }
+    if (type == u"ktr") {
+        return 17;
+    }
+    return std::nullopt;
+}
+
+void log_created(const QString& type, const QString& number) {
+    if (const auto label = type_label(type)) {
+        do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12), 1);
+    }
+}
+
+std::optional<int> header_count(const QString& header) {
+    const QString marker = header.section(u'>', 0, 0) + u'>';
+    if (!marker.startsWith(u'<') || !marker.endsWith(u'>')) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int count = marker.mid(1, marker.size() - 2).toInt(&ok);
+    return ok && count >= 0 ? std::optional<int>(count) : std::nullopt;
+}
+
+void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
+    const QString& type = row[8];
+    if (type == u"kst" && (CDouble(state.args.consolidate_cost_centres) == 0 ||
+                           state.is_one(state.args.combine_cost_centres))) {
+        front_end().run_pending_events();
+        return;
+    }
+    QString text6 = row[6];
+    if (type == u"kar") {
+        text6 = QString(50, u' ');
+    } else if (type == u"kst" && text6.isEmpty()) {
+        text6 = QStringLiteral("2");
+    }
+    QString key(50, u' ');
+    const qint16 rc = velusvr(QStringLiteral("2"))
+                          .call(QStringLiteral("set_kkon_info"), 1, key, row[3], row[4], row[5],
+                                text6, row[7], type, QString(50, u' '), 1,
+                                to_int32(CDouble(row[11])), to_int32(CDouble(row[12])));
+    if (rc == 0) {
+        ++state.created;
+        refresh_counts(state);
+        log_created(type, row[3]);
+    } else if (rc == entry_exists) {
+        front_end().run_pending_events();
+    } else {
+        velu_error(QStringLiteral("cons_mand_cr"), rc);
+        if (const auto label = type_label(type)) {
+            do_log(QStringLiteral("Fehler bei: ") + get_label(18, *label) + QStringLiteral(": ") +
+                       row[3] + u' ' + get_label(18, 12),
+                   1);
+        }
+        throw BookingAborted{};
+    }
+}
+
+} // namespace
+
+void load_account_table(BookingState& state) {
+    AnsiLineReader& file = *state.account_file;
+    bool header_read = false;
+    int row = 0;
+    while (const auto line = file.next_line()) {
+        front_end().run_pending_events();
+        if (line->isEmpty()) {
+            continue;
+        }
+        if (!header_read) {
+            header_read = true;
+            const auto count = header_count(*line);
+            state.accounts.assign(static_cast<std::size_t>(count ? *count + 1 : default_room),
+                                  AccountRow());
+            state.side_search_rows = count ? *count + 1 : 1;
+            continue;
+        }
+        // The table's room is fixed by the header; a longer file is an error, not an overrun.
+        if (row >= static_cast<int>(state.accounts.size())) {
+            raise_error(error_number::subscript_out_of_range,
+                        QStringLiteral("velukons.load_account_table"));
+        }
+        const QStringList fields = line->split(u'\t');
+        AccountRow& entry = state.accounts[static_cast<std::size_t>(row)];
+        for (int column = 1; column <= account_columns; ++column) {
+            entry[static_cast<std::size_t>(column)] = fields.value(column - 1).trimmed();
+        }
+        if (state.args.zero_accounts != 0) {
+            create_zero_balance_entry(state, entry);
+        }
+        ++row;
+    }
+    file.close();
+    state.account_file.reset();
+}
+
+QString booking_side(BookingState& state, const QString& account) {
+    if (account == state.side_account && !state.side.isEmpty()) {
+        return state.side;
+    }
+    const int rows = std::min<int>(state.side_search_rows, static_cast<int>(state.accounts.size()));
+    for (int row = 0; row < rows; ++row) {
+        const AccountRow& entry = state.accounts[static_cast<std::size_t>(row)];
+        if (entry[3] == account) {
+            state.side_account = account;
+            state.side = entry[7] == u"e" ? QStringLiteral("h") : QStringLiteral("s");
+            return state.side;
+        }
+    }
+    return QStringLiteral("s");
+}
+
+void ensure_master_record(BookingState& state, const QString& request) {
+    const ValueRecord& r = state.record;
+    QString number, type, argument6, argument7;
+    QString description;
+    if (request == u"kar") {
+        number = state.rule_line ? r.line_account : r.cost_type_number;
+        description = r.cost_type_description;
+        type = QStringLiteral("kar");
+        argument7 = state.rule_line ? QStringLiteral("k") : r.substitute;
+    } else if (CDouble(nz_value(r.cost_centre)) >= 1) {
+        number = r.cost_centre;
+        description = r.centre_description;
+        type = QStringLiteral("kst");
+        argument6 = QStringLiteral("2");
+    } else {
+        number = r.cost_object;
+        description = r.centre_description;
+        type = QStringLiteral("ktr");
+    }
+    if (type == u"kst" &&
+        (state.combine_created || !state.is_one(state.args.consolidate_cost_centres))) {
+        return;
+    }
+    QString key(250, u' ');
+    const qint16 rc = velusvr(QStringLiteral("2"))
+                          .call(QStringLiteral("set_kkon_info"), 1, key, number, description,
+                                QString(), argument6, argument7, type, QString(), 1, 0, 500);
+    if (rc == nothing_to_create || rc == entry_exists) {
+        front_end().run_pending_events();
+        return;
+    }
+    if (rc != 0) {
+        velu_error(QStringLiteral("set_kkon_info"), rc);
+        throw BookingAborted{};
+    }
+    log_created(type, number);
+    ++state.created;
+    refresh_counts(state);
+}
+
+} // namespace velukons

@@ -1,0 +1,455 @@
+#include "booking/cons_mand_cr.h"
+#include "fake_server.h"
+#include "platform/clock.h"
+#include "run/run_log.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "session_fixture.h"
+#include "shell/program_info.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+// A value-file line: field number -> text; every other field empty, amounts "0".
+QString value_line(std::map<int, QString> fields) {
+    QStringList line;
+    for (int f = 1; f <= 40; ++f) {
+        const bool amount = f >= 7 && f <= 34;
+        line << (fields.count(f) ? fields[f] : amount ? QStringLiteral("0") : QString());
+    }
+    return line.join(u'\t');
+}
+
+// An ordinary 3/3 record of account 4000 on cost centre 100.
+std::map<int, QString> ordinary(const QString& number = "1") {
+    return {{1, number},       {2, "Material"}, {3, "4000"}, {4, "100"}, {5, ""},
+            {6, "Verwaltung"}, {35, "0"},       {37, "3"},   {38, "3"}};
+}
+
+QString account_line(int i, const QString& number, const QString& kind, const QString& type) {
+    return QStringLiteral("%1\tKKPL\t%2\tKonto %2\tg\t\t%3\t%4\tx\t1\t0\t500\t\t\t\t")
+        .arg(i)
+        .arg(number, kind, type);
+}
+
+using Values = std::vector<AutomationValue>;
+
+class Booking : public testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        server_session().logged_in = true;
+        run_log_state() = RunLogState();
+        run_log_state().log_to_window = true;
+        run_log_state().window_raised = true;
+        pin_clock(QDateTime(QDate(2010, 3, 15), QTime(10, 0), Qt::UTC));
+        args_.value_file = "konsdettmp.tmp";
+        args_.target_name1 = "Konzern";
+        args_.target_mandant_key = "9";
+        args_.target_fiscal_year_key = "8";
+        args_.fiscal_year_begin = "01.01.2009";
+        args_.fiscal_year_end = "31.12.2009";
+        args_.mandant_text = "1 / Alpha";
+        args_.consolidate_cost_centres = "1";
+        args_.booking_text = "Konsolidierung";
+        args_.periodicity_code = "1";
+        args_.cutoff_period = "1";
+        server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{41}}});
+        accounts_ = {account_line(1, "4000", "a", "kar"), account_line(2, "8000", "e", "kar")};
+    }
+    void TearDown() override {
+        unpin_clock();
+        run_log_state() = RunLogState();
+        qunsetenv("TMPDIR");
+        SessionFixture::TearDown();
+    }
+
+    bool run(const std::vector<QString>& records) {
+        QStringList lines{"(VELUDA) L2/6\t1 / Alpha L18/6 BAB"};
+        for (const QString& r : records) {
+            lines << r;
+        }
+        testing::write_file(temp_.filePath("konsdettmp.tmp"),
+                            (lines.join("\r\n") + "\r\n").toLatin1());
+        testing::write_file(
+            temp_.filePath("konsdettmp2.tmp"),
+            (QStringLiteral("<%1>(VELUDA) L2/6\tKonzern  L18/6 \r\n").arg(accounts_.size()) +
+             accounts_.join("\r\n") + "\r\n")
+                .toLatin1());
+        return cons_mand_cr(args_);
+    }
+
+    std::vector<Values> calls_of(const char* operation) const {
+        std::vector<Values> found;
+        for (const auto& call : server_.calls()) {
+            if (call.operation == QLatin1String(operation)) {
+                found.push_back(call.arguments);
+            }
+        }
+        return found;
+    }
+    std::vector<Values> bookings() const { return calls_of("set_rohbuc_info"); }
+    static QString text(const Values& v, int position) {
+        return std::get<QString>(v[static_cast<std::size_t>(position - 1)]);
+    }
+    static qint32 number(const Values& v, int position) {
+        return std::get<qint32>(v[static_cast<std::size_t>(position - 1)]);
+    }
+
+    QTemporaryDir temp_;
+    testing::FakeServer server_;
+    testing::ScopedScriptedFrontEnd front_end_;
+    BookingArguments args_;
+    QStringList accounts_;
+};
+
+TEST_F(Booking, MonthlyBookingsUpToTheCutOffWithRisingVouchers) {
+    args_.fiscal_year_begin = "01.04.2009";
+    args_.fiscal_year_end = "31.03.2010";
+    args_.cutoff_period = "3";
+    auto r = ordinary();
+    r[7] = "100,5";
+    r[8] = "200";
+    r[9] = "-300,25";
+    r[10] = "999";
+    ASSERT_TRUE(run({value_line(r)}));
+    const auto b = bookings();
+    ASSERT_EQ(b.size(), 3u);
+    const Values& first = b[0];
+    ASSERT_EQ(first.size(), 19u);
+    EXPECT_EQ(number(first, 1), 1);
+    EXPECT_EQ(text(first, 2), QString(200, u' '));
+    EXPECT_EQ(text(first, 3), "f");
+    EXPECT_EQ(text(first, 4), "41");
+    EXPECT_EQ(text(first, 5), "30.04.2009");
+    EXPECT_EQ(text(first, 6), "31.03.2010");
+    EXPECT_EQ(text(first, 7), "Konsolidierung");
+    EXPECT_EQ(text(first, 8), "Konsolidierung");
+    EXPECT_EQ(text(first, 9), "100,5");
+    EXPECT_EQ(text(first, 10), "4000");
+    EXPECT_EQ(text(first, 11), "100");
+    EXPECT_EQ(text(first, 12), "0");
+    EXPECT_EQ(number(first, 13), 0);
+    EXPECT_EQ(text(first, 14), "0");
+    EXPECT_EQ(text(first, 15), "");
+    EXPECT_EQ(text(first, 16), "s");
+    EXPECT_EQ(number(first, 17), 0);
+    EXPECT_EQ(text(first, 18), "kst");
+    EXPECT_EQ(number(first, 19), 500);
+    EXPECT_EQ(text(b[1], 5), "31.05.2009");
+    EXPECT_EQ(text(b[1], 4), "42");
+    EXPECT_EQ(text(b[2], 5), "30.06.2009");
+    EXPECT_EQ(text(b[2], 4), "43");
+    EXPECT_EQ(text(b[2], 9), "-300,25");
+    EXPECT_EQ(front_end_->protocol_rows.back(), "L18/13  0 L18/14  3");
+}
+
+TEST_F(Booking, QuarterlyAndYearlyTakeTheirOwnAmountsAndDates) {
+    auto r = ordinary();
+    r[25] = "10";
+    r[26] = "20";
+    r[34] = "77";
+    args_.periodicity_code = "2";
+    args_.cutoff_period = "2";
+    ASSERT_TRUE(run({value_line(r)}));
+    auto b = bookings();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(text(b[0], 5), "31.03.2009");
+    EXPECT_EQ(text(b[0], 9), "10");
+    EXPECT_EQ(text(b[1], 5), "30.06.2009");
+    EXPECT_EQ(text(b[1], 9), "20");
+
+    server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{50}}});
+    args_.periodicity_code = "4";
+    args_.cutoff_period = "kein";
+    ASSERT_TRUE(run({value_line(r)}));
+    b = bookings();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(text(b[2], 5), "31.12.2009");
+    EXPECT_EQ(text(b[2], 9), "77");
+}
+
+TEST_F(Booking, ZeroMonthsBookNothingAndUseNoVoucher) {
+    args_.cutoff_period = "3";
+    auto r = ordinary();
+    r[7] = "5";
+    r[9] = "7";
+    ASSERT_TRUE(run({value_line(r)}));
+    const auto b = bookings();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(text(b[0], 4), "41");
+    EXPECT_EQ(text(b[1], 4), "42");
+    EXPECT_EQ(text(b[1], 5), "31.03.2009");
+}
+
+TEST_F(Booking, CostObjectBookingsAndSwitchedOffCostCentres) {
+    auto on_object = ordinary("1");
+    on_object[4] = "";
+    on_object[5] = "500";
+    on_object[7] = "3";
+    auto on_centre = ordinary("2");
+    on_centre[7] = "4";
+    args_.consolidate_cost_centres = "0";
+    ASSERT_TRUE(run({value_line(on_object), value_line(on_centre)}));
+    const auto b = bookings();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(text(b[0], 11), "0");
+    EXPECT_EQ(text(b[0], 12), "500");
+    EXPECT_EQ(text(b[0], 18), "ktr");
+}
+
+TEST_F(Booking, AMissingAccountIsCreatedAndTheBookingRepeatedWithTheSameVoucher) {
+    auto r = ordinary();
+    r[7] = "12";
+    r[40] = "e";
+    server_.answer("set_rohbuc_info", 1426);
+    ASSERT_TRUE(run({value_line(r)}));
+    const auto b = bookings();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(text(b[0], 4), "41");
+    EXPECT_EQ(text(b[1], 4), "41");
+    const auto created = calls_of("set_kkon_info");
+    ASSERT_EQ(created.size(), 1u);
+    const Values& c = created[0];
+    ASSERT_EQ(c.size(), 12u);
+    EXPECT_EQ(number(c, 1), 1);
+    EXPECT_EQ(text(c, 2), QString(250, u' '));
+    EXPECT_EQ(text(c, 3), "4000");
+    EXPECT_EQ(text(c, 4), "Material");
+    EXPECT_EQ(text(c, 5), "");
+    EXPECT_EQ(text(c, 6), "");
+    EXPECT_EQ(text(c, 7), "e"); // the substitute number
+    EXPECT_EQ(text(c, 8), "kar");
+    EXPECT_EQ(text(c, 9), "");
+    EXPECT_EQ(number(c, 10), 1);
+    EXPECT_EQ(number(c, 11), 0);
+    EXPECT_EQ(number(c, 12), 500);
+    EXPECT_EQ(front_end_->protocol_rows.back(), "L18/13  1 L18/14  1");
+}
+
+TEST_F(Booking, AServerThatKeepsMissingTheAccountEndsTheRun) {
+    auto r = ordinary();
+    r[7] = "12";
+    for (int i = 0; i < 10; ++i) {
+        server_.answer("set_rohbuc_info", 1426);
+    }
+    EXPECT_FALSE(run({value_line(r)}));
+    EXPECT_EQ(bookings().size(), 4u);
+    EXPECT_EQ(std::count(front_end_->protocol_rows.begin(), front_end_->protocol_rows.end(),
+                         QString(55, u'*')),
+              2);
+}
+
+TEST_F(Booking, AnEmptyLineAccountAbortsWithOneLineAndOneMessage) {
+    auto first = ordinary("1");
+    first[7] = "5";
+    auto rule = ordinary("2");
+    rule[37] = "3";
+    rule[38] = "5";
+    rule[35] = "1";
+    rule[7] = "5";
+    EXPECT_FALSE(run({value_line(first), value_line(rule)}));
+    EXPECT_EQ(bookings().size(), 1u);
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L16/16\rL17/2");
+    EXPECT_EQ(front_end_->protocol_rows.back(),
+              "L16/16 KonzernL16/17 4000 L16/18 100 L17/1  Total: 0");
+    EXPECT_EQ(front_end_->progress_closed, 1);
+}
+
+TEST_F(Booking, TextsDatesAndSides) {
+    args_.mandant_in_text = "1";
+    args_.mandant_text = " Alpha ";
+    args_.booking_text = "Konzern";
+    auto r = ordinary();
+    r[3] = "8000";
+    r[7] = "-5";
+    ASSERT_TRUE(run({value_line(r)}));
+    auto b = bookings();
+    EXPECT_EQ(text(b[0], 7), "Konzern (Alpha)");
+    EXPECT_EQ(text(b[0], 6), "15.03.2010"); // today is later than the year's end
+    EXPECT_EQ(text(b[0], 16), "h");         // kind "e": credit side
+
+    pin_clock(QDateTime(QDate(2009, 3, 15), QTime(10, 0), Qt::UTC));
+    ASSERT_TRUE(run({value_line(r)}));
+    b = bookings();
+    EXPECT_EQ(text(b[1], 6), "31.12.2009");
+}
+
+struct ChangeCase {
+    const char* what;
+    std::map<int, QString> changes;
+    QString account;
+    QString cost_centre;
+    QString cost_object;
+};
+
+TEST_F(Booking, TotalAndAllocationLinesChangeTheirFieldsAsTheRulesSay) {
+    const std::vector<ChangeCase> cases = {
+        {"7/3 tot keeps its line account",
+         {{3, "tot1"}, {37, "7"}, {38, "3"}, {4, "12"}, {40, "900"}},
+         "9900",
+         "900",
+         "0"},
+        {"7/3 on 4000 books on 4000",
+         {{3, "4000"}, {37, "7"}, {38, "3"}, {4, "12"}},
+         "4000",
+         "0",
+         ""},
+        {"3/7 books on its line account", {{3, "4000"}, {37, "3"}, {38, "7"}}, "9900", "100", "0"},
+        {"7/7 takes the substitute as cost object",
+         {{3, "tot7"}, {37, "7"}, {38, "7"}, {4, ""}, {40, "790"}},
+         "9900",
+         "0",
+         "790"},
+        {"5/7 likewise",
+         {{3, "uml"}, {37, "5"}, {38, "7"}, {4, ""}, {40, "791"}},
+         "9900",
+         "0",
+         "791"},
+        {"5/3 on its line account", {{3, "uml1"}, {37, "5"}, {38, "3"}}, "9900", "100", "0"},
+    };
+    for (const ChangeCase& c : cases) {
+        auto r = ordinary();
+        r[7] = "10";
+        r[35] = "1";
+        r[36] = "9900";
+        for (const auto& [field, value] : c.changes) {
+            r[field] = value;
+        }
+        server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{1}}});
+        const std::size_t before = bookings().size();
+        ASSERT_TRUE(run({value_line(r)})) << c.what;
+        const auto b = bookings();
+        ASSERT_EQ(b.size(), before + 1) << c.what;
+        EXPECT_EQ(text(b.back(), 10), c.account) << c.what;
+        EXPECT_EQ(text(b.back(), 11), c.cost_centre) << c.what;
+        EXPECT_EQ(text(b.back(), 12), c.cost_object) << c.what;
+    }
+}
+
+TEST_F(Booking, ZeroBalanceLinesCreateTheirEntriesOnlyForTheirKind) {
+    auto total = ordinary();
+    total[3] = "tot1";
+    total[36] = "9900";
+    total[35] = "1";
+    total[37] = "3";
+    total[38] = "7";
+    auto unmarked = ordinary("2");
+    unmarked[37] = "5";
+    unmarked[38] = "3";
+    unmarked[35] = "0";
+    args_.zero_allocations = 1;
+    ASSERT_TRUE(run({value_line(total), value_line(unmarked)}));
+    EXPECT_TRUE(calls_of("set_kkon_info").empty());
+
+    args_.zero_totals = 1;
+    ASSERT_TRUE(run({value_line(total)}));
+    const auto created = calls_of("set_kkon_info");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(text(created[0], 3), "9900");
+    EXPECT_EQ(text(created[0], 7), "k");
+    EXPECT_EQ(text(created[1], 3), "100");
+    EXPECT_EQ(text(created[1], 8), "kst");
+    EXPECT_EQ(text(created[1], 6), "2");
+    EXPECT_TRUE(bookings().empty());
+}
+
+TEST_F(Booking, CombinedCostCentresSumWholeNumbersPerPeriod) {
+    args_.combine_cost_centres = "1";
+    args_.combined_account = "999";
+    auto a = ordinary("1");
+    a[7] = "100,5";
+    auto b = ordinary("2");
+    b[4] = "200";
+    b[7] = "50,5";
+    auto c = ordinary("3");
+    c[3] = "5000";
+    c[7] = "1";
+    auto objects = ordinary("4");
+    objects[4] = "0";
+    objects[5] = "700";
+    objects[7] = "3";
+    ASSERT_TRUE(run({value_line(a), value_line(c), value_line(b), value_line(objects)}));
+    const auto created = calls_of("set_kkon_info");
+    ASSERT_GE(created.size(), 1u);
+    EXPECT_EQ(text(created[0], 3), "999");
+    EXPECT_EQ(text(created[0], 4), "Kostenstellen - 1 / Alpha");
+    const auto booked = bookings();
+    ASSERT_EQ(booked.size(), 3u);
+    EXPECT_EQ(text(booked[0], 12), "700");  // the cost object, booked directly
+    EXPECT_EQ(text(booked[1], 10), "4000"); // row order: 4000 first
+    EXPECT_EQ(text(booked[1], 9), "150");
+    EXPECT_EQ(text(booked[1], 11), "999");
+    EXPECT_EQ(text(booked[1], 7), "Kosolidierte Kst für Mandant: (1 / Alpha) - Konto 4000");
+    EXPECT_EQ(text(booked[1], 5), "31.01.2009");
+    EXPECT_EQ(text(booked[2], 10), "5000");
+    EXPECT_EQ(text(booked[1], 4), text(booked[2], 4)); // one voucher for all combined bookings
+}
+
+TEST_F(Booking, YearlyCombinationsAddTheYearAmountUnconverted) {
+    args_.combine_cost_centres = "1";
+    args_.combined_account = "999";
+    args_.periodicity_code = "4";
+    auto a = ordinary("1");
+    a[34] = "100,5";
+    auto b = ordinary("2");
+    b[34] = "50,5";
+    ASSERT_TRUE(run({value_line(a), value_line(b)}));
+    const auto booked = bookings();
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_EQ(text(booked[0], 9), "151");
+    EXPECT_EQ(text(booked[0], 5), "31.12.2009");
+}
+
+TEST_F(Booking, TheZeroBalanceChartSkipsExistingEntriesAndStopsAtOtherAnswers) {
+    args_.zero_accounts = 1;
+    server_.answer("set_kkon_info", 1419);
+    server_.answer("set_kkon_info", 0);
+    ASSERT_TRUE(run({}));
+    EXPECT_EQ(calls_of("set_kkon_info").size(), 2u);
+    EXPECT_EQ(front_end_->protocol_rows[0], "L18/15: 8000 L18/12");
+    const auto first = calls_of("set_kkon_info")[0];
+    EXPECT_EQ(text(first, 2), QString(50, u' '));
+    EXPECT_EQ(text(first, 6), QString(50, u' '));
+    EXPECT_EQ(number(first, 12), 500);
+
+    server_.answer("set_kkon_info", 99);
+    EXPECT_FALSE(run({}));
+    EXPECT_EQ(front_end_->protocol_rows.back(), "Fehler bei: L18/15: 4000 L18/12");
+}
+
+TEST_F(Booking, HeadersOfEitherEditionAndEmptyLinesBookNothing) {
+    program_info().product_name = "Morvane Suite";
+    ASSERT_TRUE(run({"(Morvane Suite) L2/6\t2 / Beta L18/6 BAB", ""}));
+    EXPECT_TRUE(front_end_->messages.empty());
+    EXPECT_TRUE(bookings().empty());
+    EXPECT_EQ(front_end_->protocol_rows.back(), "L18/13  0 L18/14  0");
+}
+
+TEST_F(Booking, AnAccountFileLongerThanItsHeaderSaysIsAnError) {
+    // The header's count 2 gives rows 0 to 2; a fourth line has no room.
+    accounts_ << account_line(3, "9100", "a", "kar") << account_line(4, "9900", "a", "kar");
+    QStringList lines = accounts_;
+    testing::write_file(temp_.filePath("konsdettmp.tmp"), "(VELUDA) x\r\n");
+    testing::write_file(temp_.filePath("konsdettmp2.tmp"),
+                        ("<2>(VELUDA) h\r\n" + lines.join("\r\n") + "\r\n").toLatin1());
+    EXPECT_FALSE(cons_mand_cr(args_));
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_TRUE(front_end_->messages[0].text.contains("cons_mand_cr"));
+}
+
+TEST_F(Booking, ACutOffThatIsNoNumberIsAnError) {
+    args_.cutoff_period = "";
+    auto r = ordinary();
+    r[7] = "5";
+    EXPECT_FALSE(run({value_line(r)}));
+    EXPECT_TRUE(front_end_->messages.back().text.contains("13"));
+}
+
+} // namespace
+} // namespace velukons

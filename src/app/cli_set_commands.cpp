@@ -1,5 +1,7 @@
 #include "cli_set_commands.h"
 
+#include "platform/console_front_end.h"
+#include "run/run_driver.h"
 #include "set/set_file.h"
 #include "set/set_members.h"
 
@@ -123,6 +125,83 @@ int cli_check(const QStringList& arguments) {
     }
     std::printf("%s: the set can be saved and run\n", qUtf8Printable(arguments[0]));
     return 0;
+}
+
+} // namespace velukons
+
+namespace velukons {
+namespace {
+
+// Exit codes of a run, distinct for each way it can end.
+constexpr int exit_succeeded = 0;
+constexpr int exit_stopped_before_booking = 3;
+constexpr int exit_booking_failed = 4;
+
+std::optional<Answer> yes_or_no(const QString& text) {
+    if (text == u"yes") {
+        return Answer::yes;
+    }
+    if (text == u"no") {
+        return Answer::no;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int run_set_file(const QString& path) {
+    auto loaded = load_set(path);
+    if (const int* code = std::get_if<int>(&loaded)) {
+        return *code;
+    }
+    ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+    QString file_path = QFileInfo(path).absoluteFilePath();
+    bool modified = false;
+    PlainRunView view;
+    switch (run_consolidation(set, file_path, modified, view)) {
+    case RunOutcome::succeeded:
+        return exit_succeeded;
+    case RunOutcome::booking_failed:
+    case RunOutcome::stopped_while_booking:
+        return exit_booking_failed;
+    case RunOutcome::stopped_before_booking:
+    case RunOutcome::already_running:
+        break;
+    }
+    return exit_stopped_before_booking;
+}
+
+int cli_run(const QStringList& arguments) {
+    auto console = std::make_unique<ConsoleFrontEnd>();
+    QString path;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--replace-mandant" || argument == u"--replace-year") {
+            const auto answer = yes_or_no(arguments.value(i + 1));
+            if (!answer) {
+                return cli_fail(argument + QStringLiteral(" takes yes or no"), 2);
+            }
+            console->answer(argument == u"--replace-mandant" ? Question::replace_mandant
+                                                             : Question::replace_fiscal_year,
+                            *answer);
+            ++i;
+        } else if (argument == u"--accept-misfits") {
+            console->answer(Question::accept_misfits, Answer::yes);
+        } else if (path.isEmpty() && !argument.startsWith(u'-')) {
+            path = argument;
+        } else {
+            return cli_fail(QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
+                                           "[--replace-year yes|no] [--accept-misfits]"),
+                            2);
+        }
+    }
+    if (path.isEmpty()) {
+        return cli_fail(QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
+                                       "[--replace-year yes|no] [--accept-misfits]"),
+                        2);
+    }
+    install_front_end(std::move(console));
+    return run_set_file(path);
 }
 
 } // namespace velukons

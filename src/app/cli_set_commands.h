@@ -10,6 +10,12 @@ int cli_show(const QStringList& arguments);
 // check SET.kno
 int cli_check(const QStringList& arguments);
 
+// run SET.kno [--replace-mandant yes|no] [--replace-year yes|no] [--accept-misfits]
+int cli_run(const QStringList& arguments);
+
+// Runs the set at path with the console front end; the exit code of the outcome.
+int run_set_file(const QString& path);
+
 // One line on standard error, the exit code that goes with it.
 int cli_fail(const QString& message, int exit_code = 1);
 

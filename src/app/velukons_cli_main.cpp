@@ -1,3 +1,4 @@
+#include "cli_demo.h"
 #include "cli_set_commands.h"
 #include "register_server.h"
 #include "shell/startup.h"
@@ -12,6 +13,14 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
                           "\n"
                           "  show SET.kno [--json]   print a consolidation set\n"
                           "  check SET.kno           check that a set can be saved and run\n"
+                          "  run SET.kno [--replace-mandant yes|no] [--replace-year yes|no]\n"
+                          "              [--accept-misfits]\n"
+                          "                          run the consolidation of a set; exit 0 on\n"
+                          "                          success, 3 when it stopped before booking,\n"
+                          "                          4 when booking failed\n"
+                          "  demo [--dir DIR] [--scale N]\n"
+                          "                          create (where absent) and run the demo\n"
+                          "                          consolidation\n"
                           "  --version               print the version\n";
 
 } // namespace
@@ -47,6 +56,12 @@ int main(int argc, char** argv) {
     }
     if (command == u"check") {
         return cli_check(rest);
+    }
+    if (command == u"run") {
+        return cli_run(rest);
+    }
+    if (command == u"demo") {
+        return cli_demo(rest);
     }
     return cli_fail(QStringLiteral("unknown command: %1 (see --help)").arg(command), 2);
 }

@@ -40,6 +40,10 @@ ConsoleFrontEnd::ConsoleFrontEnd() : progress_on_terminal_(isatty(STDERR_FILENO)
 Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
     const QString title = request.title.isEmpty() ? program_title() : request.title;
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(request.text.trimmed()));
+    const auto given = answers_.find(request.question);
+    if (request.question != Question::none && given != answers_.end()) {
+        return given->second;
+    }
     return default_answer(request.buttons, request.default_button);
 }
 

@@ -2,6 +2,8 @@
 
 #include "front_end.h"
 
+#include <map>
+
 namespace velukons {
 
 // The command line's front end: messages and the wait window's lines go to standard error, a box
@@ -11,6 +13,9 @@ namespace velukons {
 class ConsoleFrontEnd : public FrontEnd {
 public:
     ConsoleFrontEnd();
+
+    // The answer to give a question instead of its default button.
+    void answer(Question question, Answer answer) { answers_[question] = answer; }
 
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer) override {}
@@ -28,6 +33,7 @@ public:
 private:
     void draw_progress();
 
+    std::map<Question, Answer> answers_;
     bool progress_on_terminal_;
     bool progress_shown_ = false;
     QString progress_line_;

@@ -61,8 +61,9 @@ void set_program_title(const QString& title) {
     title_storage() = title;
 }
 
-Answer show_message(const QString& text, Buttons buttons, Icon icon, DefaultButton default_button) {
-    return front_end().message_box({text, buttons, icon, default_button, {}});
+Answer show_message(const QString& text, Buttons buttons, Icon icon, DefaultButton default_button,
+                    Question question) {
+    return front_end().message_box({text, buttons, icon, default_button, {}, question});
 }
 
 } // namespace velukons

@@ -42,12 +42,16 @@ struct ProgressUpdate {
     std::optional<int> value;
 };
 
+// The questions a batch run must be able to answer without a person.
+enum class Question { none, replace_mandant, replace_fiscal_year, accept_misfits };
+
 struct MessageBoxRequest {
     QString text;
     Buttons buttons = Buttons::ok_only;
     Icon icon = Icon::none;
     DefaultButton default_button = DefaultButton::first;
     QString title; // empty: the program's title
+    Question question = Question::none;
 };
 
 class FrontEnd {
@@ -90,6 +94,7 @@ void set_program_title(const QString& title);
 
 // Shorthand for the common case.
 Answer show_message(const QString& text, Buttons buttons = Buttons::ok_only, Icon icon = Icon::none,
-                    DefaultButton default_button = DefaultButton::first);
+                    DefaultButton default_button = DefaultButton::first,
+                    Question question = Question::none);
 
 } // namespace velukons

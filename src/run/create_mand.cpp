@@ -18,11 +18,11 @@ constexpr qint16 not_found = 1004;
 constexpr qint16 vb_true = -1;
 constexpr qint16 vb_false = 0;
 
-Answer ask_replace(int first_label, int second_label) {
+Answer ask_replace(int first_label, int second_label, Question question) {
     set_pointer(0);
     const Answer answer = show_message(
         u'\n' + get_label(16, first_label) + u'\n' + get_label(16, second_label) + u'\n',
-        Buttons::yes_no_cancel, Icon::information, DefaultButton::second);
+        Buttons::yes_no_cancel, Icon::information, DefaultButton::second, question);
     set_pointer(11);
     return answer;
 }
@@ -63,7 +63,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                                 QStringLiteral("release_man_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_man_info"));
-                const Answer answer = ask_replace(10, 11);
+                const Answer answer = ask_replace(10, 11, Question::replace_mandant);
                 if (answer == Answer::yes) {
                     show_wait_msg(true, get_label(16, 12), get_label(16, 13));
                     yield(3);
@@ -112,7 +112,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                                 QStringLiteral("release_byr_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_byr_info"));
-                const Answer answer = ask_replace(14, 15);
+                const Answer answer = ask_replace(14, 15, Question::replace_fiscal_year);
                 if (answer == Answer::yes) {
                     require_success(server.call(QStringLiteral("del_byr"), byr_key),
                                     QStringLiteral("del_byr"));

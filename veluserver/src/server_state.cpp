@@ -10,7 +10,8 @@
 namespace veluserver {
 namespace {
 
-// Commits the last group of writes when the program ends normally.
+// Commits the last group of writes and closes the database when the program ends normally,
+// while Qt's SQL layer is still there (it is gone by the time static objects are destroyed).
 void flush_at_exit() {
     ServerState& state = server_state();
     if (state.database) {
@@ -19,6 +20,7 @@ void flush_at_exit() {
         } catch (...) {
             // The program is ending; there is nobody left to tell.
         }
+        state.database.reset();
     }
 }
 

@@ -1,0 +1,153 @@
+#include "cli_demo.h"
+
+#include "cli_set_commands.h"
+#include "demo_data.h"
+#include "platform/console_front_end.h"
+#include "profiles.h"
+#include "server_database.h"
+#include "server_failure.h"
+#include "set/set_file.h"
+#include "shell/labels.h"
+#include "store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace velukons {
+namespace {
+
+// Each demo folder gets a profile of its own, so that several demos can live side by side.
+QString demo_profile(const QString& folder) {
+    const QByteArray digest =
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return QStringLiteral("velukons-demo-") + QString::fromLatin1(digest);
+}
+const QString demo_user = QStringLiteral("demo");
+
+QString default_demo_folder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("velukons/demo"));
+}
+
+// A new password for the demo user whenever its set is written anew; it lives only in the set.
+QString new_password() {
+    static const QString alphabet =
+        QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString password;
+    for (int i = 0; i < 20; ++i) {
+        password += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    }
+    return password;
+}
+
+// The consolidation of every source Mandant of the demo group into a new consolidation Mandant,
+// quarterly up to the year's end; the third source combines its cost centres.
+ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
+                          const QString& password) {
+    ConsolidationSet set;
+    set.target_name1 = QStringLiteral("Konzern Demo");
+    set.target_name2 = QStringLiteral("Konsolidierung");
+    set.fiscal_year_begin = QStringLiteral("01.01.2026");
+    set.fiscal_year_end = QStringLiteral("31.12.2026");
+    set.cutoff_date = QStringLiteral("31.12.2026");
+    set.cutoff_period = QStringLiteral("4");
+    set.periodicity_code = QStringLiteral("2");
+    set.periodicity_text = get_label(3, 11);
+    set.write_log_file = 1;
+    set.show_log_window = 1;
+    set.log_booking_detail = 0;
+    set.log_path = QDir(folder).filePath(QStringLiteral("VELUKons.log"));
+    set.store_login = 1;
+    set.store_password = 1;
+    set.stored_user = demo_user;
+    set.stored_password = password;
+    set.store_profile = 1;
+    set.profile_name = demo_profile(folder);
+    QSqlQuery& rows = db.run(QStringLiteral(
+        "SELECT m.id, m.number, m.name1, f.id, b.bab_number, b.design_key, b.description "
+        "FROM mandants m JOIN fiscal_years f ON f.mandant_id = m.id "
+        "JOIN bab_versions b ON b.fiscal_year_id = f.id "
+        "WHERE f.begin_date = '2026-01-01' AND b.design_key = 20 ORDER BY m.number"));
+    int index = 0;
+    while (rows.next()) {
+        SourceMandant source;
+        source.mandant_text =
+            QStringLiteral("%1 / %2").arg(rows.value(1).toInt()).arg(rows.value(2).toString());
+        source.fiscal_year_text = QStringLiteral("1 / 01.01.2026 - 31.12.2026");
+        source.bab_text = rows.value(6).toString();
+        source.mandant_key = rows.value(0).toString();
+        source.fiscal_year_key = rows.value(3).toString();
+        source.bab_key =
+            QStringLiteral("%1_%2_%3")
+                .arg(rows.value(0).toString(), rows.value(5).toString(), rows.value(4).toString());
+        source.design_key = rows.value(5).toString();
+        source.mandant_in_text = QStringLiteral("1");
+        source.consolidate_cost_centres = QStringLiteral("1");
+        source.consolidate_cost_units = QStringLiteral("1");
+        const bool combined = ++index % 3 == 0;
+        source.combine_cost_centres = combined ? QStringLiteral("1") : QStringLiteral("0");
+        source.combined_account =
+            combined ? QStringLiteral("9%1").arg(index, 3, 10, QChar(u'0')) : QString();
+        source.booking_text = QStringLiteral("Konzernkonsolidierung");
+        source.period_basis = get_label(3, 11);
+        set.source_mandants.push_back(source);
+    }
+    rows.finish();
+    return set;
+}
+
+} // namespace
+
+int cli_demo(const QStringList& arguments) {
+    QString folder = default_demo_folder();
+    int scale = 1;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--dir" && i + 1 < arguments.size()) {
+            folder = arguments[++i];
+        } else if (arguments[i] == u"--scale" && i + 1 < arguments.size()) {
+            bool ok = false;
+            scale = arguments[++i].toInt(&ok);
+            if (!ok || scale < 1) {
+                return cli_fail(QStringLiteral("--scale takes a whole number of at least 1"), 2);
+            }
+        } else {
+            return cli_fail(QStringLiteral("usage: demo [--dir DIR] [--scale N]"), 2);
+        }
+    }
+    folder = QDir(folder).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return cli_fail(QStringLiteral("cannot create the folder %1").arg(folder));
+    }
+    const QString database_path = QDir(folder).filePath(QStringLiteral("demo.db"));
+    const QString set_path = QDir(folder).filePath(QStringLiteral("demo.kno"));
+    try {
+        veluserver::ConnectionSpec spec;
+        spec.path = database_path;
+        veluserver::write_profile({demo_profile(folder), spec});
+        if (!QFileInfo::exists(set_path)) {
+            veluserver::ServerDatabase db(spec);
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt() == 0) {
+                std::fprintf(stderr, "velukons-cli: creating the demo group in %s\n",
+                             qUtf8Printable(database_path));
+                veluserver::create_demo_group(db, scale);
+            }
+            const QString password = new_password();
+            veluserver::set_user(db, demo_user, password);
+            db.flush();
+            if (!write_saveset(demo_set(db, folder, password), set_path)) {
+                return cli_fail(QStringLiteral("cannot write %1").arg(set_path));
+            }
+            std::fprintf(stderr, "velukons-cli: demo set %s\n", qUtf8Printable(set_path));
+        }
+    } catch (const veluserver::ServerFailure& failure) {
+        return cli_fail(failure.message + QStringLiteral(": ") + failure.detail);
+    }
+    install_front_end(std::make_unique<ConsoleFrontEnd>());
+    return run_set_file(set_path);
+}
+
+} // namespace velukons

@@ -1,0 +1,354 @@
+#include "run_driver.h"
+
+#include "booking/cons_mand_cr.h"
+#include "cons_mand.h"
+#include "cons_mand_rkto.h"
+#include "create_mand.h"
+#include "period_check.h"
+#include "platform/clock.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "run_log.h"
+#include "server/mandant_access.h"
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "set/set_file.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+#include "shell/program_info.h"
+#include "shell/settings_store.h"
+#include "temp_files.h"
+#include "text_helpers.h"
+
+#include <QDir>
+
+namespace velukons {
+namespace {
+
+const QString asterisks(43, u'*');
+
+// Only one run at a time: runs share the temporary files and the run log.
+bool& run_under_way() {
+    static bool under_way = false;
+    return under_way;
+}
+
+// A stop: the run returns with this outcome; stops after the run log started end it too.
+struct RunStopped {
+    RunOutcome outcome;
+};
+
+class Run {
+public:
+    Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view)
+        : s_(set), file_path_(file_path), modified_(modified), view_(view) {}
+
+    RunOutcome go();
+    bool log_started() const { return log_started_; }
+
+private:
+    void log(const QString& text) {
+        do_log(text, 1, s_.log_path, s_.write_log_file, s_.show_log_window);
+    }
+    [[noreturn]] void stop(RunOutcome outcome = RunOutcome::stopped_before_booking) {
+        throw RunStopped{outcome};
+    }
+    void check_dates();
+    void save_unsaved_changes();
+    bool login();
+    void check_periods();
+    void prepare_target();
+    bool book_sources();
+    void finish(bool success);
+
+    ConsolidationSet& s_;
+    QString& file_path_;
+    bool& modified_;
+    RunView& view_;
+    QDateTime started_;
+    bool log_started_ = false;
+};
+
+void Run::check_dates() {
+    const auto fail = [this](int label, const char* field) {
+        show_message(get_label(15, label), Buttons::ok_only, Icon::exclamation);
+        view_.focus_field(QLatin1String(field));
+        stop();
+    };
+    if (!is_date(s_.fiscal_year_begin)) {
+        fail(9, "dbeg");
+    }
+    if (!is_date(s_.fiscal_year_end)) {
+        fail(10, "dend");
+    }
+    if (!is_date(s_.cutoff_date)) {
+        fail(18, "dkons");
+    }
+}
+
+void Run::save_unsaved_changes() {
+    if (!modified_) {
+        return;
+    }
+    const Answer answer =
+        show_message(get_label(14, 12) + u' ' + get_label(14, 13) + u'\n' + get_label(14, 14),
+                     Buttons::yes_no, Icon::information);
+    if (answer != Answer::yes) {
+        show_message(get_label(14, 15) + u' ' + get_label(14, 16), Buttons::ok_only,
+                     Icon::exclamation);
+        stop();
+    }
+    if (file_path_.isEmpty()) {
+        QString folder;
+        folder = reg_get_value(
+            RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), folder,
+            QDir(program_info().program_folder).filePath(QStringLiteral("Sets")));
+        QString chosen = folder;
+        // Without a file the set cannot be run; a cancelled dialog stops the run.
+        if (!view_.choose_set_file(chosen)) {
+            stop();
+        }
+        file_path_ = chosen;
+        reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
+                      file_path_);
+    }
+    write_saveset(s_, file_path_);
+    modified_ = false;
+}
+
+bool Run::login() {
+    ServerSession& session = server_session();
+    session.login_user = s_.store_login != 0 ? s_.stored_user : QString();
+    session.login_password =
+        s_.store_login != 0 && s_.store_password != 0 ? s_.stored_password : QString();
+    QString profile = s_.store_profile != 0 ? s_.profile_name : QString();
+    const bool failed = server_login(session.login_user, session.login_password,
+                                     static_cast<qint16>(s_.store_profile), &profile);
+    if (s_.store_login != 0 && session.login_user != s_.stored_user) {
+        s_.stored_user = session.login_user;
+        modified_ = true;
+    }
+    if (s_.store_login != 0 && s_.store_password != 0 &&
+        session.login_password != s_.stored_password) {
+        s_.stored_password = session.login_password;
+        modified_ = true;
+    }
+    return !failed;
+}
+
+void Run::check_periods() {
+    const int bookmark = view_.current_row();
+    bool misfit = false;
+    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
+        const SourceMandant& source = s_.source_mandants[static_cast<std::size_t>(row)];
+        view_.set_current_row(row);
+        front_end().run_pending_events();
+        if (set_act_man_byr(source.mandant_key, source.fiscal_year_key)) {
+            stop();
+        }
+        QString mask, letter;
+        qint32 number1 = 0, number2 = 0;
+        bool read_failed = false;
+        read_vts(source.bab_key, mask, letter, number1, number2, read_failed);
+        front_end().run_pending_events();
+        bool does_not_fit = false;
+        check_period_mask(mask, letter, s_.fiscal_year_begin, s_.fiscal_year_end,
+                          s_.periodicity_code, s_.cutoff_date, does_not_fit);
+        front_end().run_pending_events();
+        if (does_not_fit) {
+            view_.set_row_style(row, 0, 0, QStringLiteral("rz1"));
+            view_.set_row_style(row, 1, 6, QStringLiteral("rznorm"));
+            log(get_label(2, 8) + QStringLiteral(": ") + source.mandant_text + u' ' +
+                get_label(25, 2));
+            misfit = true;
+            front_end().run_pending_events();
+        }
+    }
+    view_.set_current_row(bookmark);
+    if (misfit) {
+        const Answer answer = show_message(u'\n' + get_label(12, 16) + u'\n' + get_label(12, 17) +
+                                               QStringLiteral("\n\n") + get_label(12, 18) + u'\n',
+                                           Buttons::yes_no_cancel, Icon::information,
+                                           DefaultButton::second, Question::accept_misfits);
+        if (answer != Answer::yes) {
+            show_wait_msg(false);
+            log(get_label(19, 9));
+            stop();
+        }
+    }
+}
+
+void Run::prepare_target() {
+    show_wait_msg(false);
+    const qint16 mode = s_.target_mandant_key.isEmpty() ? create_mand_new : create_mand_lookup;
+    if (mode == create_mand_new) {
+        s_.target_fiscal_year_key.clear();
+    }
+    log(get_label(19, 2) + u' ' + s_.target_name1);
+    qint16 ret = 0;
+    create_mand(mode, s_.target_name1, s_.target_name2, s_.target_mandant_key,
+                s_.target_fiscal_year_key, s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user,
+                s_.stored_password, ret);
+    if (ret == 0) {
+        log(get_label(19, 3));
+        stop();
+    }
+    // The keys reach the file at once, so that a later failure cannot lose the new Mandant.
+    ini_set(QStringLiteral("HDR"), QStringLiteral("VELUMandKey"), s_.target_mandant_key,
+            file_path_);
+    ini_set(QStringLiteral("HDR"), QStringLiteral("VELUGjKey"), s_.target_fiscal_year_key,
+            file_path_);
+    modified_ = true;
+    view_.show_set(s_);
+}
+
+bool Run::book_sources() {
+    bool success = false;
+    qint32 running_count = 0;
+    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
+        const SourceMandant& source = s_.source_mandants[static_cast<std::size_t>(row)];
+        view_.set_current_row(row);
+        bool ret = true;
+        cons_mand_rkto(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
+                       source.mandant_key, source.fiscal_year_key, value_file_name, ret);
+        qint32 count = 0;
+        log(QString());
+        log(asterisks);
+        cons_mand(s_.stored_user, s_.stored_password, source, value_file_name, count, ret);
+        running_count += count;
+
+        BookingArguments booking;
+        booking.value_file = value_file_name;
+        booking.target_name1 = s_.target_name1;
+        booking.target_mandant_key = s_.target_mandant_key;
+        booking.target_fiscal_year_key = s_.target_fiscal_year_key;
+        booking.fiscal_year_begin = s_.fiscal_year_begin;
+        booking.fiscal_year_end = s_.fiscal_year_end;
+        booking.login = s_.stored_user;
+        booking.password = s_.stored_password;
+        booking.log_booking_detail = s_.log_booking_detail;
+        booking.zero_accounts = s_.zero_accounts;
+        booking.zero_totals = s_.zero_totals;
+        booking.zero_allocations = s_.zero_allocations;
+        booking.mandant_text = source.mandant_text;
+        booking.mandant_in_text = source.mandant_in_text;
+        booking.consolidate_cost_centres = source.consolidate_cost_centres;
+        booking.combine_cost_centres = source.combine_cost_centres;
+        booking.booking_text = source.booking_text;
+        booking.combined_account = source.combined_account;
+        booking.periodicity_code = s_.periodicity_code;
+        booking.running_count = running_count;
+        booking.cutoff_period = s_.cutoff_period;
+        success = cons_mand_cr(booking);
+        if (!ret) {
+            stop(RunOutcome::stopped_while_booking);
+        }
+    }
+    return success;
+}
+
+void Run::finish(bool success) {
+    const QDateTime finished = now();
+    s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
+    s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
+    s_.last_run_duration =
+        format_number(started_.secsTo(finished) / 60.0, QStringLiteral("###0.00"));
+    if (success) {
+        s_.last_run_status = get_label(14, 18);
+        show_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
+                     QStringLiteral("\n\n") + get_label(30, 12) + u'\n' + get_label(30, 13) +
+                     u'\n' + get_label(30, 14) + u'\n');
+        log(get_label(15, 1));
+    } else {
+        s_.last_run_status = get_label(15, 2);
+        show_message(get_label(15, 3));
+        log(get_label(15, 3));
+    }
+    write_saveset(s_, file_path_);
+    modified_ = false;
+    view_.show_set(s_);
+    do_log(QString(), 0, s_.log_path, s_.write_log_file, s_.show_log_window);
+    log_started_ = false;
+    set_pointer(0);
+}
+
+RunOutcome Run::go() {
+    check_dates();
+    save_unsaved_changes();
+    set_pointer(11);
+    if (!check_saveset(s_)) {
+        stop();
+    }
+    started_ = now();
+    s_.last_run_duration = format_date_time(started_, QStringLiteral("hh:mm:ss"));
+    view_.show_set(s_);
+    if (!login()) {
+        stop();
+    }
+    const QString log_folder = dir_of_path(s_.log_path);
+    if (!dir_exists(log_folder)) {
+        show_message(s_.log_path + u'\n' + get_label(25, 6), Buttons::ok_only, Icon::exclamation);
+        stop();
+    }
+    do_log(get_label(19, 1) + u' ' + file_path_, 2, s_.log_path, s_.write_log_file,
+           s_.show_log_window);
+    log_started_ = true;
+    if (!login()) {
+        stop();
+    }
+    QString active;
+    bool failed = false;
+    read_act_ces(active, failed);
+    if (failed) {
+        stop();
+    }
+    if (active != s_.profile_name) {
+        s_.profile_name = active;
+    }
+    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
+        view_.set_row_style(row, 0, 6, QStringLiteral("lnormal"));
+    }
+    show_wait_msg(true, get_label(25, 1), get_label(16, 13));
+    log(get_label(25, 1));
+    check_periods();
+    prepare_target();
+    const int bookmark = view_.current_row();
+    const bool success = book_sources();
+    view_.set_current_row(bookmark);
+    set_pointer(0);
+    log(QString());
+    log(asterisks);
+    log(QString());
+    finish(success);
+    return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
+}
+
+} // namespace
+
+RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
+                             RunView& view) {
+    if (run_under_way()) {
+        show_message(get_label(26, 2), Buttons::ok_only, Icon::exclamation);
+        return RunOutcome::already_running;
+    }
+    run_under_way() = true;
+    Run run(set, file_path, modified, view);
+    RunOutcome outcome = RunOutcome::stopped_before_booking;
+    try {
+        outcome = run.go();
+    } catch (const RunStopped& stopped) {
+        outcome = stopped.outcome;
+    } catch (...) {
+        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+    }
+    // A run that stopped after its log started ends the log, so the next run starts its own.
+    if (run.log_started()) {
+        do_log(QString(), 0, set.log_path, set.write_log_file, set.show_log_window);
+    }
+    set_pointer(0);
+    run_under_way() = false;
+    return outcome;
+}
+
+} // namespace velukons

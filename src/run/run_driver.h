@@ -1,0 +1,21 @@
+#pragma once
+
+#include "run_view.h"
+#include "set/consolidation_set.h"
+
+namespace velukons {
+
+enum class RunOutcome {
+    succeeded,              // the run ended with the success status
+    booking_failed,         // the run ended, but the last source Mandant's booking failed
+    stopped_before_booking, // a check, the login, the period check or the preparation stopped it
+    stopped_while_booking,  // a source Mandant's export failed and the run stopped
+    already_running,        // another run is under way
+};
+
+// The run button of a set editor: the whole consolidation of set, which lives in the file at
+// file_path (modified: the editor's unsaved changes).
+RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
+                             RunView& view);
+
+} // namespace velukons

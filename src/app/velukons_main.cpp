@@ -9,9 +9,16 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     using namespace velukons;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("velukons: no display found; set DISPLAY, or use velukons-cli for batch runs\n",
+                   stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     apply_user_locale();
     install_front_end(std::make_unique<WidgetsFrontEnd>());

@@ -25,6 +25,7 @@ public:
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override;
     void close_progress() override;
+    std::optional<QString> choose_file(bool, const QString&) override { return std::nullopt; }
     void protocol_caption(const QString&) override {}
     void protocol_print_enabled(bool) override {}
     void protocol_raise() override {}

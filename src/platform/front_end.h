@@ -73,6 +73,10 @@ public:
     virtual void show_progress(const ProgressUpdate& update) = 0;
     virtual void close_progress() = 0;
 
+    // The set-file dialog: a save dialog (save true) or an open dialog starting in folder, for
+    // "*.kno" sets and "*.log" logs; nullopt when the user cancels.
+    virtual std::optional<QString> choose_file(bool save, const QString& folder) = 0;
+
     // The run's protocol window: one row per logged line; its column caption names the log file.
     virtual void protocol_caption(const QString& caption) = 0;
     virtual void protocol_print_enabled(bool enabled) = 0;

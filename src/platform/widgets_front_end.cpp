@@ -7,6 +7,7 @@
 #include "shell/child_windows.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdlib>
@@ -137,6 +138,22 @@ void WidgetsFrontEnd::show_progress(const ProgressUpdate& update) {
 
 void WidgetsFrontEnd::close_progress() {
     progress_window().hide();
+}
+
+std::optional<QString> WidgetsFrontEnd::choose_file(bool save, const QString& folder) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setDirectory(folder);
+    dialog.setNameFilters(
+        {QStringLiteral("Sets *.kno (*.kno)"), QStringLiteral("Logs *.log (*.log)")});
+    dialog.setDefaultSuffix(QStringLiteral("kno"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The set editor asks itself before it replaces a file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
 }
 
 void WidgetsFrontEnd::protocol_caption(const QString& caption) {

@@ -16,6 +16,7 @@ public:
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override;
     void close_progress() override;
+    std::optional<QString> choose_file(bool save, const QString& folder) override;
     void protocol_caption(const QString& caption) override;
     void protocol_print_enabled(bool enabled) override;
     void protocol_raise() override;

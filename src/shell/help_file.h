@@ -13,4 +13,7 @@ QString help_file_name(int edition, bool french);
 // installed, else the German one; empty when that is missing too.
 QString help_file_to_open(const ProgramInfo& info);
 
+// Opens the help file in the system's viewer for it, or says that it is missing.
+void open_help_file();
+
 } // namespace velukons

@@ -8,6 +8,7 @@
 #include "labels.h"
 #include "platform/front_end.h"
 #include "program_info.h"
+#include "set/set_editor.h"
 #include "settings_store.h"
 
 #include <QCloseEvent>
@@ -60,10 +61,11 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
 void MainWindow::build_menus() {
     QMenu* file = add_menu(menuBar(), "file0", QStringLiteral("&Datei"));
     connect(add_action(file, "file5", QStringLiteral("Set &neu")), &QAction::triggered, this,
-            [this] { request_set_editor(QStringLiteral("N")); });
+            guarded("file5_Click", [this] { request_set_editor(QStringLiteral("N")); }));
     connect(add_action(file, "file10", QStringLiteral("Set ö&ffnen")), &QAction::triggered, this,
-            [this] { request_set_editor(QStringLiteral("O")); });
-    add_action(file, "file20", QStringLiteral("Set Spei&chern"));
+            guarded("file10_Click", [this] { request_set_editor(QStringLiteral("O")); }));
+    connect(add_action(file, "file20", QStringLiteral("Set Spei&chern")), &QAction::triggered, this,
+            [this] { save_active_set(); });
     add_action(file, "file15", QStringLiteral("Set &Speichern als"));
     file->addSeparator();
     for (int i = 0; i < recent_file_count; ++i) {
@@ -103,9 +105,9 @@ void MainWindow::build_toolbar() {
         return button;
     };
     connect(add_button("btn2", QStringLiteral("Neu")), &QAction::triggered, this,
-            [this] { request_set_editor(QStringLiteral("N")); });
+            guarded("Toolbar1_ButtonClick", [this] { request_set_editor(QStringLiteral("N")); }));
     connect(add_button("btn4", QStringLiteral("Öffnen")), &QAction::triggered, this,
-            [this] { request_set_editor(QStringLiteral("O")); });
+            guarded("Toolbar1_ButtonClick", [this] { request_set_editor(QStringLiteral("O")); }));
     connect(add_button("btn90", QStringLiteral("Beenden")), &QAction::triggered, this,
             &QWidget::close);
     connect(add_button("btn99", QStringLiteral("Hilfe")), &QAction::triggered, this,
@@ -137,6 +139,14 @@ void MainWindow::show_recent_files() {
 void MainWindow::request_set_editor(const QString& tag) {
     tag_ = tag;
     emit set_editor_requested(tag);
+    auto* editor = new SetEditor(tag);
+    if (editor->marked_to_close()) {
+        delete editor;
+        return;
+    }
+    work_area_->addSubWindow(editor);
+    load_frmpos(editor, 0, 0, 11355, 7410);
+    editor->show();
 }
 
 void MainWindow::open_recent_file(int index) {
@@ -149,13 +159,7 @@ void MainWindow::open_recent_file(int index) {
 }
 
 void MainWindow::open_help() {
-    const QString help_file = help_file_to_open(program_info());
-    if (help_file.isEmpty()) {
-        show_message(get_label(19, 18));
-        return;
-    }
-    // The system's viewer for the file type takes the place of the help viewer.
-    QProcess::startDetached(QStringLiteral("xdg-open"), {help_file});
+    open_help_file();
 }
 
 void MainWindow::tile(Qt::Orientation orientation) {
@@ -183,7 +187,31 @@ void MainWindow::tile(Qt::Orientation orientation) {
     }
 }
 
+void MainWindow::save_active_set() {
+    QMdiSubWindow* active = work_area_->activeSubWindow();
+    auto* editor = active ? qobject_cast<SetEditor*>(active->widget()) : nullptr;
+    if (!editor) {
+        const RunTimeError error(error_number::object_not_set,
+                                 standard_error_description(error_number::object_not_set));
+        front_end().message_box(
+            {QStringLiteral("Error-Nr:\t\t%1\r\nDescription:\r\n%2\r\n\r\nProcedure:\t"
+                            "file20_Click (Sub)\r\nof:\t\tMDI1 (Formular)")
+                 .arg(error.number())
+                 .arg(error.description()),
+             Buttons::ok_only, Icon::exclamation, DefaultButton::first,
+             QStringLiteral("Error - file20_Click")});
+        return;
+    }
+    editor->save();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Every set editor asks about its own unsaved changes; one that stays open keeps the program.
+    work_area_->closeAllSubWindows();
+    if (!work_area_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
     save_recent_files(recent_);
     save_frmpos(this);
     event->accept();

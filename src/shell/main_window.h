@@ -40,6 +40,7 @@ private:
     void open_recent_file(int index);
     void show_recent_files();
     void open_help();
+    void save_active_set();
     void tile(Qt::Orientation orientation);
 
     QMdiArea* work_area_;

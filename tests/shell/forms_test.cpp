@@ -27,12 +27,7 @@ class Forms : public ::testing::Test {
 protected:
     void SetUp() override {
         program_info() = ProgramInfo();
-        LabelTable labels;
-        for (int group = 1; group <= 23; ++group) {
-            for (int index = 1; index <= 18; ++index) {
-                labels[group][index] = QStringLiteral("L%1/%2").arg(group).arg(index);
-            }
-        }
+        LabelTable labels = testing::reference_labels();
         labels[5][2] = "Set &neu";
         testing::install_label_file(registry_.path("lbl_d.txt"), labels);
     }

@@ -35,6 +35,16 @@ bool ScriptedFrontEnd::ask_login(QString& user, QString& password) {
     return true;
 }
 
+std::optional<QString> ScriptedFrontEnd::choose_file(bool save, const QString& folder) {
+    file_dialogs.emplace_back(save, folder);
+    if (files_.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> path = files_.front();
+    files_.pop_front();
+    return path;
+}
+
 void ScriptedFrontEnd::show_wait_message(const WaitMessage& message) {
     wait_messages.push_back(message);
 }

@@ -34,6 +34,7 @@ public:
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override { progress.push_back(update); }
     void close_progress() override { ++progress_closed; }
+    std::optional<QString> choose_file(bool save, const QString& folder) override;
     void protocol_caption(const QString& caption) override { protocol_caption_text = caption; }
     void protocol_print_enabled(bool enabled) override { print_enabled = enabled; }
     void protocol_raise() override { ++protocol_raised; }
@@ -41,6 +42,8 @@ public:
 
     void queue_answer(Answer answer) { answers_.push_back(answer); }
     void queue_login(std::optional<ScriptedLogin> login) { logins_.push_back(std::move(login)); }
+    // The next file dialog's answer; nullopt: cancelled. Without one queued, dialogs cancel.
+    void queue_file(std::optional<QString> path) { files_.push_back(std::move(path)); }
 
     std::vector<QString> texts() const;
 
@@ -50,6 +53,8 @@ public:
     // The user and password each login dialog opened with.
     std::vector<ScriptedLogin> login_prompts;
     std::vector<WaitMessage> wait_messages;
+    // Each file dialog as it opened: save or open, and its folder.
+    std::vector<std::pair<bool, QString>> file_dialogs;
     std::vector<ProgressUpdate> progress;
     int progress_closed = 0;
     QString protocol_caption_text;
@@ -60,6 +65,7 @@ public:
 private:
     std::deque<Answer> answers_;
     std::deque<std::optional<ScriptedLogin>> logins_;
+    std::deque<std::optional<QString>> files_;
 };
 
 // Installs a ScriptedFrontEnd for the lifetime of the object and gives it back afterwards.

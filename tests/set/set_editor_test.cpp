@@ -1,0 +1,199 @@
+#include "platform/multi_column_combo.h"
+#include "scripted_front_end.h"
+#include "session_fixture.h"
+#include "set/set_editor.h"
+#include "set/set_file.h"
+#include "shell/main_window.h"
+#include "shell/settings_store.h"
+#include "test_environment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class SetEditorTest : public testing::SessionFixture {
+protected:
+    template <typename T> T* child(SetEditor& editor, const char* name) {
+        T* found = editor.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString saved_set(const char* name) {
+        ConsolidationSet set;
+        set.target_name1 = "Konzern";
+        set.fiscal_year_begin = "01.01.2009";
+        set.fiscal_year_end = "31.12.2009";
+        set.cutoff_date = "31.12.2009";
+        set.periodicity_code = "2";
+        set.source_mandants = {SourceMandant::from_fields({"1 / A"}),
+                               SourceMandant::from_fields({"2 / B"}),
+                               SourceMandant::from_fields({"3 / C"})};
+        const QString path = folder_.filePath(QLatin1String(name));
+        EXPECT_TRUE(write_saveset(set, path));
+        return path;
+    }
+
+    testing::TemporaryRegistry registry_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+TEST_F(SetEditorTest, ANewSetIsQuarterlyWithALogFileAndUnchanged) {
+    SetEditor editor("N");
+    EXPECT_EQ(editor.set().periodicity_code, "2");
+    EXPECT_EQ(child<MultiColumnCombo>(editor, "SSDBC2")->currentText(), "L3/11");
+    EXPECT_TRUE(editor.set().log_path.endsWith("VELUKons.log"));
+    EXPECT_TRUE(child<QCheckBox>(editor, "ck9")->isChecked());
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(editor.windowTitle(), "VELUDA L3/1");
+    EXPECT_EQ(child<QTabWidget>(editor, "tbs1")->tabText(1), "L2/11");
+}
+
+TEST_F(SetEditorTest, OpeningMarksNothingOneTypedCharacterDoes) {
+    const QString path = saved_set("open.kno");
+    SetEditor editor(path);
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(editor.file_path(), path);
+    EXPECT_EQ(child<QTableWidget>(editor, "ssdbg1")->rowCount(), 3);
+    EXPECT_TRUE(editor.windowTitle().endsWith(" - " + path));
+    QTest::keyClicks(child<QLineEdit>(editor, "Bez2"), "x");
+    EXPECT_TRUE(editor.modified());
+    EXPECT_EQ(editor.set().target_name2, "x");
+}
+
+TEST_F(SetEditorTest, TheCutOffListFollowsThePeriodicity) {
+    SetEditor editor(saved_set("cutoff.kno"));
+    QComboBox* cutoff = child<QComboBox>(editor, "dkons");
+    QTest::mouseClick(cutoff, Qt::LeftButton);
+    ASSERT_EQ(cutoff->count(), 4);
+    EXPECT_EQ(cutoff->itemText(0), "März - 09");
+    EXPECT_EQ(cutoff->itemText(3), "Dezember - 09");
+    emit cutoff->activated(2);
+    EXPECT_EQ(editor.set().cutoff_date, "30.09.2009");
+    EXPECT_EQ(editor.set().cutoff_period, "3");
+    EXPECT_TRUE(editor.modified());
+    cutoff->hidePopup();
+
+    editor.set().periodicity_code = "4";
+    QTest::mouseClick(cutoff, Qt::LeftButton);
+    ASSERT_EQ(cutoff->count(), 1);
+    EXPECT_EQ(cutoff->itemText(0), "Dezember - 09");
+    cutoff->hidePopup();
+
+    editor.set().periodicity_code = "1";
+    editor.set().fiscal_year_begin.clear();
+    QTest::mouseClick(cutoff, Qt::LeftButton);
+    EXPECT_EQ(cutoff->count(), 0);
+    EXPECT_EQ(front_end_->messages.back().text, "L15/9");
+    cutoff->hidePopup();
+}
+
+TEST_F(SetEditorTest, ClearingTheStoredLoginClearsItsValues) {
+    SetEditor editor("N");
+    editor.set().store_login = 1;
+    editor.set().store_password = 1;
+    editor.set().stored_user = "anna";
+    editor.set().stored_password = "geheim";
+    editor.show_set(editor.set());
+    child<QCheckBox>(editor, "ck6")->click();
+    EXPECT_EQ(editor.set().store_login, 0);
+    EXPECT_EQ(editor.set().store_password, 0);
+    EXPECT_EQ(editor.set().stored_user, "");
+    EXPECT_EQ(editor.set().stored_password, "");
+    EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(SetEditorTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
+    const QString existing = saved_set("existing.kno");
+    const QByteArray before = testing::read_file(existing);
+    SetEditor editor("N");
+    editor.set().target_name1 = "Neu";
+    front_end_->queue_file(existing);
+    front_end_->queue_answer(Answer::no);
+    editor.save_as();
+    EXPECT_EQ(testing::read_file(existing), before);
+    EXPECT_EQ(editor.file_path(), "");
+    EXPECT_EQ(front_end_->messages.back().text, "L15/5");
+}
+
+TEST_F(SetEditorTest, ACancelledSaveDialogWritesNothing) {
+    SetEditor editor("N");
+    QTest::keyClicks(child<QLineEdit>(editor, "Bez1"), "Konzern");
+    editor.save();
+    EXPECT_TRUE(editor.modified());
+    EXPECT_EQ(editor.file_path(), "");
+    ASSERT_EQ(front_end_->file_dialogs.size(), 1u);
+    EXPECT_TRUE(front_end_->file_dialogs[0].first);
+}
+
+TEST_F(SetEditorTest, ClosingWithChangesAsksOnceAndCancelKeepsTheEditor) {
+    auto* editor = new SetEditor("N");
+    editor->show();
+    QTest::keyClicks(editor->findChild<QLineEdit*>("Bez1"), "K");
+    front_end_->queue_answer(Answer::cancel);
+    EXPECT_FALSE(editor->close());
+    EXPECT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L15/6");
+    front_end_->queue_answer(Answer::no);
+    EXPECT_TRUE(editor->close());
+    EXPECT_EQ(front_end_->messages.size(), 2u);
+}
+
+TEST_F(SetEditorTest, NewKeepsTheListAndDatesAndClearsTheDescriptions) {
+    SetEditor editor(saved_set("new.kno"));
+    editor.new_set();
+    EXPECT_EQ(editor.set().target_name1, "");
+    EXPECT_EQ(editor.set().fiscal_year_begin, "01.01.2009");
+    EXPECT_EQ(editor.set().source_mandants.size(), 3u);
+    EXPECT_EQ(editor.set().log_booking_detail, 1);
+    EXPECT_EQ(editor.set().store_login, 1);
+    EXPECT_EQ(editor.file_path(), "");
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(SetEditorTest, DeletingRowsAsksWithTheirNumber) {
+    SetEditor editor(saved_set("delete.kno"));
+    QTableWidget* grid = child<QTableWidget>(editor, "ssdbg1");
+    grid->selectRow(1);
+    front_end_->queue_answer(Answer::no);
+    EXPECT_FALSE(editor.delete_selected_rows());
+    EXPECT_EQ(front_end_->messages.back().text, "Sie haben 1 Datensatz selektiert.\nL15/13 L15/14");
+    grid->selectAll();
+    front_end_->queue_answer(Answer::yes);
+    EXPECT_TRUE(editor.delete_selected_rows());
+    EXPECT_EQ(front_end_->messages.back().text,
+              "Sie haben 3 Datensätze selektiert.\nL15/13 L15/14");
+    EXPECT_TRUE(editor.set().source_mandants.empty());
+    EXPECT_TRUE(editor.modified());
+}
+
+TEST_F(SetEditorTest, TheWindowsRenderForAPersonToLookAt) {
+    MainWindow window;
+    window.resize(1100, 760);
+    window.show();
+    auto* editor = new SetEditor(saved_set("render.kno"));
+    window.work_area()->addSubWindow(editor)->resize(1000, 620);
+    editor->show();
+    QTabWidget* tabs = editor->findChild<QTabWidget*>("tbs1");
+    for (int tab = 0; tab < 2; ++tab) {
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QString file =
+            QStringLiteral(VELUKONS_RENDER_FOLDER "/KonsFrm_tab%1.png").arg(tab + 1);
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    }
+    editor->set().target_name1 = "K"; // keep the close quiet
+    window.work_area()->closeAllSubWindows();
+}
+
+} // namespace
+} // namespace velukons

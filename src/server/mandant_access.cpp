@@ -27,26 +27,33 @@ bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
     }
 }
 
+bool open_vts_dataset(qint32& count) {
+    check_velusvr(QStringLiteral("2"));
+    const qint16 rc = velusvr(QStringLiteral("2")).call(QStringLiteral("create_vts_ds"), count, 1);
+    if (rc != 0) {
+        velu_error(QStringLiteral("create_vts_ds"), rc);
+        return false;
+    }
+    return true;
+}
+
 void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,
               qint32& number2, bool& failed) {
     try {
         check_velusvr(QStringLiteral("1"));
-        check_velusvr(QStringLiteral("2"));
-        AutomationObject& master_data = velusvr(QStringLiteral("2"));
         qint32 count = 0;
-        qint16 rc = master_data.call(QStringLiteral("create_vts_ds"), count, 1);
-        if (rc != 0) {
-            velu_error(QStringLiteral("create_vts_ds"), rc);
+        if (!open_vts_dataset(count)) {
             failed = true;
             return;
         }
+        AutomationObject& master_data = velusvr(QStringLiteral("2"));
         failed = true;
         qint32 row = 0;
         QString key = bab_key;
         QString t3, t4, t5, t9, letter_out, mask_out;
         qint32 n6 = 0, n7 = 0, n8 = 0, n10 = 0, n13 = 0, n14 = 0;
-        rc = master_data.call(QStringLiteral("get_vts_info3"), row, key, t3, t4, t5, n6, n7, n8, t9,
-                              n10, letter_out, mask_out, n13, n14);
+        const qint16 rc = master_data.call(QStringLiteral("get_vts_info3"), row, key, t3, t4, t5,
+                                           n6, n7, n8, t9, n10, letter_out, mask_out, n13, n14);
         if (rc != 0) {
             velu_error(QStringLiteral("get_kgrt_info2"), rc);
             return;

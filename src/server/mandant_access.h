@@ -8,6 +8,10 @@ namespace velukons {
 // Makes the Mandant and its fiscal year active on the server; True when it failed.
 bool set_act_man_byr(const QString& man_key, const QString& byr_key);
 
+// Opens the active fiscal year's BAB versions on the master-data object; false (after the
+// server's error box) when the server refuses.
+bool open_vts_dataset(qint32& count);
+
 // The period record of a BAB: its mask, periodicity letter and two numbers; failed is True when
 // the server could not give it.
 void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,

@@ -347,6 +347,8 @@ void SetEditor::connect_fields() {
         connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, action);
     };
     command("cmd1", [this] { choose_target(); });
+    command("cmd2", [this] { insert_source(); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) { open_row(row); });
     command("cmd5", [this] { run(); });
     command("cmd6", [this] { save(); });
     command("cmd7", [this] { save_as(); });

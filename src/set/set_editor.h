@@ -39,8 +39,11 @@ public:
     void open_help();
     void run();
     void show_log();
-    // Choosing the consolidation Mandant (cmd1).
+    // Choosing the consolidation Mandant (cmd1), inserting a source Mandant (cmd2) and opening a
+    // row in the details dialog.
     void choose_target();
+    void insert_source();
+    void open_row(int row);
     // The grid's delete request for the selected rows; true when they were deleted.
     bool delete_selected_rows();
 

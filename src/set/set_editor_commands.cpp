@@ -1,6 +1,7 @@
 // The set editor's commands: New, Save, Save as, Close, Help, the run and its log, and the
 // choice of the consolidation Mandant and the deletion of source rows.
 #include "platform/front_end.h"
+#include "platform/locale_format.h"
 #include "run/protocol_file.h"
 #include "run/run_driver.h"
 #include "server/mandant_chooser.h"
@@ -16,13 +17,13 @@
 #include "shell/main_window.h"
 #include "shell/program_info.h"
 #include "shell/settings_store.h"
+#include "source_details.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTableWidget>
 
 namespace velukons {
@@ -288,6 +289,92 @@ void SetEditor::choose_target() {
     show_values();
     mark_modified();
     focus_field(QStringLiteral("dkons"));
+    set_pointer(0);
+}
+
+void SetEditor::insert_source() {
+    if (!is_date(set_.fiscal_year_begin)) {
+        show_message(get_label(15, 9), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dbeg"));
+        return;
+    }
+    if (!is_date(set_.fiscal_year_end)) {
+        show_message(get_label(15, 10), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dend"));
+        return;
+    }
+    if (!is_date(set_.cutoff_date)) {
+        show_message(get_label(15, 18), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dkons"));
+        return;
+    }
+    if (!login_preamble() || choose_mand()) {
+        set_pointer(0);
+        return;
+    }
+    const ServerSession& session = server_session();
+    SourceMandant source;
+    source.mandant_text = session.chosen_man_text;
+    source.fiscal_year_text = session.chosen_byr_text;
+    source.mandant_key = session.chosen_man_key;
+    source.fiscal_year_key = session.chosen_byr_key;
+    source.consolidate_cost_units = QStringLiteral("1");
+    set_.source_mandants.push_back(source);
+    const int row = static_cast<int>(set_.source_mandants.size()) - 1;
+    show_values();
+    mark_modified();
+    set_current_row(row);
+    QStringList fields = source.fields();
+    QString value;
+    const QString level =
+        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    bool keep = false;
+    bool changed = false;
+    ServerSession& s = server_session();
+    open_bab_det(
+        fields, s.login_user, s.login_password, level, set_.store_profile, set_.profile_name,
+        {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
+        keep, changed);
+    if (keep) {
+        set_.source_mandants[static_cast<std::size_t>(row)] = SourceMandant::from_fields(fields);
+    } else {
+        set_.source_mandants.pop_back();
+    }
+    show_values();
+    mark_modified();
+    set_pointer(0);
+}
+
+void SetEditor::open_row(int row) {
+    if (row < 0 || row >= static_cast<int>(set_.source_mandants.size())) {
+        return;
+    }
+    QStringList fields = set_.source_mandants[static_cast<std::size_t>(row)].fields();
+    QString value;
+    const QString level =
+        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    ServerSession& session = server_session();
+    session.login_user = set_.store_login == 1 ? set_.stored_user : QString();
+    session.login_password =
+        set_.store_login == 1 && set_.store_password == 1 ? set_.stored_password : QString();
+    bool keep = false;
+    bool changed = false;
+    open_bab_det(
+        fields, session.login_user, session.login_password, level, set_.store_profile,
+        set_.profile_name,
+        {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
+        keep, changed);
+    if (changed) {
+        mark_modified();
+    }
+    if (keep) {
+        for (QString& field : fields) {
+            field = field.trimmed();
+        }
+        set_.source_mandants[static_cast<std::size_t>(row)] = SourceMandant::from_fields(fields);
+        show_values();
+        mark_modified();
+    }
     set_pointer(0);
 }
 

@@ -1,0 +1,143 @@
+#include "fake_server.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "session_fixture.h"
+#include "set/consolidation_set.h"
+#include "set/source_details.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class SourceDetails : public testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        server_session().logged_in = true;
+        check_velusvr("1");
+        server_.answer("create_vts_ds", 0, {{1, qint32{2}}});
+        bab("1_20_2", "BAB Quartal", 20);
+        bab("1_10_1", "BAB Monat", 10);
+    }
+    void bab(const QString& key, const QString& description, qint32 design) {
+        server_.answer("get_vts_info2", 0,
+                       {{2, key}, {4, description}, {5, QString("31.12.2026")}, {7, design}});
+    }
+    void period_record(const QString& letter, const QString& mask) {
+        server_.answer("get_vts_info3", 0, {{11, letter}, {12, mask}});
+    }
+    // Runs the dialog for fields; act sees it while it is open.
+    void run(QStringList& fields, std::function<void(QDialog*)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog);
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        QString user, password, profile;
+        open_bab_det(fields, user, password, "0", 0, profile,
+                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep_, changed_);
+    }
+    template <typename T> static T* child(QDialog* dialog, const char* name) {
+        return dialog->findChild<T*>(QLatin1String(name));
+    }
+
+    testing::FakeServer server_;
+    testing::ScopedScriptedFrontEnd front_end_;
+    bool keep_ = false;
+    bool changed_ = false;
+};
+
+TEST_F(SourceDetails, ANewRowOpensWithTheFirstBab) {
+    period_record("Q", "111100000000000000");
+    period_record("Q", "111100000000000000");
+    QStringList fields =
+        SourceMandant::from_fields({"1 / Nordwerk", "1 / 2026", "", "1", "2", "", "", "", "1"})
+            .fields();
+    run(fields, [](QDialog* d) {
+        EXPECT_EQ(child<QComboBox>(d, "SSDBC1")->currentText(), "BAB Quartal");
+        EXPECT_EQ(child<QLineEdit>(d, "deskey")->text(), "20");
+        EXPECT_TRUE(child<QCheckBox>(d, "ck3")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "ck2")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(d, "ck4")->isHidden());
+        EXPECT_TRUE(child<QLineEdit>(d, "ktnr")->isHidden());
+        EXPECT_EQ(child<QLineEdit>(d, "Text1")->text(), "L9/14");
+        EXPECT_EQ(child<QLineEdit>(d, "perbase")->text(), "L3/11");
+        EXPECT_TRUE(child<QPushButton>(d, "Command1")->isEnabled());
+        EXPECT_TRUE(d->windowTitle().endsWith("1 / Nordwerk 1 / 2026"));
+        child<QPushButton>(d, "Command1")->click();
+    });
+    EXPECT_TRUE(keep_);
+    EXPECT_EQ(fields[2], "BAB Quartal");
+    EXPECT_EQ(fields[5], "1_20_2");
+    EXPECT_EQ(fields[8], "1");
+    EXPECT_EQ(fields[11], "20");
+    EXPECT_EQ(fields[13], "L3/11");
+}
+
+TEST_F(SourceDetails, ABabThatDoesNotFitKeepsOkDisabled) {
+    period_record("M", "111111111111000000");
+    QStringList fields = SourceMandant::from_fields({"1 / Nordwerk", "", "", "1", "2"}).fields();
+    run(fields, [](QDialog* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "perbase")->text(), "L13/14");
+        EXPECT_FALSE(child<QPushButton>(d, "Command1")->isEnabled());
+    });
+    EXPECT_FALSE(keep_);
+}
+
+TEST_F(SourceDetails, CombiningWithoutAnAccountIsRefused) {
+    period_record("Q", "111100000000000000");
+    period_record("Q", "111100000000000000");
+    QStringList fields =
+        SourceMandant::from_fields({"1 / Nordwerk", "", "", "1", "2", "", "", "1", "1"}).fields();
+    run(fields, [this](QDialog* d) {
+        child<QCheckBox>(d, "ck4")->click();
+        child<QLineEdit>(d, "ktnr")->setText("   ");
+        child<QPushButton>(d, "Command1")->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_FALSE(front_end_->messages.empty());
+        EXPECT_EQ(front_end_->messages.back().text, "L17/4\nL17/5");
+        child<QCheckBox>(d, "ck2")->click();
+        EXPECT_FALSE(child<QCheckBox>(d, "ck4")->isChecked());
+        EXPECT_TRUE(child<QLineEdit>(d, "ktnr")->isHidden());
+    });
+}
+
+TEST_F(SourceDetails, TheExampleShowsTheMandantWhenAsked) {
+    period_record("Q", "111100000000000000");
+    period_record("Q", "111100000000000000");
+    QStringList fields = SourceMandant::from_fields({"1 / Nordwerk", "", "", "1", "2"}).fields();
+    run(fields, [](QDialog* d) {
+        child<QLineEdit>(d, "Text1")->setText("Umlage");
+        child<QCheckBox>(d, "ck1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlage - 1 / Nordwerk");
+        QTest::keyClicks(child<QLineEdit>(d, "Text1"), "n");
+        EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlagen");
+        EXPECT_TRUE(d->grab().save(QStringLiteral(VELUKONS_RENDER_FOLDER "/Konsdetman.png")));
+    });
+}
+
+TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {
+    server_session() = ServerSession();
+    server_session().logged_in = true;
+    check_velusvr("1");
+    testing::FakeServer empty;
+    QStringList fields = SourceMandant::from_fields({"1 / Nordwerk"}).fields();
+    QString user, password, profile;
+    open_bab_det(fields, user, password, "0", 0, profile, {}, keep_, changed_);
+    EXPECT_TRUE(keep_);
+}
+
+} // namespace
+} // namespace velukons

@@ -2,13 +2,18 @@
 #include "register_server.h"
 #include "server/profile_dialog.h"
 #include "server_state.h"
+#include "shell/about_box.h"
 #include "shell/apply_labels.h"
+#include "shell/child_windows.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
+#include "shell/program_info.h"
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -33,8 +38,22 @@ int main(int argc, char** argv) {
     environment.version_minor = VELUKONS_VERSION_MINOR;
     environment.version_revision = VELUKONS_VERSION_PATCH;
     environment.apply_main_window_labels = [&main_window] { apply_labels(&main_window); };
+    environment.show_splash = [&main_window] {
+        main_window.show();
+        auto* splash = new SplashScreen;
+        show_child_window(splash);
+        splash->setFocus();
+    };
     if (start_program(environment) == StartupOutcome::end_program) {
         return 0;
+    }
+    // Qt's own dialogs and buttons speak the label file's language.
+    QTranslator qt_texts;
+    if (qt_texts.load(QStringLiteral("qtbase_") + (program_info().language == u"F"
+                                                       ? QStringLiteral("fr")
+                                                       : QStringLiteral("de")),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qt_texts);
     }
     main_window.finish_startup();
     main_window.show();

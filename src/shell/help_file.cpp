@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace velukons {
 
@@ -33,8 +34,15 @@ void open_help_file() {
         show_message(get_label(19, 18));
         return;
     }
-    // The system's viewer for the file type takes the place of the help viewer.
-    QProcess::startDetached(QStringLiteral("xdg-open"), {help_file});
+    // A compiled-help viewer of this system takes the place of the help viewer.
+    for (const char* viewer : {"xchm", "kchmviewer", "okular"}) {
+        const QString program = QStandardPaths::findExecutable(QLatin1String(viewer));
+        if (!program.isEmpty()) {
+            QProcess::startDetached(program, {help_file});
+            return;
+        }
+    }
+    show_message(get_label(26, 3));
 }
 
 } // namespace velukons

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "about_box.h"
 #include "apply_labels.h"
 #include "child_windows.h"
 #include "error_box.h"
@@ -12,6 +13,7 @@
 #include "settings_store.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -55,6 +57,9 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     build_menus();
     build_toolbar();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    for (const char* panel : {"CAPS", "NUM", "INS"}) {
+        statusBar()->addPermanentWidget(new QLabel(QLatin1String(panel)));
+    }
 }
 
 void MainWindow::build_menus() {
@@ -90,8 +95,32 @@ void MainWindow::build_menus() {
     QMenu* help = add_menu(menuBar(), "hlp0", QStringLiteral("&Hilfe"));
     connect(add_action(help, "hlp01", QStringLiteral("Ueber VELUDA Konzern")), &QAction::triggered,
             this, guarded("hlp01_Click", [this] { open_help(); }));
-    add_action(help, "hlp99", QStringLiteral("&Info"));
-    add_action(help, "tlbl1", QStringLiteral("Test Labels Uebersetzung"))->setVisible(false);
+    connect(add_action(help, "hlp99", QStringLiteral("&Info")), &QAction::triggered, this,
+            guarded("hlp99_Click", [] {
+                auto* about = new AboutBox;
+                show_child_window(about);
+            }));
+    QAction* label_test = add_action(help, "tlbl1", QStringLiteral("Test Labels Uebersetzung"));
+    label_test->setVisible(false);
+    connect(label_test, &QAction::triggered, this,
+            guarded("tlbl1_Click", [] { show_child_window(new LabelTest); }));
+    // The window list: one entry per open child window.
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction* action : window->actions()) {
+            if (action->property("childWindow").isValid()) {
+                window->removeAction(action);
+                action->deleteLater();
+            }
+        }
+        for (QMdiSubWindow* child : work_area_->subWindowList()) {
+            QAction* entry = window->addAction(child->windowTitle());
+            entry->setProperty("childWindow", true);
+            entry->setCheckable(true);
+            entry->setChecked(child == work_area_->activeSubWindow());
+            connect(entry, &QAction::triggered, work_area_,
+                    [this, child] { work_area_->setActiveSubWindow(child); });
+        }
+    });
 }
 
 void MainWindow::build_toolbar() {

@@ -233,3 +233,24 @@ TEST_F(Forms, TextBoxesSelectAllOnFocusAndNothingAfter) {
 
 } // namespace
 } // namespace velukons
+
+namespace velukons {
+namespace {
+
+TEST_F(Forms, TheAboutBoxAndTheLabelTestOpenFromTheHelpMenu) {
+    program_info().version_text = "1.0.0";
+    MainWindow window;
+    window.findChild<QAction*>("hlp99")->trigger();
+    QWidget* about = window.findChild<QWidget*>("frmAbout");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "VELUDA Konzern-Info");
+    EXPECT_EQ(about->findChild<QLabel*>("lblVersion")->text(), "Version 1.0.0");
+    EXPECT_EQ(about->findChild<QLabel*>("lblTitle")->text(), "L22/1");
+    window.findChild<QAction*>("tlbl1")->trigger();
+    QWidget* test = window.findChild<QWidget*>("labtest");
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->findChild<QLabel*>("Label2")->text(), "L1/2");
+}
+
+} // namespace
+} // namespace velukons

@@ -569,6 +569,11 @@ void SetEditor::changeEvent(QEvent* event) {
         return;
     }
     set_help_context(this, 100);
+    if (QWidget* field = findChild<QWidget*>(tabs_->currentIndex() == 0 ? QStringLiteral("Bez1")
+                                                                        : QStringLiteral("ck2"))) {
+        field->setFocus();
+    }
+    show_option_rules();
 }
 
 void SetEditor::focus_field(const QString& control) {

@@ -96,6 +96,17 @@ SplashScreen::SplashScreen() {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void SplashScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred across, 1000 twips above the middle of the work area.
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    if (QWidget* area = frame->parentWidget()) {
+        frame->adjustSize();
+        frame->move((area->width() - frame->width()) / 2,
+                    (area->height() - frame->height()) / 2 - 1000 / 15);
+    }
+}
+
 void SplashScreen::keyPressEvent(QKeyEvent*) {
     close();
 }

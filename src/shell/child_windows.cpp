@@ -21,7 +21,10 @@ void set_child_area(QMdiArea* area) {
 void show_child_window(QWidget* window) {
     QMdiArea* area = child_area();
     if (area && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        area->addSubWindow(window)->show();
+        const Qt::WindowFlags frame = window->windowFlags().testFlag(Qt::FramelessWindowHint)
+                                          ? Qt::FramelessWindowHint
+                                          : Qt::WindowFlags();
+        area->addSubWindow(window, frame)->show();
     }
     window->show();
 }

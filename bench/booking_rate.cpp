@@ -39,9 +39,9 @@ std::vector<Row> rows_of(int count) {
     qputenv("VELUSERVER_DB", path.toLocal8Bit());
     qputenv("VELUSERVER_PROFILES", (path + QStringLiteral(".profiles")).toLocal8Bit());
     {
-        ConnectionSpec spec;
-        spec.path = path;
-        ServerDatabase db(spec);
+        ConnectionSpec connection;
+        connection.path = path;
+        ServerDatabase db(connection);
         const qint64 mandant = insert_mandant(db, 1, "Bench", "", "", 0);
         insert_fiscal_year(db, mandant, {2026, 1, 1}, {2026, 12, 31}, 0);
         insert_account(db, mandant, {"4000", "Material", "", "", "a", "kar", "", 1, 0, 0});

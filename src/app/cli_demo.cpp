@@ -125,11 +125,11 @@ int cli_demo(const QStringList& arguments) {
     const QString database_path = QDir(folder).filePath(QStringLiteral("demo.db"));
     const QString set_path = QDir(folder).filePath(QStringLiteral("demo.kno"));
     try {
-        veluserver::ConnectionSpec spec;
-        spec.path = database_path;
-        veluserver::write_profile({demo_profile(folder), spec});
+        veluserver::ConnectionSpec connection;
+        connection.path = database_path;
+        veluserver::write_profile({demo_profile(folder), connection});
         if (!QFileInfo::exists(set_path)) {
-            veluserver::ServerDatabase db(spec);
+            veluserver::ServerDatabase db(connection);
             if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt() == 0) {
                 std::fprintf(stderr, "velukons-cli: creating the demo group in %s\n",
                              qUtf8Printable(database_path));

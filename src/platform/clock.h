@@ -5,7 +5,7 @@
 #include <optional>
 
 // "Now" and "today" for every routine, so that tests can pin the time. Both are wall-clock
-// values of the local time, without a zone (time spec UTC), as the program keeps all date-times.
+// values of the local time, without a zone (Qt::UTC), as the program keeps all date-times.
 namespace velukons {
 
 QDateTime now();

@@ -13,7 +13,7 @@ namespace velukons {
 // "31.12.2009", "1.2.09", "2009-12-31", "31/12/2009", "Jan 2009", with an optional time
 // "hh:mm[:ss]". Two-digit years 30-99 are 1930-1999, 0-29 are 2000-2029. Two numbers are a day
 // and month of the current year or, failing that, a month and year. A time alone lies on
-// 30.12.1899, the legacy runtime's day zero. The result is a wall-clock value (time spec UTC,
+// 30.12.1899, the legacy runtime's day zero. The result is a wall-clock value (Qt::UTC,
 // no zone), like now().
 std::optional<QDateTime> parse_date_time(const QString& text);
 bool is_date(const QString& text);

@@ -90,9 +90,9 @@ TEST_F(BookingDemo, EveryAccountAndQuarterHoldsTheSumOfItsValueRecords) {
     ASSERT_FALSE(expected.empty());
 
     velusvr("1").call("Logout"); // commits the last group of bookings
-    veluserver::ConnectionSpec spec;
-    spec.path = folder_.filePath("velu.db");
-    veluserver::ServerDatabase db(spec);
+    veluserver::ConnectionSpec connection;
+    connection.path = folder_.filePath("velu.db");
+    veluserver::ServerDatabase db(connection);
     std::map<std::pair<QString, QDate>, double> booked;
     QSqlQuery& rows = db.run("SELECT account, booking_date, SUM(amount) FROM bookings "
                              "WHERE mandant_id = ? AND origin = 500 GROUP BY account, booking_date",

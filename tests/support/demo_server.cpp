@@ -12,9 +12,9 @@ DemoServer::DemoServer(const QTemporaryDir& folder) {
     qputenv("VELUSERVER_PROFILES", folder.filePath("profiles.ini").toLocal8Bit());
     veluserver::reset_server_state();
     veluserver::register_veluserver();
-    veluserver::ConnectionSpec spec;
-    spec.path = folder.filePath("velu.db");
-    veluserver::ServerDatabase db(spec);
+    veluserver::ConnectionSpec connection;
+    connection.path = folder.filePath("velu.db");
+    veluserver::ServerDatabase db(connection);
     veluserver::create_demo_group(db, 1);
     veluserver::set_user(db, "anna", "geheim");
     db.flush();

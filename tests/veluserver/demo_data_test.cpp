@@ -14,9 +14,9 @@ namespace {
 class DemoData : public ::testing::Test {
 protected:
     std::unique_ptr<ServerDatabase> open(const QString& name) {
-        ConnectionSpec spec;
-        spec.path = folder_.filePath(name);
-        return std::make_unique<ServerDatabase>(spec);
+        ConnectionSpec connection;
+        connection.path = folder_.filePath(name);
+        return std::make_unique<ServerDatabase>(connection);
     }
     QTemporaryDir folder_;
 };

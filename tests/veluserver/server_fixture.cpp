@@ -15,13 +15,13 @@ std::optional<ConnectionSpec> test_postgresql() {
     if (host.isEmpty()) {
         return std::nullopt;
     }
-    ConnectionSpec spec;
-    spec.engine = ConnectionSpec::Engine::postgresql;
-    spec.host = host;
-    spec.port = qEnvironmentVariableIntValue("VELUSERVER_TEST_PG_PORT");
-    spec.database = qEnvironmentVariable("VELUSERVER_TEST_PG_DB");
-    spec.user = qEnvironmentVariable("VELUSERVER_TEST_PG_USER");
-    return spec;
+    ConnectionSpec connection;
+    connection.engine = ConnectionSpec::Engine::postgresql;
+    connection.host = host;
+    connection.port = qEnvironmentVariableIntValue("VELUSERVER_TEST_PG_PORT");
+    connection.database = qEnvironmentVariable("VELUSERVER_TEST_PG_DB");
+    connection.user = qEnvironmentVariable("VELUSERVER_TEST_PG_USER");
+    return connection;
 }
 
 std::vector<Engine> test_engines() {
@@ -35,14 +35,14 @@ std::string engine_name(const ::testing::TestParamInfo<Engine>& info) {
 namespace {
 
 // Every PostgreSQL test starts from an empty database.
-void empty_postgresql(const ConnectionSpec& spec) {
+void empty_postgresql(const ConnectionSpec& connection) {
     const QString name = QStringLiteral("velutest-cleanup");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(spec.host);
-        db.setPort(spec.port);
-        db.setDatabaseName(spec.database);
-        db.setUserName(spec.user);
+        db.setHostName(connection.host);
+        db.setPort(connection.port);
+        db.setDatabaseName(connection.database);
+        db.setUserName(connection.user);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec(QStringLiteral("SET client_min_messages TO warning")));
@@ -67,11 +67,11 @@ void ServerTest::SetUp() {
             }
             GTEST_SKIP() << "no PostgreSQL cluster (scripts/with-postgres.sh starts one)";
         }
-        spec_ = *test_postgresql();
-        empty_postgresql(spec_);
-        write_profile({QStringLiteral("Gruppe"), spec_});
+        connection_ = *test_postgresql();
+        empty_postgresql(connection_);
+        write_profile({QStringLiteral("Gruppe"), connection_});
     } else {
-        spec_.path = folder_.filePath(QStringLiteral("velu.db"));
+        connection_.path = folder_.filePath(QStringLiteral("velu.db"));
     }
     {
         auto db = direct_database();
@@ -96,7 +96,7 @@ void ServerTest::TearDown() {
 }
 
 std::unique_ptr<ServerDatabase> ServerTest::direct_database() const {
-    return std::make_unique<ServerDatabase>(spec_);
+    return std::make_unique<ServerDatabase>(connection_);
 }
 
 void ServerTest::login() {

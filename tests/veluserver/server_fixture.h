@@ -41,7 +41,7 @@ protected:
     QString text(int length = 250) const { return QString(length, u' '); }
 
     QTemporaryDir folder_;
-    ConnectionSpec spec_;
+    ConnectionSpec connection_;
     std::unique_ptr<velukons::AutomationObject> slot1_;
     std::unique_ptr<velukons::AutomationObject> slot2_;
     std::unique_ptr<velukons::AutomationObject> slot3_;

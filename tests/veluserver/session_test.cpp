@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, Session, ::testing::ValuesIn(test_engines()), 
 class Profiles : public ServerTest {
 protected:
     void add_profile(const QString& name) {
-        ConnectionSpec spec;
-        spec.path = folder_.filePath(name + QStringLiteral(".db"));
-        write_profile({name, spec});
+        ConnectionSpec connection;
+        connection.path = folder_.filePath(name + QStringLiteral(".db"));
+        write_profile({name, connection});
     }
 };
 
@@ -152,17 +152,17 @@ INSTANTIATE_TEST_SUITE_P(SQLite, Profiles, ::testing::Values(Engine::sqlite), en
 
 TEST(ServerDatabaseSchema, ANewerSchemaIsRefused) {
     QTemporaryDir folder;
-    ConnectionSpec spec;
-    spec.path = folder.filePath("velu.db");
+    ConnectionSpec connection;
+    connection.path = folder.filePath("velu.db");
     {
-        ServerDatabase db(spec);
+        ServerDatabase db(connection);
         db.before_write();
         db.run("UPDATE schema_version SET version = 99");
         db.after_write();
         db.flush();
     }
     try {
-        ServerDatabase db(spec);
+        ServerDatabase db(connection);
         FAIL() << "opened a database of schema version 99";
     } catch (const ServerFailure& failure) {
         EXPECT_EQ(failure.code, 1006);

@@ -56,9 +56,9 @@ ConnectionSpec connection_of(const QString& db) {
         throw UsageError{
             QStringLiteral("no profile named %1 in %2").arg(db.mid(1), profile_file_path())};
     }
-    ConnectionSpec spec;
-    spec.path = QFileInfo(db).absoluteFilePath();
-    return spec;
+    ConnectionSpec connection;
+    connection.path = QFileInfo(db).absoluteFilePath();
+    return connection;
 }
 
 QString read_password() {
@@ -227,16 +227,16 @@ int run(const QStringList& args) {
         if (name.isEmpty()) {
             throw UsageError{QStringLiteral("the user name is empty")};
         }
-        ConnectionSpec spec;
-        spec.path = default_database_path();
+        ConnectionSpec connection;
+        connection.path = default_database_path();
         if (args.size() == 5) {
-            spec = connection_of(args[4]);
+            connection = connection_of(args[4]);
         }
         const QString password = read_password();
         if (password.isEmpty()) {
             return fail(QStringLiteral("no password given on standard input"));
         }
-        ServerDatabase db(spec);
+        ServerDatabase db(connection);
         set_user(db, name, password);
         db.flush();
         std::printf("user %s saved\n", qUtf8Printable(name));

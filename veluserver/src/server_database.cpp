@@ -86,25 +86,26 @@ struct ServerDatabase::NativeStatements {
     }
 };
 
-ServerDatabase::ServerDatabase(const ConnectionSpec& spec)
-    : spec_(spec), connection_name_(next_connection_name()) {
-    if (spec.engine == ConnectionSpec::Engine::sqlite) {
-        const QFileInfo file(spec.path);
-        if (spec.path.isEmpty() || !QDir().mkpath(file.absolutePath())) {
+ServerDatabase::ServerDatabase(const ConnectionSpec& connection)
+    : connection_(connection), connection_name_(next_connection_name()) {
+    if (connection.engine == ConnectionSpec::Engine::sqlite) {
+        const QFileInfo file(connection.path);
+        if (connection.path.isEmpty() || !QDir().mkpath(file.absolutePath())) {
             throw ServerFailure(code::database_error,
-                                QStringLiteral("Cannot create the database folder"), spec.path);
+                                QStringLiteral("Cannot create the database folder"),
+                                connection.path);
         }
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
-        db_.setDatabaseName(spec.path);
+        db_.setDatabaseName(connection.path);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_name_);
-        db_.setHostName(spec.host);
-        if (spec.port > 0) {
-            db_.setPort(spec.port);
+        db_.setHostName(connection.host);
+        if (connection.port > 0) {
+            db_.setPort(connection.port);
         }
-        db_.setDatabaseName(spec.database);
-        db_.setUserName(spec.user);
+        db_.setDatabaseName(connection.database);
+        db_.setUserName(connection.user);
     }
     if (!db_.open()) {
         const QSqlError error = db_.lastError();

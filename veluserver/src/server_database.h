@@ -26,13 +26,12 @@ class ServerDatabase {
 public:
     // Opens the database, creating the schema in a new one and upgrading an older one. Throws
     // ServerFailure when it cannot be opened or its schema is newer than this server knows.
-    explicit ServerDatabase(const ConnectionSpec& spec);
+    explicit ServerDatabase(const ConnectionSpec& connection);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
-    bool is_postgresql() const { return spec_.engine == ConnectionSpec::Engine::postgresql; }
-    const ConnectionSpec& spec() const { return spec_; }
+    bool is_postgresql() const { return connection_.engine == ConnectionSpec::Engine::postgresql; }
 
     // A statement prepared once per connection; bind with addBindValue and run with run().
     QSqlQuery& prepared(const QString& sql);
@@ -65,7 +64,7 @@ public:
 private:
     void create_or_upgrade_schema();
 
-    ConnectionSpec spec_;
+    ConnectionSpec connection_;
     QString connection_name_;
     QSqlDatabase db_;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;

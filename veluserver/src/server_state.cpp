@@ -43,11 +43,11 @@ ServerState& server_state() {
     return state;
 }
 
-void open_server_database(const ConnectionSpec& spec) {
+void open_server_database(const ConnectionSpec& connection) {
     ServerState& state = server_state();
     state.database.reset();
     state.entries.reset();
-    state.database = std::make_unique<ServerDatabase>(spec);
+    state.database = std::make_unique<ServerDatabase>(connection);
     register_exit_flush();
 }
 
@@ -58,9 +58,9 @@ ServerDatabase& server_database() {
             throw ServerFailure(code::unknown_profile,
                                 QStringLiteral("No database profile has been chosen"));
         }
-        ConnectionSpec spec;
-        spec.path = default_database_path();
-        open_server_database(spec);
+        ConnectionSpec connection;
+        connection.path = default_database_path();
+        open_server_database(connection);
     }
     return *state.database;
 }

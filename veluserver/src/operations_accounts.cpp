@@ -90,6 +90,20 @@ AccountRow account_by_id(qint64 id) {
     return row;
 }
 
+// Account and chart entries hand the same record fields back in arguments 3 to 12.
+void fill_account_fields(velukons::AutomationArguments& a, const AccountRecord& r) {
+    a.fill_text(3, r.number);
+    a.fill_text(4, r.description);
+    a.fill_text(5, r.group_text);
+    a.fill_text(6, r.text6);
+    a.fill_text(7, r.kind);
+    a.fill_text(8, r.entry_type);
+    a.fill_text(9, r.text9);
+    a.integer(10) = r.n10;
+    a.integer(11) = r.n11;
+    a.integer(12) = r.origin;
+}
+
 QString entry_name(const QString& type, const QString& number) {
     return type + QLatin1Char(':') + number;
 }
@@ -137,18 +151,8 @@ qint16 VeluServerObject::get_kkon_info(Args& a) {
     a.expect_count(12);
     require_login();
     const AccountRow row = account_by_id(row_id(accounts_, a.integer(1)));
-    const AccountRecord& r = row.record;
     a.fill_text(2, key_of_id(row.id));
-    a.fill_text(3, r.number);
-    a.fill_text(4, r.description);
-    a.fill_text(5, r.group_text);
-    a.fill_text(6, r.text6);
-    a.fill_text(7, r.kind);
-    a.fill_text(8, r.entry_type);
-    a.fill_text(9, r.text9);
-    a.integer(10) = r.n10;
-    a.integer(11) = r.n11;
-    a.integer(12) = r.origin;
+    fill_account_fields(a, row.record);
     return code::ok;
 }
 
@@ -223,18 +227,8 @@ qint16 VeluServerObject::get_kkpl_info(Args& a) {
     a.expect_count(15);
     require_login();
     const AccountRow row = account_by_id(row_id(chart_, a.integer(1)));
-    const AccountRecord& r = row.record;
     a.fill_text(2, QStringLiteral("KKPL"));
-    a.fill_text(3, r.number);
-    a.fill_text(4, r.description);
-    a.fill_text(5, r.group_text);
-    a.fill_text(6, r.text6);
-    a.fill_text(7, r.kind);
-    a.fill_text(8, r.entry_type);
-    a.fill_text(9, r.text9);
-    a.integer(10) = r.n10;
-    a.integer(11) = r.n11;
-    a.integer(12) = r.origin;
+    fill_account_fields(a, row.record);
     a.fill_text(13, key_of_id(row.id));
     a.fill_text(14, QString());
     a.fill_text(15, QString());

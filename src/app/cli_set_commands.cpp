@@ -85,6 +85,21 @@ void print_plain(const ConsolidationSet& set) {
     }
 }
 
+// Exit codes of a run, distinct for each way it can end.
+constexpr int exit_succeeded = 0;
+constexpr int exit_stopped_before_booking = 3;
+constexpr int exit_booking_failed = 4;
+
+std::optional<Answer> yes_or_no(const QString& text) {
+    if (text == u"yes") {
+        return Answer::yes;
+    }
+    if (text == u"no") {
+        return Answer::no;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int cli_fail(const QString& message, int exit_code) {
@@ -126,28 +141,6 @@ int cli_check(const QStringList& arguments) {
     std::printf("%s: the set can be saved and run\n", qUtf8Printable(arguments[0]));
     return 0;
 }
-
-} // namespace velukons
-
-namespace velukons {
-namespace {
-
-// Exit codes of a run, distinct for each way it can end.
-constexpr int exit_succeeded = 0;
-constexpr int exit_stopped_before_booking = 3;
-constexpr int exit_booking_failed = 4;
-
-std::optional<Answer> yes_or_no(const QString& text) {
-    if (text == u"yes") {
-        return Answer::yes;
-    }
-    if (text == u"no") {
-        return Answer::no;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 int run_set_file(const QString& path) {
     auto loaded = load_set(path);

@@ -30,6 +30,13 @@ qint64 require_fiscal_year() {
     return server_state().fiscal_year_id;
 }
 
+void require_new_mode(qint32 mode) {
+    if (mode != 1) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
+                            QString::number(mode));
+    }
+}
+
 qint64 id_of_key(const QString& key) {
     bool ok = false;
     const qint64 id = key.trimmed().toLongLong(&ok);

@@ -14,6 +14,8 @@ namespace veluserver {
 void require_login();
 qint64 require_mandant();
 qint64 require_fiscal_year();
+// The write operations create records only (mode 1, "new").
+void require_new_mode(qint32 mode);
 
 // The record id a key text names (blanks around it ignored); throws no_such_record.
 qint64 id_of_key(const QString& key);

@@ -165,10 +165,7 @@ qint16 VeluServerObject::release_kkon_ds(Args& a) {
 qint16 VeluServerObject::set_kkon_info(Args& a) {
     a.expect_count(12);
     const qint64 mandant = require_mandant();
-    if (a.integer(1) != 1) {
-        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
-                            QString::number(a.integer(1)));
-    }
+    require_new_mode(a.integer(1));
     AccountRecord r;
     r.number = a.text(3).trimmed();
     r.description = a.text(4).trimmed();

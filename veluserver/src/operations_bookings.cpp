@@ -53,10 +53,7 @@ qint16 VeluServerObject::get_next_rbuc_belnum(Args& a) {
 qint16 VeluServerObject::set_rohbuc_info(Args& a) {
     a.expect_count(19);
     const qint64 year = require_fiscal_year();
-    if (a.integer(1) != 1) {
-        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
-                            QString::number(a.integer(1)));
-    }
+    require_new_mode(a.integer(1));
     const QDate booking_date = booking_date_argument(a.text(5), "booking date");
     const QDate value_date = a.text(6).trimmed().isEmpty()
                                  ? booking_date

@@ -34,6 +34,17 @@ QString shown_date(const QString& stored) {
     return velukons::format_date(date_of_stored(stored), QStringLiteral("dd.mm.yyyy"));
 }
 
+[[noreturn]] void no_mandant(qint64 id) {
+    throw ServerFailure(code::no_such_record, QStringLiteral("No Mandant has this key"),
+                        key_of_id(id));
+}
+
+[[noreturn]] void no_fiscal_year(qint64 id) {
+    throw ServerFailure(code::no_such_record,
+                        QStringLiteral("The active Mandant has no fiscal year with this key"),
+                        key_of_id(id));
+}
+
 } // namespace
 
 qint16 VeluServerObject::get_man_count(Args& a) {
@@ -60,8 +71,7 @@ qint16 VeluServerObject::get_man_info(Args& a) {
         {id});
     if (!query.next()) {
         query.finish();
-        throw ServerFailure(code::no_such_record, QStringLiteral("No Mandant has this key"),
-                            key_of_id(id));
+        no_mandant(id);
     }
     a.fill_text(2, key_of_id(id));
     a.integer(3) = query.value(0).toInt();
@@ -83,8 +93,7 @@ qint16 VeluServerObject::set_act_man(Args& a) {
     a.expect_count(1);
     const qint64 id = id_of_key(a.text(1));
     if (!mandant_exists(session_database(), id)) {
-        throw ServerFailure(code::no_such_record, QStringLiteral("No Mandant has this key"),
-                            key_of_id(id));
+        no_mandant(id);
     }
     ServerState& state = server_state();
     if (state.mandant_id != id) {
@@ -99,8 +108,7 @@ qint16 VeluServerObject::del_man(Args& a) {
     ServerDatabase& db = session_database();
     const qint64 id = id_of_key(a.text(1));
     if (!mandant_exists(db, id)) {
-        throw ServerFailure(code::no_such_record, QStringLiteral("No Mandant has this key"),
-                            key_of_id(id));
+        no_mandant(id);
     }
     db.before_write();
     db.run(QStringLiteral("DELETE FROM mandants WHERE id = ?"), {id});
@@ -119,10 +127,7 @@ qint16 VeluServerObject::del_man(Args& a) {
 qint16 VeluServerObject::set_man_info(Args& a) {
     a.expect_count(6);
     ServerDatabase& db = session_database();
-    if (a.integer(1) != 1) {
-        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
-                            QString::number(a.integer(1)));
-    }
+    require_new_mode(a.integer(1));
     const qint32 number =
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM mandants")).toInt();
     const qint64 id = insert_mandant(db, number, a.text(3).trimmed(), a.text(4).trimmed(),
@@ -163,9 +168,7 @@ qint16 VeluServerObject::get_byr_info(Args& a) {
                               {id, mandant});
     if (!query.next()) {
         query.finish();
-        throw ServerFailure(code::no_such_record,
-                            QStringLiteral("The active Mandant has no fiscal year with this key"),
-                            key_of_id(id));
+        no_fiscal_year(id);
     }
     a.fill_text(2, key_of_id(id));
     a.integer(3) = date_of_stored(query.value(0).toString()).year();
@@ -190,9 +193,7 @@ qint16 VeluServerObject::set_act_byr(Args& a) {
              .scalar(QStringLiteral("SELECT id FROM fiscal_years WHERE id = ? AND mandant_id = ?"),
                      {id, mandant})
              .isValid()) {
-        throw ServerFailure(code::no_such_record,
-                            QStringLiteral("The active Mandant has no fiscal year with this key"),
-                            key_of_id(id));
+        no_fiscal_year(id);
     }
     server_state().fiscal_year_id = id;
     return code::ok;
@@ -206,9 +207,7 @@ qint16 VeluServerObject::del_byr(Args& a) {
     if (!db.scalar(QStringLiteral("SELECT id FROM fiscal_years WHERE id = ? AND mandant_id = ?"),
                    {id, mandant})
              .isValid()) {
-        throw ServerFailure(code::no_such_record,
-                            QStringLiteral("The active Mandant has no fiscal year with this key"),
-                            key_of_id(id));
+        no_fiscal_year(id);
     }
     db.before_write();
     db.run(QStringLiteral("DELETE FROM fiscal_years WHERE id = ?"), {id});
@@ -222,10 +221,7 @@ qint16 VeluServerObject::del_byr(Args& a) {
 qint16 VeluServerObject::set_byr_info(Args& a) {
     a.expect_count(5);
     const qint64 mandant = require_mandant();
-    if (a.integer(1) != 1) {
-        throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),
-                            QString::number(a.integer(1)));
-    }
+    require_new_mode(a.integer(1));
     const QDate begin = date_argument(a.text(3));
     const QDate end = date_argument(a.text(4));
     if (end < begin) {

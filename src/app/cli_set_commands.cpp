@@ -89,6 +89,8 @@ void print_plain(const ConsolidationSet& set) {
 constexpr int exit_succeeded = 0;
 constexpr int exit_stopped_before_booking = 3;
 constexpr int exit_booking_failed = 4;
+constexpr int exit_locked_by_other_run = 5;
+constexpr int exit_stopped_on_request = 6;
 
 std::optional<Answer> yes_or_no(const QString& text) {
     if (text == u"yes") {
@@ -157,6 +159,10 @@ int run_set_file(const QString& path) {
     case RunOutcome::booking_failed:
     case RunOutcome::stopped_while_booking:
         return exit_booking_failed;
+    case RunOutcome::locked_by_other_run:
+        return exit_locked_by_other_run;
+    case RunOutcome::stopped_on_request:
+        return exit_stopped_on_request;
     case RunOutcome::stopped_before_booking:
     case RunOutcome::already_running:
         break;

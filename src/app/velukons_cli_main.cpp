@@ -1,5 +1,6 @@
 #include "cli_demo.h"
 #include "cli_set_commands.h"
+#include "platform/stop_request.h"
 #include "register_server.h"
 #include "shell/startup.h"
 
@@ -17,7 +18,9 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
                           "              [--accept-misfits]\n"
                           "                          run the consolidation of a set; exit 0 on\n"
                           "                          success, 3 when it stopped before booking,\n"
-                          "                          4 when booking failed\n"
+                          "                          4 when booking failed, 5 when another run\n"
+                          "                          holds the consolidation Mandant or the log,\n"
+                          "                          6 when stopped by SIGINT or SIGTERM\n"
                           "  demo [--dir DIR] [--scale N]\n"
                           "                          create (where absent) and run the demo\n"
                           "                          consolidation\n"
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
     using namespace velukons;
     QCoreApplication application(argc, argv);
     veluserver::register_veluserver();
+    install_stop_signal_handlers();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
         arguments.contains(QStringLiteral("-h"))) {

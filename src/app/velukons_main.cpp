@@ -1,3 +1,4 @@
+#include "platform/stop_request.h"
 #include "platform/widgets_front_end.h"
 #include "register_server.h"
 #include "server/profile_dialog.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     apply_user_locale();
     install_front_end(std::make_unique<WidgetsFrontEnd>());
     veluserver::register_veluserver();
+    install_stop_signal_handlers();
     veluserver::set_profile_chooser(choose_profile_in_dialog);
 
     MainWindow main_window;

@@ -3,6 +3,7 @@
 #include "booking_state.h"
 #include "platform/front_end.h"
 #include "platform/run_time_error.h"
+#include "platform/stop_request.h"
 #include "run/run_log.h"
 #include "run/temp_files.h"
 #include "run/text_helpers.h"
@@ -98,6 +99,9 @@ void book_records(BookingState& state) {
             }
             if (line->isEmpty()) {
                 break; // back to the diagnostic point
+            }
+            if (stop_requested()) {
+                throw BookingAborted{}; // what stands is committed by the run's end
             }
             front_end().show_progress(
                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++progress});

@@ -2,6 +2,7 @@
 
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/stop_request.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
 #include "shell/labels.h"
@@ -55,6 +56,10 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
     const QDate last = to_date(last_date);
     for (qint32 row = 1; row <= count; ++row) {
         front_end().run_pending_events();
+        if (stop_requested()) {
+            result = vb_true; // not all deleted: the run must not book on top
+            break;
+        }
         std::array<QString, 19> f;
         f.fill(QString(200, u' '));
         qint32 n13 = 0, n17 = 0, n19 = 0;

@@ -1,10 +1,10 @@
 #include "ini_profile.h"
 
+#include "atomic_file.h"
 #include "blank_trim.h"
 #include "codepage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
 #include <optional>
@@ -121,7 +121,7 @@ QString fit_buffer(const QString& text, int buffer_size) {
     return text.left(buffer_size - 1);
 }
 
-bool save(const QString& path, const IniText& ini) {
+bool save(const QString& path, const IniText& ini, bool owner_only) {
     QString text = ini.lines.join(QStringLiteral("\r\n"));
     text.append(QStringLiteral("\r\n"));
     QByteArray bytes;
@@ -131,12 +131,7 @@ bool save(const QString& path, const IniText& ini) {
     } else {
         bytes = encode_cp1252(text);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(bytes);
-    return file.commit();
+    return write_file_atomically(path, bytes, owner_only);
 }
 
 } // namespace
@@ -210,8 +205,8 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     lines_.insert(insert_after + 1, key_name + QLatin1Char('=') + one_line_value);
 }
 
-bool IniDocument::save() const {
-    return velukons::save(path_, IniText{lines_, utf16_});
+bool IniDocument::save(bool owner_only) const {
+    return velukons::save(path_, IniText{lines_, utf16_}, owner_only);
 }
 
 QString profile_read(const QString& file, const QString& section, const QString& key,
@@ -223,7 +218,7 @@ bool profile_write(const QString& file, const QString& section, const QString& k
                    const QString& value) {
     IniDocument document(file);
     document.write(section, key, value);
-    return document.save();
+    return document.save(false);
 }
 
 } // namespace velukons

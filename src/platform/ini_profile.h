@@ -19,8 +19,9 @@ public:
     QString read(const QString& section, const QString& key, const QString& default_value,
                  int buffer_size) const;
     void write(const QString& section, const QString& key, const QString& value);
-    // Replaces the file as a whole; false when it could not be written.
-    bool save() const;
+    // Replaces the file as a whole; false when it could not be written. owner_only: a file that
+    // is created is readable by its owner only.
+    [[nodiscard]] bool save(bool owner_only = false) const;
 
 private:
     QString path_;
@@ -36,7 +37,7 @@ QString profile_read(const QString& file, const QString& section, const QString&
 
 // Writes the key, replacing the file as a whole so that a crash leaves either the old or the new
 // file, never a torn one. Returns false when the file could not be written.
-bool profile_write(const QString& file, const QString& section, const QString& key,
-                   const QString& value);
+[[nodiscard]] bool profile_write(const QString& file, const QString& section, const QString& key,
+                                 const QString& value);
 
 } // namespace velukons

@@ -27,7 +27,7 @@ std::optional<RegistryValue> registry_read(RegistryRoot root, const QString& key
                                            const QString& name);
 
 // Writes into an existing key; false when the key does not exist or the store cannot be written.
-bool registry_write(RegistryRoot root, const QString& key, const QString& name,
-                    const RegistryValue& value);
+[[nodiscard]] bool registry_write(RegistryRoot root, const QString& key, const QString& name,
+                                  const RegistryValue& value);
 
 } // namespace velukons

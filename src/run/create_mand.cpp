@@ -125,6 +125,10 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     qint32 deleted = 0, refused = 0, result = 0;
                     delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
                                              origin_number, deleted, refused, result);
+                    if (result == vb_true) {
+                        // Booking on top of the previous run's bookings would double them.
+                        ret = vb_false;
+                    }
                     return;
                 } else {
                     ret = vb_false;

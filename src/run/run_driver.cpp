@@ -8,8 +8,10 @@
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/stop_request.h"
 #include "run_log.h"
 #include "server/mandant_access.h"
+#include "server/run_guard.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -22,13 +24,17 @@
 #include "text_helpers.h"
 
 #include <QDir>
+#include <QLockFile>
+#include <memory>
+#include <optional>
 
 namespace velukons {
 namespace {
 
 const QString asterisks(43, u'*');
 
-// Only one run at a time: runs share the temporary files and the run log.
+// Only one run at a time in one program: the editor of a run must outlive it, and the run log's
+// state is the program's. Other processes are kept off by the run locks.
 bool& run_under_way() {
     static bool under_way = false;
     return under_way;
@@ -45,6 +51,8 @@ public:
         : s_(set), file_path_(file_path), modified_(modified), view_(view) {}
 
     RunOutcome go();
+    // The end of a run that was asked to stop: commits, logs and stores the stopped status.
+    void finish_stopped();
     bool log_started() const { return log_started_; }
 
 private:
@@ -57,10 +65,17 @@ private:
     void check_dates();
     void save_unsaved_changes();
     bool login();
+    void check_log_target();
+    void lock_run();
     void check_periods();
     void prepare_target();
+    void store_target_keys();
     bool book_sources();
-    void finish(bool success);
+    bool book_source(const SourceMandant& source, qint32& running_count);
+    void stop_if_requested();
+    bool commit();
+    bool finish(bool success);
+    void write_set_at_end();
 
     ConsolidationSet& s_;
     QString& file_path_;
@@ -68,6 +83,11 @@ private:
     RunView& view_;
     QDateTime started_;
     bool log_started_ = false;
+    // The rows as they were when the run began: the editor may change its list meanwhile.
+    std::vector<SourceMandant> sources_;
+    std::unique_ptr<QLockFile> log_lock_;
+    MandantRunLock mandant_lock_;
+    std::optional<WorkingFolder> working_folder_;
 };
 
 void Run::check_dates() {
@@ -110,11 +130,47 @@ void Run::save_unsaved_changes() {
             stop();
         }
         file_path_ = chosen;
-        reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
-                      file_path_);
+        remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
+                         file_path_);
     }
-    write_saveset(s_, file_path_);
+    if (!write_saveset(s_, file_path_)) {
+        show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+        stop();
+    }
     modified_ = false;
+}
+
+void Run::check_log_target() {
+    if (s_.write_log_file == 0) {
+        return;
+    }
+    if (!is_replaceable_log(s_.log_path)) {
+        show_message(get_label(26, 8) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
+        stop();
+    }
+    if (!log_is_writable(s_.log_path)) {
+        show_message(get_label(26, 9) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
+        stop();
+    }
+}
+
+void Run::lock_run() {
+    // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
+    // killed run does not keep it.
+    if (s_.write_log_file != 0) {
+        log_lock_ = std::make_unique<QLockFile>(s_.log_path + QStringLiteral(".lock"));
+        log_lock_->setStaleLockTime(0);
+        if (!log_lock_->tryLock(0)) {
+            const bool held = log_lock_->error() == QLockFile::LockFailedError;
+            show_message(get_label(26, held ? 10 : 9) + u'\n' + s_.log_path, Buttons::ok_only,
+                         Icon::exclamation);
+            log_lock_.reset();
+            stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
+        }
+    }
+    if (mandant_lock_.acquire(s_.target_mandant_key) != RunLockResult::acquired) {
+        stop(RunOutcome::locked_by_other_run);
+    }
 }
 
 bool Run::login() {
@@ -140,10 +196,11 @@ bool Run::login() {
 void Run::check_periods() {
     const int bookmark = view_.current_row();
     bool misfit = false;
-    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
-        const SourceMandant& source = s_.source_mandants[static_cast<std::size_t>(row)];
+    for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
+        const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
         view_.set_current_row(row);
         front_end().run_pending_events();
+        stop_if_requested();
         if (set_act_man_byr(source.mandant_key, source.fiscal_year_key)) {
             stop();
         }
@@ -190,15 +247,38 @@ void Run::prepare_target() {
     create_mand(mode, s_.target_name1, s_.target_name2, s_.target_mandant_key,
                 s_.target_fiscal_year_key, s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user,
                 s_.stored_password, ret);
+    stop_if_requested();
     if (ret == 0) {
         log(get_label(19, 3));
         stop();
     }
-    // The keys reach the file at once, so that a later failure cannot lose the new Mandant.
-    ini_set(QStringLiteral("HDR"), QStringLiteral("VELUMandKey"), s_.target_mandant_key,
-            file_path_);
-    ini_set(QStringLiteral("HDR"), QStringLiteral("VELUGjKey"), s_.target_fiscal_year_key,
-            file_path_);
+    // A new Mandant (created and committed by the server) is locked before its key is stored, so
+    // that a run started from the stored key meets this run's lock.
+    if (mandant_lock_.acquire(s_.target_mandant_key) != RunLockResult::acquired) {
+        log(get_label(19, 3));
+        stop(RunOutcome::locked_by_other_run);
+    }
+    store_target_keys();
+}
+
+void Run::store_target_keys() {
+    // The keys reach the file at once, so that a later failure cannot lose the new Mandant; the
+    // status says that the run has not ended, until its end replaces it. A run killed from here
+    // on leaves that status behind, not the previous run's success.
+    s_.last_run_status = get_label(26, 7);
+    const std::pair<const char*, QString> values[] = {
+        {"VELUMandKey", s_.target_mandant_key},
+        {"VELUGjKey", s_.target_fiscal_year_key},
+        {"KonsStatus", s_.last_run_status},
+    };
+    for (const auto& [key, value] : values) {
+        if (ini_set(QStringLiteral("HDR"), QLatin1String(key), value, file_path_) != u"1") {
+            // Booking into a Mandant whose key cannot be kept would leave it behind unknown.
+            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+            log(get_label(26, 12) + u' ' + file_path_);
+            stop();
+        }
+    }
     modified_ = true;
     view_.show_set(s_);
 }
@@ -206,49 +286,81 @@ void Run::prepare_target() {
 bool Run::book_sources() {
     bool success = false;
     qint32 running_count = 0;
-    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
-        const SourceMandant& source = s_.source_mandants[static_cast<std::size_t>(row)];
+    for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_current_row(row);
-        bool ret = true;
-        cons_mand_rkto(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
-                       source.mandant_key, source.fiscal_year_key, value_file_name, ret);
-        qint32 count = 0;
-        log(QString());
-        log(asterisks);
-        cons_mand(s_.stored_user, s_.stored_password, source, value_file_name, count, ret);
-        running_count += count;
-
-        BookingArguments booking;
-        booking.value_file = value_file_name;
-        booking.target_name1 = s_.target_name1;
-        booking.target_mandant_key = s_.target_mandant_key;
-        booking.target_fiscal_year_key = s_.target_fiscal_year_key;
-        booking.fiscal_year_begin = s_.fiscal_year_begin;
-        booking.fiscal_year_end = s_.fiscal_year_end;
-        booking.login = s_.stored_user;
-        booking.password = s_.stored_password;
-        booking.log_booking_detail = s_.log_booking_detail;
-        booking.zero_accounts = s_.zero_accounts;
-        booking.zero_totals = s_.zero_totals;
-        booking.zero_allocations = s_.zero_allocations;
-        booking.mandant_text = source.mandant_text;
-        booking.mandant_in_text = source.mandant_in_text;
-        booking.consolidate_cost_centres = source.consolidate_cost_centres;
-        booking.combine_cost_centres = source.combine_cost_centres;
-        booking.booking_text = source.booking_text;
-        booking.combined_account = source.combined_account;
-        booking.periodicity_code = s_.periodicity_code;
-        booking.running_count = running_count;
-        booking.cutoff_period = s_.cutoff_period;
-        success = cons_mand_cr(booking);
-        if (!ret) {
-            stop(RunOutcome::stopped_while_booking);
-        }
+        success = book_source(sources_[static_cast<std::size_t>(row)], running_count);
+        // What a source booked is committed before the next begins, so that a stop or a kill
+        // loses at most the source under way.
+        success = commit() && success;
+        stop_if_requested();
     }
     return success;
 }
 
-void Run::finish(bool success) {
+bool Run::book_source(const SourceMandant& source, qint32& running_count) {
+    // Each source's files are new: a failed export leaves no file to book from.
+    if (!remove_working_files(value_file_name)) {
+        raise_error(error_number::path_file_access_error, working_folder_->path());
+    }
+    bool exported = true;
+    cons_mand_rkto(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
+                   source.mandant_key, source.fiscal_year_key, value_file_name, exported);
+    const bool chart_exported = exported;
+    qint32 count = 0;
+    log(QString());
+    log(asterisks);
+    bool ret = true;
+    cons_mand(s_.stored_user, s_.stored_password, source, value_file_name, count, ret);
+    running_count += count;
+    if (!ret) {
+        stop(RunOutcome::stopped_while_booking);
+    }
+    if (!chart_exported) {
+        return false; // the source fails without its chart; the run goes on with the next
+    }
+
+    BookingArguments booking;
+    booking.value_file = value_file_name;
+    booking.target_name1 = s_.target_name1;
+    booking.target_mandant_key = s_.target_mandant_key;
+    booking.target_fiscal_year_key = s_.target_fiscal_year_key;
+    booking.fiscal_year_begin = s_.fiscal_year_begin;
+    booking.fiscal_year_end = s_.fiscal_year_end;
+    booking.login = s_.stored_user;
+    booking.password = s_.stored_password;
+    booking.log_booking_detail = s_.log_booking_detail;
+    booking.zero_accounts = s_.zero_accounts;
+    booking.zero_totals = s_.zero_totals;
+    booking.zero_allocations = s_.zero_allocations;
+    booking.mandant_text = source.mandant_text;
+    booking.mandant_in_text = source.mandant_in_text;
+    booking.consolidate_cost_centres = source.consolidate_cost_centres;
+    booking.combine_cost_centres = source.combine_cost_centres;
+    booking.booking_text = source.booking_text;
+    booking.combined_account = source.combined_account;
+    booking.periodicity_code = s_.periodicity_code;
+    booking.running_count = running_count;
+    booking.cutoff_period = s_.cutoff_period;
+    return cons_mand_cr(booking);
+}
+
+void Run::stop_if_requested() {
+    if (stop_requested()) {
+        stop(RunOutcome::stopped_on_request);
+    }
+}
+
+bool Run::commit() {
+    if (commit_server_writes()) {
+        return true;
+    }
+    log(get_label(26, 15));
+    return false;
+}
+
+bool Run::finish(bool success) {
+    // Nothing is reported or stored before every booking is committed.
+    success = commit() && success;
     const QDateTime finished = now();
     s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
     s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
@@ -265,8 +377,36 @@ void Run::finish(bool success) {
         show_message(get_label(15, 3));
         log(get_label(15, 3));
     }
-    write_saveset(s_, file_path_);
-    modified_ = false;
+    write_set_at_end();
+    return success;
+}
+
+void Run::finish_stopped() {
+    set_pointer(0);
+    const bool committed = commit();
+    const QDateTime finished = now();
+    s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
+    s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
+    s_.last_run_duration =
+        format_number(started_.secsTo(finished) / 60.0, QStringLiteral("###0.00"));
+    s_.last_run_status = get_label(26, 7);
+    log(QString());
+    log(get_label(26, 6));
+    if (!committed) {
+        log(get_label(26, 15));
+    }
+    write_set_at_end();
+}
+
+void Run::write_set_at_end() {
+    if (write_saveset(s_, file_path_)) {
+        modified_ = false;
+    } else {
+        // The outcome stays in the editor, marked as not saved; the user is told where.
+        log(get_label(26, 12) + u' ' + file_path_);
+        show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+        modified_ = true;
+    }
     view_.show_set(s_);
     do_log(QString(), 0, s_.log_path, s_.write_log_file, s_.show_log_window);
     log_started_ = false;
@@ -280,6 +420,7 @@ RunOutcome Run::go() {
     if (!check_saveset(s_)) {
         stop();
     }
+    sources_ = s_.source_mandants;
     started_ = now();
     s_.last_run_duration = format_date_time(started_, QStringLiteral("hh:mm:ss"));
     view_.show_set(s_);
@@ -291,6 +432,8 @@ RunOutcome Run::go() {
         show_message(s_.log_path + u'\n' + get_label(25, 6), Buttons::ok_only, Icon::exclamation);
         stop();
     }
+    check_log_target();
+    lock_run();
     do_log(get_label(19, 1) + u' ' + file_path_, 2, s_.log_path, s_.write_log_file,
            s_.show_log_window);
     log_started_ = true;
@@ -306,13 +449,22 @@ RunOutcome Run::go() {
     if (active != s_.profile_name) {
         s_.profile_name = active;
     }
-    for (int row = 0; row < static_cast<int>(s_.source_mandants.size()); ++row) {
+    for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_row_style(row, 0, 6, QStringLiteral("lnormal"));
     }
     show_wait_msg(true, get_label(25, 1), get_label(16, 13));
     log(get_label(25, 1));
     check_periods();
     prepare_target();
+    working_folder_.emplace(program_info().debug_level >= 98);
+    if (!working_folder_->is_valid()) {
+        show_message(get_label(26, 14) + u'\n' + working_folder_->error(), Buttons::ok_only,
+                     Icon::critical);
+        stop();
+    }
+    if (program_info().debug_level >= 98) {
+        log(get_label(26, 14) + u' ' + working_folder_->path());
+    }
     const int bookmark = view_.current_row();
     const bool success = book_sources();
     view_.set_current_row(bookmark);
@@ -320,8 +472,7 @@ RunOutcome Run::go() {
     log(QString());
     log(asterisks);
     log(QString());
-    finish(success);
-    return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
+    return finish(success) ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
 } // namespace
@@ -333,22 +484,46 @@ RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& mo
         return RunOutcome::already_running;
     }
     run_under_way() = true;
-    Run run(set, file_path, modified, view);
+    clear_stop_request();
+    arm_stop_signals(true);
     RunOutcome outcome = RunOutcome::stopped_before_booking;
-    try {
-        outcome = run.go();
-    } catch (const RunStopped& stopped) {
-        outcome = stopped.outcome;
-    } catch (...) {
-        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+    {
+        Run run(set, file_path, modified, view);
+        try {
+            outcome = run.go();
+        } catch (const RunStopped& stopped) {
+            outcome = stopped.outcome;
+        } catch (...) {
+            show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        }
+        try {
+            if (outcome == RunOutcome::stopped_on_request && run.log_started()) {
+                run.finish_stopped();
+            }
+        } catch (...) {
+            show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        }
+        // A run that stopped after its log started ends the log, so the next run starts its
+        // own; what it wrote is committed before the lock is released.
+        if (run.log_started()) {
+            try {
+                if (!commit_server_writes() && outcome == RunOutcome::succeeded) {
+                    outcome = RunOutcome::booking_failed;
+                }
+            } catch (...) {
+                show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+            }
+            do_log(QString(), 0, set.log_path, set.write_log_file, set.show_log_window);
+        }
     }
-    // A run that stopped after its log started ends the log, so the next run starts its own.
-    if (run.log_started()) {
-        do_log(QString(), 0, set.log_path, set.write_log_file, set.show_log_window);
-    }
+    arm_stop_signals(false);
     set_pointer(0);
     run_under_way() = false;
     return outcome;
+}
+
+bool run_is_under_way() {
+    return run_under_way();
 }
 
 } // namespace velukons

@@ -10,12 +10,17 @@ enum class RunOutcome {
     booking_failed,         // the run ended, but the last source Mandant's booking failed
     stopped_before_booking, // a check, the login, the period check or the preparation stopped it
     stopped_while_booking,  // a source Mandant's export failed and the run stopped
-    already_running,        // another run is under way
+    already_running,        // another run is under way in this program
+    locked_by_other_run,    // another process or workstation runs into the same Mandant or log
+    stopped_on_request,     // a signal or the user asked the run to stop; it stopped cleanly
 };
 
 // The run button of a set editor: the whole consolidation of set, which lives in the file at
 // file_path (modified: the editor's unsaved changes).
 RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
                              RunView& view);
+
+// Whether a run is under way in this program (its editor must stay until it ends).
+bool run_is_under_way();
 
 } // namespace velukons

@@ -8,15 +8,55 @@
 #include "shell/labels.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace velukons {
 namespace {
+
+const QString first_line_start = QStringLiteral("Start der Verarbeitung: ");
 
 QString stamp() {
     return format_date_time(now(), QStringLiteral("dd.mm.yyyy hh:mm:ss"));
 }
 
+// Opens a new log for the run, replacing only an earlier run log. Raises the file error when
+// the file cannot be used; the caller then logs to the window alone.
+std::unique_ptr<AnsiTextWriter> open_log_file(const QString& log_path) {
+    if (!is_replaceable_log(log_path)) {
+        raise_error(error_number::path_file_access_error, log_path);
+    }
+    auto file = std::make_unique<AnsiTextWriter>(log_path, false);
+    file->write_line(first_line_start + stamp());
+    return file;
+}
+
 } // namespace
+
+bool is_replaceable_log(const QString& log_path) {
+    const QFileInfo info(log_path);
+    if (log_path.isEmpty() || info.isDir()) {
+        return false;
+    }
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    if (!info.isFile() || info.isSymLink()) {
+        return false;
+    }
+    QFile file(log_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return file.readLine(first_line_start.size() + 1) == first_line_start.toLatin1();
+}
+
+bool log_is_writable(const QString& log_path) {
+    const QFileInfo info(log_path);
+    if (info.exists()) {
+        return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    }
+    return QFileInfo(info.absolutePath()).isWritable();
+}
 
 RunLogState& run_log_state() {
     static RunLogState state;
@@ -34,11 +74,8 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
         }
         if (mode == 1 || mode == -1 || mode == 2) {
             if (s.log_to_file && !s.log_open) {
-                QFile::remove(log_path);
-                auto file = std::make_unique<AnsiTextWriter>(log_path, true);
-                file->write_line(QStringLiteral("Start der Verarbeitung: ") + stamp());
-                s.log_file = std::move(file);
                 s.log_open = true;
+                s.log_file = open_log_file(log_path);
             }
             if (mode == 2 && s.log_to_window) {
                 front_end().protocol_caption(log_path);
@@ -52,7 +89,7 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
             if (s.log_to_window) {
                 front_end().protocol_add_row(text);
             }
-            if (s.log_to_file) {
+            if (s.log_to_file && s.log_file) {
                 s.log_file->write_line(text);
             }
         } else if (mode == 0) {
@@ -60,15 +97,21 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
             if (s.log_to_window) {
                 front_end().protocol_add_row(end_line);
             }
-            if (s.log_to_file) {
+            if (s.log_to_file && s.log_file) {
                 s.log_file->write_line(end_line);
                 s.log_file->close();
             }
-            // Every run starts from a clear state, whether or not it wrote a file.
-            s = RunLogState();
         }
     } catch (const RunTimeError& error) {
+        // A file that cannot be opened or written is given up for the rest of the run after one
+        // report: the lines still reach the window, and nothing writes to a file that failed.
+        s.log_to_file = false;
+        s.log_file.reset();
         show_error(QStringLiteral("do_log"), error);
+    }
+    if (mode == 0) {
+        // Every run starts from a clear state, whether or not it wrote a file.
+        s = RunLogState();
     }
 }
 

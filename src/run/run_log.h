@@ -20,6 +20,13 @@ struct RunLogState {
 
 RunLogState& run_log_state();
 
+// Whether a run may write its log at log_path: nothing is there yet, or a run log of this
+// program (recognised by its first line), which a new run replaces. Anything else, a folder or
+// another file, is never replaced.
+bool is_replaceable_log(const QString& log_path);
+// Whether the log file can be created or replaced at log_path (its folder and the file allow it).
+bool log_is_writable(const QString& log_path);
+
 // mode 2: start of a run and its first line (reads log_path and the two switches); 1 and -1: one
 // line; 0: end of the run; any other mode: nothing.
 void do_log(const QString& text, qint16 mode, const QString& log_path = QString(),

@@ -250,8 +250,8 @@ void SetEditor::open_by_tag(const QString& tag) {
         if (!path.isEmpty() && open_saveset(path, set_)) {
             file_path_ = path;
             setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);
-            reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
-                          path);
+            remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
+                             path);
         }
     } else if (tag == u"E") {
         close_at_activation_ = true;
@@ -535,8 +535,8 @@ void SetEditor::choose_log_file() {
         return;
     }
     set_.log_path = path;
-    reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("LogPath"),
-                  QFileInfo(path).absolutePath());
+    remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("LogPath"),
+                     QFileInfo(path).absolutePath());
     show_values();
     mark_modified();
 }
@@ -592,7 +592,9 @@ int SetEditor::current_row() const {
 }
 
 void SetEditor::set_current_row(int row) {
-    grid_->setCurrentCell(row, 0);
+    if (row >= 0 && row < grid_->rowCount()) {
+        grid_->setCurrentCell(row, 0);
+    }
 }
 
 void SetEditor::set_row_style(int row, int first_column, int last_column, const QString& style) {
@@ -602,7 +604,7 @@ void SetEditor::set_row_style(int row, int first_column, int last_column, const 
             item->setBackground(background);
             item->setForeground(QColor(Qt::black));
             item->setData(Qt::UserRole, style);
-            if (column == 0) {
+            if (column == 0 && row < static_cast<int>(set_.source_mandants.size())) {
                 item->setText((style == u"rz1" ? QStringLiteral("► ") : QString()) +
                               set_.source_mandants[static_cast<std::size_t>(row)].mandant_text);
             }

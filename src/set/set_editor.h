@@ -30,6 +30,7 @@ public:
     ConsolidationSet& set() { return set_; }
     const QString& file_path() const { return file_path_; }
     bool modified() const { return modified_; }
+    bool run_active() const { return run_active_; }
     bool marked_to_close() const { return close_at_activation_; }
 
     // The commands of the right-hand column.
@@ -82,6 +83,8 @@ private:
     QString sets_folder(bool with_default) const;
     void source_fields_to_row(int row, const QStringList& fields);
     void debug_trace(const char* text) const;
+    void enable_during_run(bool enabled);
+    void close_host_window();
 
     ConsolidationSet set_;
     QString file_path_;
@@ -89,6 +92,8 @@ private:
     bool loading_ = false;
     bool close_at_activation_ = false;
     bool closing_confirmed_ = false;
+    bool run_active_ = false;
+    bool close_after_run_ = false;
 
     QTabWidget* tabs_ = nullptr;
     QTableWidget* grid_ = nullptr;

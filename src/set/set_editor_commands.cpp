@@ -2,6 +2,7 @@
 // choice of the consolidation Mandant and the deletion of source rows.
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/stop_request.h"
 #include "run/protocol_file.h"
 #include "run/run_driver.h"
 #include "server/mandant_chooser.h"
@@ -24,10 +25,15 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace velukons {
 namespace {
+
+// The desktop program ends with this code after a signal stopped its run, as the command line.
+constexpr int exit_code_after_stop_signal = 6;
 
 void note_recent(const QString& path) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -38,7 +44,7 @@ void note_recent(const QString& path) {
 }
 
 void remember_folder(const QString& path) {
-    reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), path);
+    remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), path);
 }
 
 Answer ask_save() {
@@ -90,7 +96,11 @@ void SetEditor::new_set() {
             file_path_ = path;
             remember_folder(path);
         }
-        write_saveset(set_, file_path_);
+        if (!write_saveset(set_, file_path_)) {
+            // The user's changes stay in the editor rather than being reset unsaved.
+            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+            return;
+        }
     }
     set_.target_name1.clear();
     set_.target_name2.clear();
@@ -180,6 +190,17 @@ bool SetEditor::ask_close() {
 }
 
 void SetEditor::closeEvent(QCloseEvent* event) {
+    if (run_active_) {
+        // The run works on this editor's set: it is asked to stop, and the editor closes once
+        // the run has ended cleanly.
+        event->ignore();
+        if (!close_after_run_ && show_message(get_label(26, 13), Buttons::yes_no, Icon::question,
+                                              DefaultButton::second) == Answer::yes) {
+            close_after_run_ = true;
+            request_stop();
+        }
+        return;
+    }
     // One question per close, however the close was asked for.
     if (!closing_confirmed_ && !ask_close()) {
         event->ignore();
@@ -194,9 +215,46 @@ void SetEditor::open_help() {
     open_help_file();
 }
 
+void SetEditor::enable_during_run(bool enabled) {
+    tabs_->setEnabled(enabled);
+    for (const char* name : {"cmd1", "cmd2", "cmd5", "cmd6", "cmd7", "cmd9", "cmd10", "cmd11"}) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+void SetEditor::close_host_window() {
+    if (auto* host = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        host->close();
+    } else {
+        close();
+    }
+}
+
 void SetEditor::run() {
+    if (run_active_) {
+        return;
+    }
+    run_active_ = true;
+    enable_during_run(false);
     run_consolidation(set_, file_path_, modified_, *this);
+    run_active_ = false;
+    enable_during_run(true);
     findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(modified_);
+    if (stop_came_from_signal()) {
+        QCoreApplication::exit(exit_code_after_stop_signal);
+        return;
+    }
+    if (close_after_run_) {
+        close_after_run_ = false;
+        close_host_window();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* main = qobject_cast<MainWindow*>(window); main && main->quit_after_run()) {
+                QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+    }
 }
 
 void SetEditor::show_log() {
@@ -242,8 +300,8 @@ bool SetEditor::login_preamble() {
             set_.stored_password = session.login_password;
         }
     }
-    reg_set_value(RegistryRoot::current_user, basedata_key, QStringLiteral("LastLogName"),
-                  session.login_user);
+    remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("LastLogName"),
+                     session.login_user);
     return true;
 }
 
@@ -346,7 +404,7 @@ void SetEditor::insert_source() {
 }
 
 void SetEditor::open_row(int row) {
-    if (row < 0 || row >= static_cast<int>(set_.source_mandants.size())) {
+    if (run_active_ || row < 0 || row >= static_cast<int>(set_.source_mandants.size())) {
         return;
     }
     QStringList fields = set_.source_mandants[static_cast<std::size_t>(row)].fields();
@@ -379,6 +437,9 @@ void SetEditor::open_row(int row) {
 }
 
 bool SetEditor::delete_selected_rows() {
+    if (run_active_) {
+        return false;
+    }
     QList<int> rows;
     for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) {
         rows << index.row();

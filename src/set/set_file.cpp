@@ -127,7 +127,7 @@ bool write_saveset(const ConsolidationSet& s, const QString& path) {
                    s.source_mandants[i].fields().join(field_separator));
     }
     put("NrMan", QString::number(s.source_mandants.size()));
-    return file.save();
+    return file.save(true);
 }
 
 bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warnings) {

@@ -10,8 +10,9 @@
 namespace velukons {
 
 // Writes the whole set, key by key as the format demands, in one atomic rewrite of the file.
-// False when the file could not be written.
-bool write_saveset(const ConsolidationSet& set, const QString& path);
+// False when the file could not be written (the old file then stays as it was). A new set file is
+// readable by its owner only: it may hold a stored password.
+[[nodiscard]] bool write_saveset(const ConsolidationSet& set, const QString& path);
 
 // Whether path holds a readable set file (one with its section "HDR").
 bool is_set_file(const QString& path);

@@ -26,8 +26,8 @@ FormPosition load_form_position(const QString& form_name, const FormPosition& de
 
 void save_form_position(const QString& form_name, const FormPosition& position) {
     const auto store = [&](const char* suffix, double value) {
-        reg_set_value(RegistryRoot::current_user, screenpos_key, form_name + QLatin1String(suffix),
-                      value);
+        remember_setting(RegistryRoot::current_user, screenpos_key,
+                         form_name + QLatin1String(suffix), value);
     };
     store(".state", position.state);
     store(".Left", position.left);

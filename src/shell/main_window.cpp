@@ -8,7 +8,9 @@
 #include "help_file.h"
 #include "labels.h"
 #include "platform/front_end.h"
+#include "platform/stop_request.h"
 #include "program_info.h"
+#include "run/run_driver.h"
 #include "set/set_editor.h"
 #include "settings_store.h"
 
@@ -237,6 +239,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Every set editor asks about its own unsaved changes; one that stays open keeps the program.
     work_area_->closeAllSubWindows();
     if (!work_area_->subWindowList().isEmpty()) {
+        // An editor whose run was asked to stop closes when the run has stopped; then the
+        // program closes as asked.
+        quit_after_run_ = run_is_under_way() && stop_requested();
         event->ignore();
         return;
     }

@@ -26,6 +26,8 @@ public:
     void finish_startup();
     // A set editor opened or saved path.
     void note_recent_file(const QString& path);
+    // The user closed the program while a run was under way and asked it to stop.
+    bool quit_after_run() const { return quit_after_run_; }
 
 signals:
     void set_editor_requested(const QString& tag);
@@ -34,6 +36,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool quit_after_run_ = false;
     void build_menus();
     void build_toolbar();
     void request_set_editor(const QString& tag);

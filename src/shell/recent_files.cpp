@@ -55,8 +55,8 @@ void recent_files(RecentFiles& list, int mode, const QString& path) {
 void save_recent_files(const RecentFiles& list) {
     for (int i = recent_file_count - 1; i >= 0; --i) {
         if (list.items[i].visible) {
-            reg_set_value(RegistryRoot::current_user, recent_files_key, value_name(i + 1),
-                          list.items[i].path());
+            remember_setting(RegistryRoot::current_user, recent_files_key, value_name(i + 1),
+                             list.items[i].path());
         }
     }
 }

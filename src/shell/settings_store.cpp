@@ -1,5 +1,7 @@
 #include "settings_store.h"
 
+#include "labels.h"
+#include "platform/front_end.h"
 #include "platform/ini_profile.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -88,6 +90,16 @@ qint16 reg_set_value(RegistryRoot root, const QString& key, const QString& name,
         return vb_false;
     } catch (...) {
         return static_cast<qint16>(current_exception_as_run_time_error().number());
+    }
+}
+
+void remember_setting(RegistryRoot root, const QString& key, const QString& name,
+                      const QVariant& value) {
+    static bool told = false;
+    if (reg_set_value(root, key, name, value) != vb_true && !told) {
+        told = true;
+        show_message(get_label(26, 11) + u'\n' + registry_folder(), Buttons::ok_only,
+                     Icon::exclamation);
     }
 }
 

@@ -27,19 +27,25 @@ QString reg_get_value(RegistryRoot root, const QString& key, const QString& name
 // Writes a text as a string value and anything else as a rounded 32-bit number (a date as its
 // day number), creating the key when it is missing. True (-1) when written, False (0) when not;
 // a run-time error gives its number.
-qint16 reg_set_value(RegistryRoot root, const QString& key, const QString& name,
-                     const QVariant& value);
+[[nodiscard]] qint16 reg_set_value(RegistryRoot root, const QString& key, const QString& name,
+                                   const QVariant& value);
+
+// reg_set_value for the settings the program keeps for the user (folders, positions, recent
+// files): a store that cannot be written is told once per program run, so a full disk neither
+// passes silently nor buries the user in boxes.
+void remember_setting(RegistryRoot root, const QString& key, const QString& name,
+                      const QVariant& value);
 
 bool reg_query_value(RegistryRoot root, const QString& key, const QString& name, QString& value);
-bool reg_write_value(RegistryRoot root, const QString& key, const QString& name,
-                     const QVariant& value);
+[[nodiscard]] bool reg_write_value(RegistryRoot root, const QString& key, const QString& name,
+                                   const QVariant& value);
 bool reg_create_key(RegistryRoot root, const QString& key, const QString& key_class = QString());
 
 // At most 399 characters; "?" when the key is missing or empty.
 QString ini_get(const QString& section, const QString& key, const QString& file);
 // "1" when written, "?" when not.
-QString ini_set(const QString& section, const QString& key, const QString& value,
-                const QString& file);
+[[nodiscard]] QString ini_set(const QString& section, const QString& key, const QString& value,
+                              const QString& file);
 
 // Any error counts as not existing.
 bool file_exists(const QString& path);

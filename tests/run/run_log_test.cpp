@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 #include "test_environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
 };
 
 TEST_F(RunLog, AFileOnlyRunWritesStartLinesAndEnd) {
-    testing::write_file(log_path(), "old run\r\n");
+    testing::write_file(log_path(), "Start der Verarbeitung: 12.12.2026 10:00:00\r\nold run\r\n");
     do_log("Konsolidierung", 2, log_path(), 1, 0);
     do_log("Zeile mit ä", 1);
     do_log("", -1);
@@ -74,11 +75,53 @@ TEST_F(RunLog, ARunThatStoppedEarlyLeavesTheFileOpenForTheNext) {
     EXPECT_EQ(file.count("Start der Verarbeitung"), 1);
 }
 
-TEST_F(RunLog, AFileThatCannotBeOpenedIsReportedAndTheLineLost) {
-    do_log("Konsolidierung", 2, folder_.filePath("no/folder/x.log"), 1, 0);
+TEST_F(RunLog, AFileThatCannotBeOpenedIsReportedOnceAndNeverWritten) {
+    do_log("Konsolidierung", 2, folder_.filePath("no/folder/x.log"), 1, 1);
+    do_log("Zeile", 1);
+    do_log("", 0);
     ASSERT_EQ(front_end_->messages.size(), 1u);
     EXPECT_TRUE(front_end_->messages[0].text.contains("do_log"));
+    EXPECT_EQ(front_end_->protocol_rows.back(), "L19/9 13.12.2026 09:05:07");
     EXPECT_FALSE(run_log_state().log_open);
+}
+
+// A log path names whatever the set says: only an earlier run log of this program is replaced.
+TEST_F(RunLog, OnlyAnEarlierRunLogIsReplaced) {
+    struct Case {
+        const char* what;
+        QByteArray content; // empty: a folder stands at the path
+        bool replaceable;
+    };
+    const Case cases[] = {
+        {"an earlier log", "Start der Verarbeitung: 01.01.2026 08:00:00\r\nx\r\n", true},
+        {"a database", QByteArray("SQLite format 3\0", 16), false},
+        {"a text file", "Start der Woche\r\n", false},
+        {"an empty file", QByteArray(), false},
+        {"a folder", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder_.filePath(QString::fromLatin1(c.what) + ".log");
+        if (QByteArrayView(c.what) == "a folder") {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            testing::write_file(path, c.content);
+        }
+        EXPECT_EQ(is_replaceable_log(path), c.replaceable);
+        front_end_->messages.clear();
+        do_log("Konsolidierung", 2, path, 1, 0);
+        do_log("", 0);
+        if (c.replaceable) {
+            EXPECT_TRUE(testing::read_file(path).startsWith("Start der Verarbeitung: 13.12.2026"));
+            EXPECT_TRUE(front_end_->messages.empty());
+        } else {
+            EXPECT_EQ(front_end_->messages.size(), 1u);
+            if (QByteArrayView(c.what) != "a folder") {
+                EXPECT_EQ(testing::read_file(path), c.content);
+            }
+        }
+    }
+    EXPECT_TRUE(is_replaceable_log(folder_.filePath("new.log")));
 }
 
 } // namespace

@@ -231,7 +231,8 @@ TEST(PasswordScrambling, RoundTripsKeepTheLengthAndNeedTheKey) {
         }
     }
     const QString stored = scramble_password("geheim");
-    reg_set_value(RegistryRoot::current_user, basedata_key, "PasswordKey", "andrer");
+    ASSERT_EQ(reg_set_value(RegistryRoot::current_user, basedata_key, "PasswordKey", "andrer"),
+              vb_true);
     EXPECT_NE(unscramble_password(stored), "geheim");
     EXPECT_EQ(unscramble_password(scramble_password("geheim")), "geheim");
 }

@@ -64,7 +64,8 @@ TEST(RecentFiles, SavedListsComeBackAtStartup) {
 
 TEST(RecentFiles, SavingLeavesUnusedValuesAlone) {
     testing::TemporaryRegistry registry;
-    reg_set_value(RegistryRoot::current_user, recent_files_key, "rcnt5", "/kept.kno");
+    ASSERT_EQ(reg_set_value(RegistryRoot::current_user, recent_files_key, "rcnt5", "/kept.kno"),
+              vb_true);
     save_recent_files(list_of({"/x/one.kno"}));
     QString value;
     EXPECT_EQ(reg_get_value(RegistryRoot::current_user, recent_files_key, "rcnt5", value),

@@ -69,7 +69,8 @@ TEST_F(SettingsStore, KeysAreCreatedOnce) {
 }
 
 TEST_F(SettingsStore, RootsAreSeparate) {
-    reg_set_value(RegistryRoot::local_machine, basedata_key, "IniPath", "/opt/velukons");
+    ASSERT_EQ(reg_set_value(RegistryRoot::local_machine, basedata_key, "IniPath", "/opt/velukons"),
+              vb_true);
     QString value;
     EXPECT_EQ(reg_get_value(user, basedata_key, "IniPath", value), "False");
     EXPECT_EQ(reg_get_value(RegistryRoot::local_machine, basedata_key, "IniPath", value),

@@ -41,7 +41,7 @@ protected:
                   {9, ", Quelle: "}}}};
     }
     void set_user_value(const QString& key, const QString& name, const QString& value) {
-        reg_set_value(RegistryRoot::current_user, key, name, value);
+        ASSERT_EQ(reg_set_value(RegistryRoot::current_user, key, name, value), vb_true);
     }
     QStringList shown() const {
         QStringList texts;
@@ -122,7 +122,9 @@ TEST_F(Startup, SettingsFileFromTheCommandLineOrTheConfiguredFolder) {
     // A command line naming a missing file is no reason to stop: the usual places are searched.
     QDir().mkpath(folder("configured"));
     testing::write_file(QDir(folder("configured")).filePath("velukons.ini"), "");
-    reg_set_value(RegistryRoot::local_machine, basedata_key, "IniPath", folder("configured"));
+    ASSERT_EQ(
+        reg_set_value(RegistryRoot::local_machine, basedata_key, "IniPath", folder("configured")),
+        vb_true);
     environment_.command_line = folder("missing.ini");
     ASSERT_EQ(start_program(environment_), StartupOutcome::ready);
     EXPECT_EQ(program_info().settings_folder, folder("configured"));

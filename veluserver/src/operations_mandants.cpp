@@ -113,6 +113,7 @@ qint16 VeluServerObject::del_man(Args& a) {
     db.before_write();
     db.run(QStringLiteral("DELETE FROM mandants WHERE id = ?"), {id});
     db.after_write();
+    db.flush();
     ServerState& state = server_state();
     if (state.mandant_id == id) {
         state.mandant_id = 0;
@@ -132,6 +133,9 @@ qint16 VeluServerObject::set_man_info(Args& a) {
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM mandants")).toInt();
     const qint64 id = insert_mandant(db, number, a.text(3).trimmed(), a.text(4).trimmed(),
                                      a.text(5).trimmed(), a.integer(6));
+    // A key handed out is committed: the caller stores it at once, and a creation rolled back
+    // after that would let the next Mandant take the same key.
+    db.flush();
     a.fill_text(2, key_of_id(id));
     return code::ok;
 }
@@ -212,6 +216,7 @@ qint16 VeluServerObject::del_byr(Args& a) {
     db.before_write();
     db.run(QStringLiteral("DELETE FROM fiscal_years WHERE id = ?"), {id});
     db.after_write();
+    db.flush();
     if (server_state().fiscal_year_id == id) {
         server_state().fiscal_year_id = 0;
     }
@@ -229,7 +234,9 @@ qint16 VeluServerObject::set_byr_info(Args& a) {
                             QStringLiteral("The fiscal year ends before it begins"),
                             a.text(3).trimmed() + QStringLiteral(" - ") + a.text(4).trimmed());
     }
-    const qint64 id = insert_fiscal_year(session_database(), mandant, begin, end, a.integer(5));
+    ServerDatabase& db = session_database();
+    const qint64 id = insert_fiscal_year(db, mandant, begin, end, a.integer(5));
+    db.flush(); // committed before its key leaves the server, as for a Mandant
     a.fill_text(2, key_of_id(id));
     return code::ok;
 }

@@ -28,6 +28,7 @@ inline constexpr qint16 entry_exists = 1419;
 inline constexpr qint16 account_missing = 1426;
 inline constexpr qint16 cost_centre_missing = 1427;
 inline constexpr qint16 cost_object_missing = 1428;
+inline constexpr qint16 run_locked = 1430;
 inline constexpr qint16 no_active_profile = -1;
 
 } // namespace veluserver::code

@@ -17,6 +17,29 @@ QStringList amount_columns() {
     return columns;
 }
 
+namespace {
+
+// Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
+// itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
+// replaced by the next holder.
+QString run_locks_table() {
+    return QStringLiteral("CREATE TABLE run_locks (mandant_id BIGINT PRIMARY KEY, "
+                          "holder_user TEXT NOT NULL, holder_host TEXT NOT NULL, "
+                          "holder_pid BIGINT NOT NULL, started TEXT NOT NULL)");
+}
+
+} // namespace
+
+QStringList schema_upgrade_statements(int from_version) {
+    QStringList statements;
+    if (from_version < 2) {
+        statements << run_locks_table();
+    }
+    statements
+        << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(schema_version);
+    return statements;
+}
+
 QStringList schema_statements(const QString& id_column) {
     QString amounts;
     for (const QString& column : amount_columns()) {
@@ -73,6 +96,7 @@ QStringList schema_statements(const QString& id_column) {
             "origin INTEGER NOT NULL, posted INTEGER NOT NULL DEFAULT 0)")
             .arg(id_column),
         QStringLiteral("CREATE INDEX bookings_year ON bookings (fiscal_year_id, voucher_number)"),
+        run_locks_table(),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "schema.h"
 #include "server_failure.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,20 @@ QString next_connection_name() {
 
 [[noreturn]] void fail(const QString& message, const QSqlError& error) {
     throw ServerFailure(code::database_error, message, error.text());
+}
+
+// The database holds the logins' password hashes and the figures of every Mandant: a new file is
+// readable by its owner only (SQLite gives its journal files the same rights).
+void create_private_file(const QString& path) {
+    if (QFileInfo::exists(path)) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        throw ServerFailure(code::database_error, QStringLiteral("Cannot create the database"),
+                            path + QStringLiteral(": ") + file.errorString());
+    }
 }
 
 } // namespace
@@ -95,6 +110,7 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection)
                                 QStringLiteral("Cannot create the database folder"),
                                 connection.path);
         }
+        create_private_file(connection.path);
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name_);
         db_.setDatabaseName(connection.path);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -125,6 +141,9 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection)
         }
     }
     create_or_upgrade_schema();
+    commit_timer_.setSingleShot(true);
+    commit_timer_.setInterval(milliseconds_per_commit);
+    commit_timer_.callOnTimeout([this] { commit_when_due(); });
 }
 
 ServerDatabase::~ServerDatabase() {
@@ -135,6 +154,7 @@ ServerDatabase::~ServerDatabase() {
     }
     statements_.clear();
     native_.reset();
+    close_run_lock_file();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_name_);
@@ -178,6 +198,22 @@ void ServerDatabase::create_or_upgrade_schema() {
     if (found < 1) {
         throw ServerFailure(code::database_error, QStringLiteral("The database has no schema"),
                             QStringLiteral("schema version %1").arg(found));
+    }
+    if (found < schema_version) {
+        if (!db_.transaction()) {
+            fail(QStringLiteral("Cannot start the schema transaction"), db_.lastError());
+        }
+        for (const QString& statement : schema_upgrade_statements(found)) {
+            QSqlQuery query(db_);
+            if (!query.exec(statement)) {
+                const QSqlError error = query.lastError();
+                db_.rollback();
+                fail(QStringLiteral("Cannot upgrade the schema"), error);
+            }
+        }
+        if (!db_.commit()) {
+            fail(QStringLiteral("Cannot upgrade the schema"), db_.lastError());
+        }
     }
 }
 
@@ -240,6 +276,9 @@ void ServerDatabase::before_write() {
         in_transaction_ = true;
         pending_writes_ = 0;
         transaction_age_.start();
+        if (QAbstractEventDispatcher::instance()) {
+            commit_timer_.start();
+        }
     }
     // PostgreSQL gives up a whole transaction after one failed statement; a savepoint per write
     // keeps the writes acknowledged before it.
@@ -278,6 +317,7 @@ void ServerDatabase::discard_pending() {
     if (!in_transaction_) {
         return;
     }
+    commit_timer_.stop();
     in_transaction_ = false;
     write_open_ = false;
     for (const auto& statement : std::as_const(statements_)) {
@@ -291,6 +331,7 @@ void ServerDatabase::flush() {
     if (!in_transaction_) {
         return;
     }
+    commit_timer_.stop();
     in_transaction_ = false;
     for (const auto& statement : std::as_const(statements_)) {
         statement->finish();
@@ -300,6 +341,25 @@ void ServerDatabase::flush() {
         db_.rollback();
         fail(QStringLiteral("Cannot commit"), error);
     }
+}
+
+void ServerDatabase::commit_when_due() {
+    if (!in_transaction_) {
+        return;
+    }
+    if (holding_) {
+        commit_timer_.start();
+        return;
+    }
+    try {
+        flush();
+    } catch (const ServerFailure& failure) {
+        deferred_failure_ = failure.message + QStringLiteral(": ") + failure.detail;
+    }
+}
+
+std::optional<QString> ServerDatabase::take_deferred_failure() {
+    return std::exchange(deferred_failure_, std::nullopt);
 }
 
 } // namespace veluserver

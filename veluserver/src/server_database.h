@@ -5,8 +5,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 // One open database of the server (SQLite or PostgreSQL) with its schema, its prepared statements
 // and its grouped commits.
@@ -47,8 +49,9 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
     // Writes join a transaction that is committed in groups: after many writes, after a short
-    // time, and whenever flush() is called. Reads on this connection see every write at once.
-    // A write that fails half-way is undone alone with abandon_write(); the group stays.
+    // time (also when no further write comes, as soon as the event loop runs), and whenever
+    // flush() is called. Reads on this connection see every write at once. A write that fails
+    // half-way is undone alone with abandon_write(); the group stays.
     void before_write();
     void after_write();
     void abandon_write();
@@ -57,12 +60,24 @@ public:
     // or discard_pending() ends it.
     void hold_commits() { holding_ = true; }
     void discard_pending();
+    // A group commit that failed where nobody could be told (the timer): the next operation
+    // reports it once.
+    std::optional<QString> take_deferred_failure();
+
+    // The lock that keeps a second run off a consolidation Mandant: PostgreSQL's advisory lock on
+    // this connection, on SQLite a byte-range lock of a file beside the database. Both end with
+    // the connection or the process, so a killed run leaves no lock behind. try_lock_run answers
+    // false when another connection holds it.
+    bool try_lock_run(qint64 mandant_id);
+    void unlock_run(qint64 mandant_id);
 
     // The column definition of a generated 64-bit key.
     QString id_column() const;
 
 private:
     void create_or_upgrade_schema();
+    void commit_when_due();
+    void close_run_lock_file();
 
     ConnectionSpec connection_;
     QString connection_name_;
@@ -75,6 +90,9 @@ private:
     bool holding_ = false;
     int pending_writes_ = 0;
     QElapsedTimer transaction_age_;
+    QTimer commit_timer_;
+    std::optional<QString> deferred_failure_;
+    int run_lock_file_ = -1;
 };
 
 } // namespace veluserver

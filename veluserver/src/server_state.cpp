@@ -47,6 +47,7 @@ void open_server_database(const ConnectionSpec& connection) {
     ServerState& state = server_state();
     state.database.reset();
     state.entries.reset();
+    state.run_locks.clear(); // they ended with the connection
     state.database = std::make_unique<ServerDatabase>(connection);
     register_exit_flush();
 }

@@ -33,6 +33,8 @@ struct ServerState {
     qint64 mandant_id = 0;
     qint64 fiscal_year_id = 0;
     LastError last_error;
+    // The consolidation Mandanten whose run lock this process holds.
+    QSet<qint64> run_locks;
     ProfileChooser chooser;
 
     // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its

@@ -51,6 +51,9 @@ const QHash<QString, VeluServerObject::Operation>& VeluServerObject::operations(
         {"create_rohbuc_ds", &O::create_rohbuc_ds},
         {"get_rohbuc_info", &O::get_rohbuc_info},
         {"del_rohbuc", &O::del_rohbuc},
+        {"lock_man_run", &O::lock_man_run},
+        {"unlock_man_run", &O::unlock_man_run},
+        {"commit_writes", &O::commit_writes},
     };
     return table;
 }
@@ -65,6 +68,13 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
     }
     ServerState& state = server_state();
     try {
+        if (state.database) {
+            if (const auto failure = state.database->take_deferred_failure()) {
+                throw ServerFailure(code::database_error,
+                                    QStringLiteral("Earlier writes could not be committed"),
+                                    *failure);
+            }
+        }
         return (this->*found.value())(arguments);
     } catch (const ServerFailure& failure) {
         if (state.database) {

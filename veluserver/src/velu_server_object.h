@@ -78,6 +78,10 @@ private:
     qint16 get_rohbuc_info(Args& a);
     qint16 del_rohbuc(Args& a);
 
+    qint16 lock_man_run(Args& a);
+    qint16 unlock_man_run(Args& a);
+    qint16 commit_writes(Args& a);
+
     Dataset mandants_;
     Dataset fiscal_years_;
     Dataset bab_versions_;

@@ -1,0 +1,105 @@
+#include "run_guard.h"
+
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "platform/run_time_error.h"
+#include "server_session.h"
+#include "shell/error_box.h"
+#include "shell/labels.h"
+#include "velu_error.h"
+
+#include <QDateTime>
+
+namespace velukons {
+namespace {
+
+constexpr qint16 no_such_record = 1004;
+constexpr qint16 run_locked = 1430;
+
+// "user \t host \t ISO start" as the server answers it, as the user reads it.
+QString holder_text(const QString& holder) {
+    const QStringList parts = holder.trimmed().split(u'\t');
+    const QString user = parts.value(0).trimmed();
+    const QString host = parts.value(1).trimmed();
+    const QDateTime started = QDateTime::fromString(parts.value(2).trimmed(), Qt::ISODate);
+    QString text = get_label(26, 5) + u' ' + (user.isEmpty() ? QStringLiteral("?") : user);
+    if (!host.isEmpty()) {
+        text += QStringLiteral(" (") + host + u')';
+    }
+    if (started.isValid()) {
+        text +=
+            QStringLiteral(", ") + format_date_time(started, QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    }
+    return text;
+}
+
+bool is_not_offered(const RunTimeError& error) {
+    return error.number() == error_number::operation_not_supported;
+}
+
+} // namespace
+
+MandantRunLock::~MandantRunLock() {
+    release_all();
+}
+
+RunLockResult MandantRunLock::acquire(const QString& man_key) {
+    const QString key = man_key.trimmed();
+    if (key.isEmpty() || keys_.contains(key)) {
+        return RunLockResult::acquired;
+    }
+    check_velusvr(QStringLiteral("1"));
+    QString holder(200, u' ');
+    qint16 rc = 0;
+    try {
+        rc = velusvr(QStringLiteral("1")).call(QStringLiteral("lock_man_run"), key, holder);
+    } catch (const RunTimeError& error) {
+        if (is_not_offered(error)) {
+            return RunLockResult::acquired;
+        }
+        throw;
+    }
+    if (rc == run_locked) {
+        set_pointer(0);
+        show_message(get_label(26, 4) + u'\n' + holder_text(holder), Buttons::ok_only,
+                     Icon::exclamation);
+        return RunLockResult::held_by_other;
+    }
+    if (rc == no_such_record) {
+        return RunLockResult::acquired;
+    }
+    require_success(rc, QStringLiteral("lock_man_run"));
+    keys_ << key;
+    return RunLockResult::acquired;
+}
+
+void MandantRunLock::release_all() {
+    // Releasing can only fail with the connection, and the lock ends with the connection too.
+    for (const QString& key : std::as_const(keys_)) {
+        try {
+            velusvr(QStringLiteral("1")).call(QStringLiteral("unlock_man_run"), key);
+        } catch (const RunTimeError&) {
+        }
+    }
+    keys_.clear();
+}
+
+bool commit_server_writes() {
+    check_velusvr(QStringLiteral("1"));
+    qint16 rc = 0;
+    try {
+        rc = velusvr(QStringLiteral("1")).call(QStringLiteral("commit_writes"));
+    } catch (const RunTimeError& error) {
+        if (is_not_offered(error)) {
+            return true;
+        }
+        throw;
+    }
+    if (rc != 0) {
+        velu_error(QStringLiteral("commit_writes"), rc);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velukons

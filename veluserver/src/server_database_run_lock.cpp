@@ -1,0 +1,82 @@
+// The engine locks that keep two runs off one consolidation Mandant.
+#include "return_codes.h"
+#include "server_database.h"
+#include "server_failure.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace veluserver {
+namespace {
+
+// The first key of PostgreSQL's two-key advisory locks: "VELU", so that the program's locks do
+// not meet another application's on the same database.
+constexpr qint32 advisory_namespace = 0x56454C55;
+
+qint32 advisory_key(qint64 mandant_id) {
+    return static_cast<qint32>(mandant_id & 0x7FFFFFFF);
+}
+
+[[noreturn]] void fail_lock(const QString& detail) {
+    throw ServerFailure(code::database_error, QStringLiteral("Cannot use the run lock"), detail);
+}
+
+} // namespace
+
+bool ServerDatabase::try_lock_run(qint64 mandant_id) {
+    if (is_postgresql()) {
+        return scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+                      {advisory_namespace, advisory_key(mandant_id)})
+            .toBool();
+    }
+    if (run_lock_file_ < 0) {
+        const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
+        run_lock_file_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (run_lock_file_ < 0) {
+            fail_lock(QString::fromLocal8Bit(path) + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+    // One byte per Mandant: the kernel lets go of it when the process ends, however it ends.
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(mandant_id);
+    range.l_len = 1;
+    if (::fcntl(run_lock_file_, F_SETLK, &range) == 0) {
+        return true;
+    }
+    if (errno == EACCES || errno == EAGAIN) {
+        return false;
+    }
+    fail_lock(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void ServerDatabase::unlock_run(qint64 mandant_id) {
+    if (is_postgresql()) {
+        scalar(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"),
+               {advisory_namespace, advisory_key(mandant_id)});
+        return;
+    }
+    if (run_lock_file_ < 0) {
+        return;
+    }
+    struct flock range {};
+    range.l_type = F_UNLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(mandant_id);
+    range.l_len = 1;
+    ::fcntl(run_lock_file_, F_SETLK, &range);
+}
+
+void ServerDatabase::close_run_lock_file() {
+    if (run_lock_file_ >= 0) {
+        ::close(run_lock_file_);
+        run_lock_file_ = -1;
+    }
+}
+
+} // namespace veluserver

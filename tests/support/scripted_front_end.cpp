@@ -4,6 +4,9 @@ namespace velukons::testing {
 
 Answer ScriptedFrontEnd::message_box(const MessageBoxRequest& request) {
     messages.push_back(request);
+    if (on_message) {
+        on_message(request);
+    }
     if (answers_.empty()) {
         return default_answer(request.buttons, request.default_button);
     }
@@ -18,6 +21,9 @@ void ScriptedFrontEnd::set_pointer(Pointer pointer) {
 
 void ScriptedFrontEnd::run_pending_events() {
     ++pending_event_runs;
+    if (on_pending_events) {
+        on_pending_events();
+    }
 }
 
 bool ScriptedFrontEnd::ask_login(QString& user, QString& password) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     void queue_file(std::optional<QString> path) { files_.push_back(std::move(path)); }
 
     std::vector<QString> texts() const;
+
+    // Called with each box before it is answered, and at each run of pending events: a test acts
+    // there as the user or the system would while the program waits.
+    std::function<void(const MessageBoxRequest&)> on_message;
+    std::function<void()> on_pending_events;
 
     std::vector<MessageBoxRequest> messages;
     std::vector<Pointer> pointers;

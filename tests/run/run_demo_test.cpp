@@ -1,0 +1,147 @@
+// Whole runs of the driver against the stand-in server: what a run reports, stores and books
+// when an export fails, when it is asked to stop, and when its outcome is reported.
+#include "demo_server.h"
+#include "platform/stop_request.h"
+#include "run/run_driver.h"
+#include "run/run_log.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "server_database.h"
+#include "session_fixture.h"
+#include "set/set_file.h"
+#include "shell/settings_store.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class RunDemo : public testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        server_ = std::make_unique<testing::DemoServer>(folder_);
+        run_log_state() = RunLogState();
+        set_.target_name1 = "Konzern";
+        set_.fiscal_year_begin = "01.01.2026";
+        set_.fiscal_year_end = "31.12.2026";
+        set_.cutoff_date = "31.12.2026";
+        set_.cutoff_period = "4";
+        set_.store_login = 1;
+        set_.stored_user = "anna";
+        set_.store_password = 1;
+        set_.stored_password = "geheim";
+        set_.write_log_file = 1;
+        set_.log_path = folder_.filePath("VELUKons.log");
+        set_.source_mandants = {testing::demo_source_mandant()};
+        file_path_ = folder_.filePath("set.kno");
+        ASSERT_TRUE(write_saveset(set_, file_path_));
+    }
+    void TearDown() override {
+        clear_stop_request();
+        server_session() = ServerSession();
+        server_.reset();
+        qunsetenv("TMPDIR");
+        SessionFixture::TearDown();
+    }
+    RunOutcome run() { return run_consolidation(set_, file_path_, modified_, view_); }
+
+    // The consolidation Mandant's bookings as another process sees them.
+    qint64 committed_bookings() const {
+        veluserver::ConnectionSpec connection;
+        connection.path = folder_.filePath("velu.db");
+        veluserver::ServerDatabase other(connection);
+        return other
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE mandant_id = ?"),
+                    {set_.target_mandant_key.toLongLong()})
+            .toLongLong();
+    }
+
+    QTemporaryDir temp_;
+    std::unique_ptr<testing::DemoServer> server_;
+    testing::ScopedScriptedFrontEnd front_end_;
+    ConsolidationSet set_;
+    QString file_path_;
+    bool modified_ = false;
+    PlainRunView view_;
+};
+
+TEST_F(RunDemo, SuccessIsReportedOnlyWhenEveryBookingIsCommitted) {
+    std::optional<qint64> seen_at_success;
+    front_end_->on_message = [&](const MessageBoxRequest& request) {
+        if (request.text.startsWith("L30/10")) {
+            seen_at_success = committed_bookings();
+        }
+    };
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_TRUE(seen_at_success.has_value());
+    EXPECT_GT(*seen_at_success, 0);
+    EXPECT_EQ(*seen_at_success, committed_bookings());
+    // The working files went with the run.
+    EXPECT_TRUE(QDir(temp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(RunDemo, ASourceWhoseExportFailsBooksNothingOfTheSourceBefore) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const qint64 one_source = committed_bookings();
+    ASSERT_GT(one_source, 0);
+
+    SourceMandant without_bab = testing::demo_source_mandant();
+    without_bab.mandant_text = "3 / Ohne BAB";
+    without_bab.bab_key.clear();
+    set_.source_mandants.push_back(without_bab);
+    front_end_->queue_answer(Answer::ok);   // the server cannot read the missing BAB
+    front_end_->queue_answer(Answer::yes);  // go on despite the misfit
+    front_end_->queue_answer(Answer::no);   // keep the Mandant
+    front_end_->queue_answer(Answer::no);   // keep the fiscal year
+    EXPECT_EQ(run(), RunOutcome::stopped_while_booking);
+    EXPECT_EQ(committed_bookings(), one_source);
+}
+
+TEST_F(RunDemo, AStopRequestEndsTheRunCleanlyAndTheNextRunRepairsIt) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const qint64 clean = committed_bookings();
+
+    front_end_->on_pending_events = [&] {
+        for (const ProgressUpdate& update : front_end_->progress) {
+            if (update.line1 && update.line1->startsWith("L24/2")) {
+                request_stop(); // as a signal or a closed window would, while booking
+            }
+        }
+    };
+    front_end_->progress.clear();
+    EXPECT_EQ(run(), RunOutcome::stopped_on_request);
+    front_end_->on_pending_events = nullptr;
+    ConsolidationSet stored;
+    ASSERT_TRUE(open_saveset(file_path_, stored));
+    EXPECT_EQ(stored.last_run_status, "L26/7");
+    const QByteArray log = testing::read_file(set_.log_path);
+    EXPECT_TRUE(log.contains("L26/6\r\nL19/9 ")) << log.toStdString();
+    EXPECT_LT(committed_bookings(), clean);
+
+    clear_stop_request();
+    EXPECT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_EQ(committed_bookings(), clean);
+}
+
+// The log path is whatever the set says; only an earlier run log is ever replaced.
+TEST_F(RunDemo, ALogPathThatIsNoRunLogStopsTheRunBeforeAnything) {
+    const QString database = folder_.filePath("velu.db");
+    const QByteArray before = testing::read_file(database);
+    for (const QString& path : {database, folder_.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        set_.log_path = path;
+        front_end_->messages.clear();
+        EXPECT_EQ(run(), RunOutcome::stopped_before_booking);
+        ASSERT_EQ(front_end_->messages.size(), 1u);
+        EXPECT_TRUE(front_end_->messages[0].text.startsWith("L26/8"));
+        EXPECT_TRUE(set_.target_mandant_key.isEmpty());
+    }
+    EXPECT_EQ(testing::read_file(database), before);
+}
+
+} // namespace
+} // namespace velukons

@@ -155,22 +155,30 @@ void Run::check_log_target() {
 }
 
 void Run::lock_run() {
-    // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
-    // killed run does not keep it.
-    if (s_.write_log_file != 0) {
-        log_lock_ = std::make_unique<QLockFile>(s_.log_path + QStringLiteral(".lock"));
-        log_lock_->setStaleLockTime(0);
-        if (!log_lock_->tryLock(0)) {
-            const bool held = log_lock_->error() == QLockFile::LockFailedError;
-            show_message(get_label(26, held ? 10 : 9) + u'\n' + s_.log_path, Buttons::ok_only,
-                         Icon::exclamation);
-            log_lock_.reset();
-            stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
-        }
-    }
     if (mandant_lock_.acquire(s_.target_mandant_key) != RunLockResult::acquired) {
         stop(RunOutcome::locked_by_other_run);
     }
+    // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
+    // killed run does not keep it.
+    if (s_.write_log_file == 0) {
+        return;
+    }
+    log_lock_ = std::make_unique<QLockFile>(s_.log_path + QStringLiteral(".lock"));
+    log_lock_->setStaleLockTime(0);
+    if (log_lock_->tryLock(0)) {
+        return;
+    }
+    const bool held = log_lock_->error() == QLockFile::LockFailedError;
+    QString text = get_label(26, held ? 10 : 9) + u'\n' + s_.log_path;
+    qint64 pid = 0;
+    QString host, application;
+    if (held && log_lock_->getLockInfo(&pid, &host, &application)) {
+        text += u'\n' + get_label(26, 5) + u' ' + host + QStringLiteral(" (") + application + u' ' +
+                QString::number(pid) + u')';
+    }
+    show_message(text, Buttons::ok_only, Icon::exclamation);
+    log_lock_.reset();
+    stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
 }
 
 bool Run::login() {

@@ -43,6 +43,9 @@ bool is_replaceable_log(const QString& log_path) {
     if (!info.isFile() || info.isSymLink()) {
         return false;
     }
+    if (info.size() == 0) {
+        return true; // nothing there to lose
+    }
     QFile file(log_path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;

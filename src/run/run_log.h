@@ -20,9 +20,9 @@ struct RunLogState {
 
 RunLogState& run_log_state();
 
-// Whether a run may write its log at log_path: nothing is there yet, or a run log of this
-// program (recognised by its first line), which a new run replaces. Anything else, a folder or
-// another file, is never replaced.
+// Whether a run may write its log at log_path: nothing is there yet, an empty file, or a run log
+// of this program (recognised by its first line), which a new run replaces. Anything else, a folder
+// or another file, is never replaced.
 bool is_replaceable_log(const QString& log_path);
 // Whether the log file can be created or replaced at log_path (its folder and the file allow it).
 bool log_is_writable(const QString& log_path);

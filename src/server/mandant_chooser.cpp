@@ -41,9 +41,9 @@ AutomationObject& main_object() {
 
 } // namespace
 
-MandantChooser::MandantChooser()
-    : mandants_(new MultiColumnCombo(2, this)), fiscal_years_(new MultiColumnCombo(2, this)),
-      mandant_key_(new QLineEdit(this)) {
+MandantChooser::MandantChooser(const QString& excluded_key)
+    : excluded_key_(excluded_key), mandants_(new MultiColumnCombo(2, this)),
+      fiscal_years_(new MultiColumnCombo(2, this)), mandant_key_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("VELUMand"));
     setWindowTitle(QStringLiteral("VELUDA Mandanten Selektion"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -143,12 +143,15 @@ bool MandantChooser::load_man() {
             return true;
         }
         mandant_keys_[static_cast<std::size_t>(d - 1)] = key.trimmed();
+        if (!excluded_key_.isEmpty() && key.trimmed() == excluded_key_) {
+            continue;
+        }
         const QString first_column = QStringLiteral("%1 / %2").arg(d).arg(name.trimmed());
         {
             const QSignalBlocker quiet(mandants_);
             mandants_->add_row(first_column + u'\t' + key.trimmed());
         }
-        if (d == 1) {
+        if (mandants_->count() == 1) {
             // Setting the list's text makes the first Mandant active, so that the fiscal years
             // shown at opening are always the shown Mandant's.
             mandant_key_->setText(key.trimmed());
@@ -265,14 +268,14 @@ void MandantChooser::reject() {
     QDialog::reject();
 }
 
-bool choose_mand() {
+bool choose_mand(const QString& excluded_key) {
     ServerSession& session = server_session();
     if (!session.logged_in) {
         if (server_login(session.login_user, session.login_password)) {
             return false;
         }
     }
-    MandantChooser chooser;
+    MandantChooser chooser(excluded_key);
     try {
         chooser.load();
     } catch (const RunTimeError& error) {

@@ -15,7 +15,9 @@ class MultiColumnCombo;
 class MandantChooser : public QDialog {
     Q_OBJECT
 public:
-    MandantChooser();
+    // excluded_key: a Mandant that is not offered (the consolidation Mandant, when a source is
+    // chosen).
+    explicit MandantChooser(const QString& excluded_key = QString());
 
     // The load actions: fills both lists and applies the labels; a list that cannot be filled
     // leaves the Tag "True".
@@ -34,6 +36,8 @@ protected:
 
 private:
     void mandant_picked();
+
+    QString excluded_key_;
     void mandant_text_changed();
     void fiscal_year_picked();
     void confirm();
@@ -46,8 +50,9 @@ private:
     QString tag_ = QStringLiteral("True");
 };
 
-// Logs in if needed and lets the user choose; True when cancelled. When the login fails the
+// Logs in if needed and lets the user choose, without the Mandant excluded_key; True when
+// cancelled. When the login fails the
 // chooser is not shown and the answer is False; callers tell that case by logged_in.
-bool choose_mand();
+bool choose_mand(const QString& excluded_key = QString());
 
 } // namespace velukons

@@ -366,7 +366,8 @@ void SetEditor::insert_source() {
         focus_field(QStringLiteral("dkons"));
         return;
     }
-    if (!login_preamble() || choose_mand()) {
+    // The consolidation Mandant is no source: its figures would be booked into itself.
+    if (!login_preamble() || choose_mand(set_.target_mandant_key)) {
         set_pointer(0);
         return;
     }

@@ -313,9 +313,12 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         }
         AutomationObject& master_data = velusvr(QStringLiteral("2"));
         if (count == 0) {
-            front_end().message_box({QStringLiteral("\nKeine BAB's vorhanden !\n"),
-                                     Buttons::ok_cancel, Icon::none, DefaultButton::first,
-                                     QStringLiteral("BAB-Auswahl")});
+            // Cancel drops a row that would go without a BAB; OK keeps the row as it is.
+            if (front_end().message_box({QStringLiteral("\nKeine BAB's vorhanden !\n"),
+                                         Buttons::ok_cancel, Icon::none, DefaultButton::first,
+                                         QStringLiteral("BAB-Auswahl")}) == Answer::cancel) {
+                keep = false;
+            }
             return;
         }
         QStringList rows;

@@ -60,6 +60,74 @@ check "misfit stops" 3 "$cli" run "$monthly"
 expect_in "misfit logged" "$work/out" "passt nicht zur Periodizität des Sets"
 check "misfit accepted" 0 "$cli" run "$monthly" --accept-misfits
 
+# Files that hold a stored password, and the database, are their owner's alone.
+for file in "$demo/demo.kno" "$demo/demo.db"; do
+  [ "$(stat -c %a "$file")" = 600 ] || { echo "FAIL: $file is $(stat -c %a "$file")"; failures=$((failures + 1)); }
+done
+
+# Two runs into one consolidation Mandant at once: the second is refused before it touches
+# anything, names the holder and exits 5; the first books as a run alone does. Once with the same
+# set (and log), once with a second set that writes another log.
+tr -d '\r' <"$big/demo.kno" | sed "s#^LogPath=.*#LogPath=$big/other.log#" | sed 's/$/\r/' >"$big/other.kno"
+for second in "$big/demo.kno" "$big/other.kno"; do
+  rm -f "$big/VELUKons.log"
+  "$cli" run "$big/demo.kno" >"$work/first.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 500); do
+    grep -q 'Exportierte BAB-Zeilen' "$big/VELUKons.log" 2>/dev/null && break
+    sleep 0.02
+  done
+  check "second run at once ($(basename "$second"))" 5 "$cli" run "$second"
+  expect_in "holder named" "$work/err" "Gestartet von demo"
+  wait "$pid"
+  [ $? -eq 0 ] || { echo "FAIL: the first run failed"; cat "$work/first.out"; failures=$((failures + 1)); }
+  bookings_of "$big/demo.db" "$big/demo.kno" >"$work/both"
+  cmp -s "$work/clean" "$work/both" || { echo "FAIL: two runs at once changed the bookings"; failures=$((failures + 1)); }
+done
+
+# SIGTERM while booking: the run stops at the next safe point, commits, stores its status and
+# exits 6; the next run books as a clean run.
+rm -f "$big/VELUKons.log"
+"$cli" run "$big/demo.kno" >"$work/term.out" 2>&1 &
+pid=$!
+for _ in $(seq 500); do
+  [ "$(grep -c 'Exportierte BAB-Zeilen' "$big/VELUKons.log" 2>/dev/null || echo 0)" -ge 1 ] && break
+  sleep 0.02
+done
+kill -TERM "$pid"
+wait "$pid"
+got=$?
+[ "$got" -eq 6 ] || { echo "FAIL: SIGTERM: exit $got, expected 6"; cat "$work/term.out"; failures=$((failures + 1)); }
+expect_in "stopped status" "$big/demo.kno" "KonsStatus=Unterbrochen"
+expect_in "stop logged" "$big/VELUKons.log" "Konsolidierung auf Anforderung abgebrochen"
+check "run after the stop" 0 "$cli" run "$big/demo.kno"
+bookings_of "$big/demo.db" "$big/demo.kno" >"$work/after_stop"
+cmp -s "$work/clean" "$work/after_stop" || { echo "FAIL: bookings after the stop differ from a clean run"; failures=$((failures + 1)); }
+
+# Runs of two sets on two databases at once, sharing the temporary folder, each book their own.
+check "second demo" 0 "$cli" demo --dir "$work/demo2"
+bookings_of "$work/demo2/demo.db" "$work/demo2/demo.kno" >"$work/clean2"
+"$cli" run "$big/demo.kno" >/dev/null 2>&1 &
+pid=$!
+check "run beside another" 0 "$cli" run "$work/demo2/demo.kno"
+wait "$pid" || { echo "FAIL: the run beside failed"; failures=$((failures + 1)); }
+bookings_of "$big/demo.db" "$big/demo.kno" >"$work/beside1"
+bookings_of "$work/demo2/demo.db" "$work/demo2/demo.kno" >"$work/beside2"
+cmp -s "$work/clean" "$work/beside1" && cmp -s "$work/clean2" "$work/beside2" ||
+  { echo "FAIL: runs beside each other mixed their values"; failures=$((failures + 1)); }
+leftovers=$(find "$work" -maxdepth 1 -name 'velukons-run-*' -o -maxdepth 1 -name 'konsdettmp*')
+[ -z "$leftovers" ] || { echo "FAIL: working files left: $leftovers"; failures=$((failures + 1)); }
+
+# A log path that names another file (the database) or a folder stops the run before anything:
+# one message, exit 3, the file unchanged.
+sum_before=$(md5sum <"$demo/demo.db")
+for target in "$demo/demo.db" "$demo"; do
+  tr -d '\r' <"$demo/demo.kno" | sed "s#^LogPath=.*#LogPath=$target#" | sed 's/$/\r/' >"$work/badlog.kno"
+  check "log path $target" 3 "$cli" run "$work/badlog.kno"
+  expect_in "log path refused" "$work/err" "Kein Protokoll dieses Programms"
+done
+[ "$(md5sum <"$demo/demo.db")" = "$sum_before" ] || { echo "FAIL: the database changed"; failures=$((failures + 1)); }
+
 check "run without a set" 2 "$cli" run
 check "bad answer" 2 "$cli" run "$demo/demo.kno" --replace-year vielleicht
 check "missing set" 1 "$cli" run "$work/none.kno"

@@ -96,7 +96,7 @@ TEST_F(RunLog, OnlyAnEarlierRunLogIsReplaced) {
         {"an earlier log", "Start der Verarbeitung: 01.01.2026 08:00:00\r\nx\r\n", true},
         {"a database", QByteArray("SQLite format 3\0", 16), false},
         {"a text file", "Start der Woche\r\n", false},
-        {"an empty file", QByteArray(), false},
+        {"an empty file", QByteArray(), true},
         {"a folder", QByteArray(), false},
     };
     for (const Case& c : cases) {

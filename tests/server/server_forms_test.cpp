@@ -111,6 +111,17 @@ TEST_F(ChooserWithFakeServer, TheListHoldsAsManyRowsAsTheCountSays) {
     EXPECT_LT(activated, years);
 }
 
+TEST_F(ChooserWithFakeServer, TheExcludedMandantIsNotOffered) {
+    server_.answer("get_man_count", 0, {{1, qint32{2}}});
+    answer_mandant("11", "Konzern");
+    answer_mandant("12", "Südhaus");
+    MandantChooser chooser("11");
+    chooser.load();
+    EXPECT_EQ(child<MultiColumnCombo>(&chooser, "Combo1")->count(), 1);
+    EXPECT_EQ(chooser.mandant_text(), "2 / Südhaus");
+    EXPECT_EQ(server_session().chosen_man_key, "12");
+}
+
 TEST_F(ChooserWithFakeServer, ConfirmingWithoutAFiscalYearSaysSoTwice) {
     server_.answer("get_man_count", 0, {{1, qint32{1}}});
     answer_mandant("11", "Nordwerk");

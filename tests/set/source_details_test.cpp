@@ -139,5 +139,27 @@ TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {
     EXPECT_TRUE(keep_);
 }
 
+// A Mandant without BAB: Cancel on the box drops the row, OK keeps it (the run then stops at it).
+TEST(SourceDetailsWithoutBab, CancelDropsTheRowOkKeepsIt) {
+    for (const Answer answer : {Answer::cancel, Answer::ok}) {
+        testing::FakeServer server;
+        testing::ScopedScriptedFrontEnd front_end;
+        server_session().logged_in = true;
+        check_velusvr("1");
+        server.answer("create_vts_ds", 0, {{1, qint32{0}}});
+        front_end->queue_answer(answer);
+        QStringList fields{"1 / A", "", "", "1", "2"};
+        QString user, password, profile;
+        bool keep = true;
+        bool changed = false;
+        open_bab_det(fields, user, password, "0", 0, profile,
+                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep, changed);
+        ASSERT_EQ(front_end->messages.size(), 1u);
+        EXPECT_EQ(front_end->messages[0].title, "BAB-Auswahl");
+        EXPECT_EQ(keep, answer == Answer::ok);
+        server_session() = ServerSession();
+    }
+}
+
 } // namespace
 } // namespace velukons

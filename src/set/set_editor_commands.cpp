@@ -217,7 +217,7 @@ void SetEditor::open_help() {
 
 void SetEditor::enable_during_run(bool enabled) {
     tabs_->setEnabled(enabled);
-    for (const char* name : {"cmd1", "cmd2", "cmd5", "cmd6", "cmd7", "cmd9", "cmd10", "cmd11"}) {
+    for (const char* name : {"cmd1", "cmd2", "cmd5", "cmd6", "cmd7", "cmd10", "cmd11"}) {
         if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
             button->setEnabled(enabled);
         }

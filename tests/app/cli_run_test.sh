@@ -35,10 +35,7 @@ check "scaled demo" 0 "$cli" demo --dir "$big" --scale 4
 bookings_of "$big/demo.db" "$big/demo.kno" >"$work/clean"
 "$cli" run "$big/demo.kno" >"$work/killed.out" 2>&1 &
 pid=$!
-for _ in $(seq 400); do
-  [ "$(grep -c 'Exportierte BAB-Zeilen' "$big/VELUKons.log" 2>/dev/null || echo 0)" -ge 2 ] && break
-  sleep 0.02
-done
+wait_until_booking "$big/VELUKons.log" 2
 kill -9 "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 check "run after the kill" 0 "$cli" run "$big/demo.kno"
@@ -73,10 +70,7 @@ for second in "$big/demo.kno" "$big/other.kno"; do
   rm -f "$big/VELUKons.log"
   "$cli" run "$big/demo.kno" >"$work/first.out" 2>&1 &
   pid=$!
-  for _ in $(seq 500); do
-    grep -q 'Exportierte BAB-Zeilen' "$big/VELUKons.log" 2>/dev/null && break
-    sleep 0.02
-  done
+  wait_until_booking "$big/VELUKons.log"
   check "second run at once ($(basename "$second"))" 5 "$cli" run "$second"
   expect_in "holder named" "$work/err" "Gestartet von demo"
   wait "$pid"
@@ -90,10 +84,7 @@ done
 rm -f "$big/VELUKons.log"
 "$cli" run "$big/demo.kno" >"$work/term.out" 2>&1 &
 pid=$!
-for _ in $(seq 500); do
-  [ "$(grep -c 'Exportierte BAB-Zeilen' "$big/VELUKons.log" 2>/dev/null || echo 0)" -ge 1 ] && break
-  sleep 0.02
-done
+wait_until_booking "$big/VELUKons.log"
 kill -TERM "$pid"
 wait "$pid"
 got=$?

@@ -20,23 +20,8 @@ namespace velukons {
 namespace {
 
 // One demo source Mandant booked into a fresh consolidation Mandant through the stand-in.
-class BookingDemo : public testing::SessionFixture {
+class BookingDemo : public testing::DemoSessionFixture {
 protected:
-    void SetUp() override {
-        SessionFixture::SetUp();
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-        server_ = std::make_unique<testing::DemoServer>(folder_);
-        run_log_state() = RunLogState();
-    }
-    void TearDown() override {
-        server_session() = ServerSession();
-        server_.reset();
-        qunsetenv("TMPDIR");
-        SessionFixture::TearDown();
-    }
-
-    QTemporaryDir temp_;
-    std::unique_ptr<testing::DemoServer> server_;
     testing::ScopedScriptedFrontEnd front_end_;
 };
 

@@ -18,34 +18,13 @@
 namespace velukons {
 namespace {
 
-class RunDemo : public testing::SessionFixture {
+class RunDemo : public testing::DemoSessionFixture {
 protected:
     void SetUp() override {
-        SessionFixture::SetUp();
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-        server_ = std::make_unique<testing::DemoServer>(folder_);
-        run_log_state() = RunLogState();
-        set_.target_name1 = "Konzern";
-        set_.fiscal_year_begin = "01.01.2026";
-        set_.fiscal_year_end = "31.12.2026";
-        set_.cutoff_date = "31.12.2026";
-        set_.cutoff_period = "4";
-        set_.store_login = 1;
-        set_.stored_user = "anna";
-        set_.store_password = 1;
-        set_.stored_password = "geheim";
-        set_.write_log_file = 1;
-        set_.log_path = folder_.filePath("VELUKons.log");
-        set_.source_mandants = {testing::demo_source_mandant()};
+        DemoSessionFixture::SetUp();
+        set_ = testing::demo_run_set(folder_);
         file_path_ = folder_.filePath("set.kno");
         ASSERT_TRUE(write_saveset(set_, file_path_));
-    }
-    void TearDown() override {
-        clear_stop_request();
-        server_session() = ServerSession();
-        server_.reset();
-        qunsetenv("TMPDIR");
-        SessionFixture::TearDown();
     }
     RunOutcome run() { return run_consolidation(set_, file_path_, modified_, view_); }
 
@@ -60,8 +39,6 @@ protected:
             .toLongLong();
     }
 
-    QTemporaryDir temp_;
-    std::unique_ptr<testing::DemoServer> server_;
     testing::ScopedScriptedFrontEnd front_end_;
     ConsolidationSet set_;
     QString file_path_;
@@ -93,10 +70,10 @@ TEST_F(RunDemo, ASourceWhoseExportFailsBooksNothingOfTheSourceBefore) {
     without_bab.mandant_text = "3 / Ohne BAB";
     without_bab.bab_key.clear();
     set_.source_mandants.push_back(without_bab);
-    front_end_->queue_answer(Answer::ok);   // the server cannot read the missing BAB
-    front_end_->queue_answer(Answer::yes);  // go on despite the misfit
-    front_end_->queue_answer(Answer::no);   // keep the Mandant
-    front_end_->queue_answer(Answer::no);   // keep the fiscal year
+    front_end_->queue_answer(Answer::ok);  // the server cannot read the missing BAB
+    front_end_->queue_answer(Answer::yes); // go on despite the misfit
+    front_end_->queue_answer(Answer::no);  // keep the Mandant
+    front_end_->queue_answer(Answer::no);  // keep the fiscal year
     EXPECT_EQ(run(), RunOutcome::stopped_while_booking);
     EXPECT_EQ(committed_bookings(), one_source);
 }

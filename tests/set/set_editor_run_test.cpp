@@ -21,40 +21,19 @@
 namespace velukons {
 namespace {
 
-class SetEditorRun : public testing::SessionFixture {
+class SetEditorRun : public testing::DemoSessionFixture {
 protected:
     void SetUp() override {
-        SessionFixture::SetUp();
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-        server_ = std::make_unique<testing::DemoServer>(folder_);
-        run_log_state() = RunLogState();
-        ConsolidationSet set;
-        set.target_name1 = "Konzern";
-        set.fiscal_year_begin = "01.01.2026";
-        set.fiscal_year_end = "31.12.2026";
-        set.cutoff_date = "31.12.2026";
-        set.cutoff_period = "4";
-        set.store_login = 1;
-        set.stored_user = "anna";
-        set.store_password = 1;
-        set.stored_password = "geheim";
-        set.write_log_file = 1;
+        DemoSessionFixture::SetUp();
+        ConsolidationSet set = testing::demo_run_set(folder_);
         set.show_log_window = 0;
-        set.log_path = folder_.filePath("VELUKons.log");
-        set.source_mandants = {testing::demo_source_mandant(), testing::demo_source_mandant()};
+        set.source_mandants.push_back(testing::demo_source_mandant());
         path_ = folder_.filePath("set.kno");
         ASSERT_TRUE(write_saveset(set, path_));
         editor_ = new SetEditor(path_);
         window_ = area_.addSubWindow(editor_);
         area_.show();
         window_->show();
-    }
-    void TearDown() override {
-        clear_stop_request();
-        server_session() = ServerSession();
-        server_.reset();
-        qunsetenv("TMPDIR");
-        SessionFixture::TearDown();
     }
     // Whether the run has started to book (the progress window names the source).
     bool booking() const {
@@ -67,8 +46,6 @@ protected:
     }
 
     testing::TemporaryRegistry registry_;
-    QTemporaryDir temp_;
-    std::unique_ptr<testing::DemoServer> server_;
     testing::ScopedScriptedFrontEnd front_end_;
     QString path_;
     QMdiArea area_;

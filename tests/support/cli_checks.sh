@@ -22,6 +22,15 @@ one_line() { # description, file
   [ "$(wc -l <"$2")" -eq 1 ] || { echo "FAIL: $1: expected one line"; cat "$2"; failures=$((failures + 1)); }
 }
 
+# Waits (10 s at most) until a run's log holds its n-th exported source: the run is booking.
+wait_until_booking() { # log file, n (default 1)
+  local _
+  for _ in $(seq 500); do
+    [ "$(grep -c 'Exportierte BAB-Zeilen' "$1" 2>/dev/null || echo 0)" -ge "${2:-1}" ] && return
+    sleep 0.02
+  done
+}
+
 finish() { # name
   [ "$failures" -eq 0 ] && echo "$1: all checks passed"
   exit $((failures > 0))

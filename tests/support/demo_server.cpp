@@ -1,7 +1,10 @@
 #include "demo_server.h"
 
 #include "demo_data.h"
+#include "platform/stop_request.h"
 #include "register_server.h"
+#include "run/run_log.h"
+#include "server/server_session.h"
 #include "server_state.h"
 #include "store.h"
 
@@ -35,6 +38,38 @@ SourceMandant demo_source_mandant() {
     source.bab_key = QStringLiteral("2_20_2");
     source.design_key = QStringLiteral("20");
     return source;
+}
+
+ConsolidationSet demo_run_set(const QTemporaryDir& folder) {
+    ConsolidationSet set;
+    set.target_name1 = QStringLiteral("Konzern");
+    set.fiscal_year_begin = QStringLiteral("01.01.2026");
+    set.fiscal_year_end = QStringLiteral("31.12.2026");
+    set.cutoff_date = QStringLiteral("31.12.2026");
+    set.cutoff_period = QStringLiteral("4");
+    set.store_login = 1;
+    set.stored_user = QStringLiteral("anna");
+    set.store_password = 1;
+    set.stored_password = QStringLiteral("geheim");
+    set.write_log_file = 1;
+    set.log_path = folder.filePath(QStringLiteral("VELUKons.log"));
+    set.source_mandants = {demo_source_mandant()};
+    return set;
+}
+
+void DemoSessionFixture::SetUp() {
+    SessionFixture::SetUp();
+    qputenv("TMPDIR", temp_.path().toLocal8Bit());
+    server_ = std::make_unique<DemoServer>(folder_);
+    run_log_state() = RunLogState();
+}
+
+void DemoSessionFixture::TearDown() {
+    clear_stop_request();
+    server_session() = ServerSession();
+    server_.reset();
+    qunsetenv("TMPDIR");
+    SessionFixture::TearDown();
 }
 
 } // namespace velukons::testing

@@ -16,6 +16,14 @@ protected:
         auto other = direct_database();
         return other->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
+    // One write that joins the pending group.
+    void add_account() {
+        QString key = text();
+        ASSERT_EQ(slot2_->call("set_kkon_info", 1, key, QStringLiteral("4000"), QStringLiteral("x"),
+                               QString(), QString(), QString(), QStringLiteral("kar"), QString(), 1,
+                               0, 500),
+                  0);
+    }
 };
 
 TEST_P(RunIntegrity, AKeyIsCommittedBeforeItIsHandedOutAndNeverHandedOutTwice) {
@@ -27,20 +35,16 @@ TEST_P(RunIntegrity, AKeyIsCommittedBeforeItIsHandedOutAndNeverHandedOutTwice) {
     EXPECT_EQ(count_in_other_connection("mandants"), 1);
     EXPECT_EQ(count_in_other_connection("fiscal_years"), 1);
     QString next = text();
-    ASSERT_EQ(slot1_->call("set_man_info", 1, next, QStringLiteral("Andere"), QString(), QString(),
-                           500),
-              0);
+    ASSERT_EQ(
+        slot1_->call("set_man_info", 1, next, QStringLiteral("Andere"), QString(), QString(), 500),
+        0);
     EXPECT_NE(next.trimmed(), mandant);
 }
 
 TEST_P(RunIntegrity, APendingGroupIsCommittedSoonWithoutFurtherWrites) {
     login();
     active_mandant();
-    QString key = text();
-    ASSERT_EQ(slot2_->call("set_kkon_info", 1, key, QStringLiteral("4000"), QStringLiteral("x"),
-                           QString(), QString(), QString(), QStringLiteral("kar"), QString(), 1, 0,
-                           500),
-              0);
+    add_account();
     EXPECT_EQ(count_in_other_connection("accounts"), 0);
     // The program idles in its event loop (a message box, the editor): the group is committed.
     const QDeadlineTimer deadline(2000);
@@ -53,11 +57,7 @@ TEST_P(RunIntegrity, APendingGroupIsCommittedSoonWithoutFurtherWrites) {
 TEST_P(RunIntegrity, CommitWritesMakesEveryPendingWriteVisible) {
     login();
     active_mandant();
-    QString key = text();
-    ASSERT_EQ(slot2_->call("set_kkon_info", 1, key, QStringLiteral("4000"), QStringLiteral("x"),
-                           QString(), QString(), QString(), QStringLiteral("kar"), QString(), 1, 0,
-                           500),
-              0);
+    add_account();
     ASSERT_EQ(slot1_->call("commit_writes"), 0);
     EXPECT_EQ(count_in_other_connection("accounts"), 1);
 }
@@ -97,13 +97,15 @@ TEST_P(RunIntegrity, TheHolderIsRecordedWhileTheLockIsHeld) {
     QString holder = text(200);
     ASSERT_EQ(slot1_->call("lock_man_run", QStringLiteral("4"), holder), 0);
     auto other = direct_database();
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
-                                           "mandant_id = 4"))
+    EXPECT_EQ(other
+                  ->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
+                                          "mandant_id = 4"))
                   .toString(),
               "anna");
     ASSERT_EQ(slot1_->call("unlock_man_run", QStringLiteral("4")), 0);
-    EXPECT_FALSE(other->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
-                                              "mandant_id = 4"))
+    EXPECT_FALSE(other
+                     ->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
+                                             "mandant_id = 4"))
                      .isValid());
 }
 

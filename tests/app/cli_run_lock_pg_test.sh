@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Two processes consolidating into one Mandant of a shared PostgreSQL database, as two
+# workstations on one profile would: the second is refused and names the holder; a killed run
+# leaves no lock behind. Needs the throwaway cluster of scripts/with-postgres.sh.
+set -u
+cli="$1"
+admin="$2"
+source "$(dirname "$0")/../support/cli_checks.sh"
+if [ -z "${VELUSERVER_TEST_PG_HOST:-}" ]; then
+  [ -n "${CI:-}" ] && { echo "FAIL: no PostgreSQL cluster: run the tests through scripts/test.sh"; exit 1; }
+  echo "skipped: no PostgreSQL cluster (scripts/with-postgres.sh starts one)"
+  exit 0
+fi
+export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
+export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+pg=(-h "$VELUSERVER_TEST_PG_HOST" -p "$VELUSERVER_TEST_PG_PORT" -U "$VELUSERVER_TEST_PG_USER" -d "$VELUSERVER_TEST_PG_DB")
+psql -q "${pg[@]}" -c 'SET client_min_messages TO warning' -c 'DROP SCHEMA public CASCADE' \
+  -c 'CREATE SCHEMA public' || { echo "FAIL: cannot empty the test database"; exit 1; }
+cat >"$work/profiles.ini" <<PROFILE
+[Gruppe]
+engine=postgresql
+host=$VELUSERVER_TEST_PG_HOST
+port=$VELUSERVER_TEST_PG_PORT
+database=$VELUSERVER_TEST_PG_DB
+user=$VELUSERVER_TEST_PG_USER
+PROFILE
+
+key_of() { # set file, key
+  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
+}
+bookings_of() { # set file
+  "$admin" bookings @Gruppe "$(key_of "$1" VELUMandKey)" | tail -n +2 | cut -d, -f5-19 | sort
+}
+# A set of the same demo group, on the shared database, logging in as konzern.
+set_on_postgresql() { # source set, target set, log
+  tr -d '\r' <"$1" | sed -e 's/^VELUMandKey=.*/VELUMandKey=/' -e 's/^VELUGjKey=.*/VELUGjKey=/' \
+    -e 's/^DBProfile=.*/DBProfile=1/' -e 's/^DBProfileName=.*/DBProfileName=Gruppe/' \
+    -e 's/^LogName=.*/LogName=0/' -e "s#^LogPath=.*#LogPath=$3#" | sed 's/$/\r/' >"$2"
+}
+
+check "demo group on PostgreSQL" 0 "$admin" demo @Gruppe --scale 4
+printf 'kennwort\n' | "$admin" user add konzern --db @Gruppe >/dev/null || { echo "FAIL: user add"; exit 1; }
+export VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort
+check "SQLite demo of the same group" 0 "$cli" demo --dir "$work/lite" --scale 4
+set_on_postgresql "$work/lite/demo.kno" "$work/a.kno" "$work/a.log"
+check "first run on PostgreSQL" 0 "$cli" run "$work/a.kno"
+bookings_of "$work/a.kno" >"$work/clean"
+[ -s "$work/clean" ] || { echo "FAIL: nothing booked"; failures=$((failures + 1)); }
+# The second workstation: the same set with its own log.
+tr -d '\r' <"$work/a.kno" | sed "s#^LogPath=.*#LogPath=$work/b.log#" | sed 's/$/\r/' >"$work/b.kno"
+
+rm -f "$work/a.log"
+"$cli" run "$work/a.kno" >"$work/first.out" 2>&1 &
+pid=$!
+wait_until_booking "$work/a.log"
+check "second workstation at once" 5 "$cli" run "$work/b.kno"
+expect_in "holder named" "$work/err" "Gestartet von konzern"
+wait "$pid" || { echo "FAIL: the first run failed"; cat "$work/first.out"; failures=$((failures + 1)); }
+bookings_of "$work/a.kno" >"$work/both"
+cmp -s "$work/clean" "$work/both" || { echo "FAIL: two runs at once changed the bookings"; failures=$((failures + 1)); }
+
+# Killed while booking: its connection ends, and with it the lock.
+rm -f "$work/a.log"
+"$cli" run "$work/a.kno" >/dev/null 2>&1 &
+pid=$!
+wait_until_booking "$work/a.log"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+check "run after the kill" 0 "$cli" run "$work/b.kno"
+bookings_of "$work/a.kno" >"$work/after_kill"
+cmp -s "$work/clean" "$work/after_kill" || { echo "FAIL: bookings after the kill differ"; failures=$((failures + 1)); }
+
+finish "run lock on PostgreSQL"

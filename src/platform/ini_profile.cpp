@@ -136,7 +136,10 @@ bool save(const QString& path, const IniText& ini, bool owner_only) {
 
 } // namespace
 
-IniDocument::IniDocument(const QString& path) : path_(path) {
+IniDocument::IniDocument(const QString& path, bool load_file) : path_(path) {
+    if (!load_file) {
+        return;
+    }
     if (std::optional<IniText> ini = load(path)) {
         lines_ = std::move(ini->lines);
         utf16_ = ini->utf16;

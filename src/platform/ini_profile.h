@@ -12,7 +12,8 @@ namespace velukons {
 class IniDocument {
 public:
     // Loads the file; a missing or unreadable file gives an empty document (loaded() false).
-    explicit IniDocument(const QString& path);
+    // With load false the document starts empty, to replace the file with what is written.
+    explicit IniDocument(const QString& path, bool load = true);
 
     bool loaded() const { return loaded_; }
     bool has_section(const QString& section) const;

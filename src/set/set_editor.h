@@ -79,7 +79,7 @@ private:
     void choose_log_file();
     bool login_preamble();
     bool ask_close();
-    bool write_to(const QString& path, bool delete_first);
+    bool write_to(const QString& path, bool replace_whole);
     QString sets_folder(bool with_default) const;
     void source_fields_to_row(int row, const QStringList& fields);
     void debug_trace(const char* text) const;

@@ -71,11 +71,9 @@ void SetEditor::debug_trace(const char* text) const {
     }
 }
 
-bool SetEditor::write_to(const QString& path, bool delete_first) {
-    if (delete_first) {
-        QFile::remove(path);
-    }
-    if (!write_saveset(set_, path)) {
+bool SetEditor::write_to(const QString& path, bool replace_whole) {
+    // Replacing instead of deleting first: a write that fails keeps the old file.
+    if (!write_saveset(set_, path, replace_whole)) {
         // A set that could not be written is not reported as saved.
         show_message(path, Buttons::ok_only, Icon::critical);
         return false;

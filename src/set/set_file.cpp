@@ -84,8 +84,8 @@ int whole_number(const QString& text, const char* key, int highest, QStringList*
 
 } // namespace
 
-bool write_saveset(const ConsolidationSet& s, const QString& path) {
-    IniDocument file(path);
+bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_whole) {
+    IniDocument file(path, !replace_whole);
     const auto put = [&file](const char* key, const QString& value) {
         file.write(header, QLatin1String(key), value);
     };

@@ -12,7 +12,10 @@ namespace velukons {
 // Writes the whole set, key by key as the format demands, in one atomic rewrite of the file.
 // False when the file could not be written (the old file then stays as it was). A new set file is
 // readable by its owner only: it may hold a stored password.
-[[nodiscard]] bool write_saveset(const ConsolidationSet& set, const QString& path);
+// replace_whole: the file holds nothing but the set afterwards (keys of an older file at path are
+// not kept), as a save over another file wants; the old file stays until the new one is complete.
+[[nodiscard]] bool write_saveset(const ConsolidationSet& set, const QString& path,
+                                 bool replace_whole = false);
 
 // Whether path holds a readable set file (one with its section "HDR").
 bool is_set_file(const QString& path);

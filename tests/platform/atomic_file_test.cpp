@@ -50,6 +50,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndAnswersFalse) {
         {"profile_write",
          [&] { return profile_write(path, "HDR", "MBez1", QString(64 * 1024, u'x')); }},
         {"write_saveset", [&] { return write_saveset(big, path); }},
+        {"write_saveset replacing", [&] { return write_saveset(big, path, true); }},
     };
     for (const auto& [name, write] : writers) {
         SCOPED_TRACE(name);

@@ -9,10 +9,12 @@
 #include "server_database.h"
 #include "session_fixture.h"
 #include "set/set_file.h"
+#include "shell/program_info.h"
 #include "shell/settings_store.h"
 #include "test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace velukons {
@@ -102,6 +104,20 @@ TEST_F(RunDemo, AStopRequestEndsTheRunCleanlyAndTheNextRunRepairsIt) {
     clear_stop_request();
     EXPECT_EQ(run(), RunOutcome::succeeded);
     EXPECT_EQ(committed_bookings(), clean);
+}
+
+TEST_F(RunDemo, DiagnosticLevelsKeepTheWorkingFilesAndSayWhere) {
+    program_info().debug_level = 98;
+    const RunOutcome outcome = run();
+    program_info().debug_level = 0;
+    ASSERT_EQ(outcome, RunOutcome::succeeded);
+    const QStringList kept =
+        QDir(temp_.path()).entryList({"velukons-run-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(kept.size(), 1);
+    const QString folder = QDir(temp_.path()).filePath(kept[0]);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath("konsdettmp.tmp")));
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(testing::read_file(set_.log_path).contains(("L26/14 " + folder).toUtf8()));
 }
 
 // The log path is whatever the set says; only an earlier run log is ever replaced.

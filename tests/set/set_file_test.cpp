@@ -80,6 +80,20 @@ TEST_F(SetFile, AShorterListLeavesTheOldRowsButReadsOnlyItsOwn) {
     EXPECT_EQ(read_back(path()).source_mandants.size(), 3u);
 }
 
+TEST_F(SetFile, ASaveOverAFileReplacesItWhole) {
+    ConsolidationSet set;
+    for (const char* name : {"a", "b", "c"}) {
+        set.source_mandants.push_back(row(name));
+    }
+    ASSERT_TRUE(write_saveset(set, path()));
+    set.source_mandants.resize(1);
+    ASSERT_TRUE(write_saveset(set, path(), true));
+    const QByteArray file = read_file(path());
+    EXPECT_TRUE(file.contains("M_0=a"));
+    EXPECT_FALSE(file.contains("M_1="));
+    EXPECT_EQ(read_back(path()).source_mandants.size(), 1u);
+}
+
 TEST_F(SetFile, EverythingComesBackAndEmptyValuesAsTheFormatSays) {
     ConsolidationSet set;
     set.target_name1 = "Konzern Süd";

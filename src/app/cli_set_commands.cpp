@@ -91,6 +91,7 @@ constexpr int exit_stopped_before_booking = 3;
 constexpr int exit_booking_failed = 4;
 constexpr int exit_locked_by_other_run = 5;
 constexpr int exit_stopped_on_request = 6;
+constexpr int exit_not_saved = 7;
 
 std::optional<Answer> yes_or_no(const QString& text) {
     if (text == u"yes") {
@@ -163,6 +164,8 @@ int run_set_file(const QString& path) {
         return exit_locked_by_other_run;
     case RunOutcome::stopped_on_request:
         return exit_stopped_on_request;
+    case RunOutcome::not_saved:
+        return exit_not_saved;
     case RunOutcome::stopped_before_booking:
     case RunOutcome::already_running:
         break;

@@ -74,8 +74,10 @@ private:
     bool book_source(const SourceMandant& source, qint32& running_count);
     void stop_if_requested();
     bool commit();
-    bool finish(bool success);
-    void write_set_at_end();
+    void stamp_end(const QString& status);
+    RunOutcome finish(bool success);
+    bool write_set_at_end();
+    void end_log();
 
     ConsolidationSet& s_;
     QString& file_path_;
@@ -366,48 +368,53 @@ bool Run::commit() {
     return false;
 }
 
-bool Run::finish(bool success) {
-    // Nothing is reported or stored before every booking is committed.
-    success = commit() && success;
+void Run::stamp_end(const QString& status) {
     const QDateTime finished = now();
     s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
     s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
     s_.last_run_duration =
         format_number(started_.secsTo(finished) / 60.0, QStringLiteral("###0.00"));
+    s_.last_run_status = status;
+}
+
+RunOutcome Run::finish(bool success) {
+    // Nothing is reported or stored before every booking is committed, and the outcome is
+    // reported only once the set holds it.
+    success = commit() && success;
+    stamp_end(success ? get_label(14, 18) : get_label(15, 2));
+    if (!write_set_at_end()) {
+        end_log();
+        return RunOutcome::not_saved;
+    }
     if (success) {
-        s_.last_run_status = get_label(14, 18);
         show_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
                      QStringLiteral("\n\n") + get_label(30, 12) + u'\n' + get_label(30, 13) +
                      u'\n' + get_label(30, 14) + u'\n');
         log(get_label(15, 1));
     } else {
-        s_.last_run_status = get_label(15, 2);
         show_message(get_label(15, 3));
         log(get_label(15, 3));
     }
-    write_set_at_end();
-    return success;
+    end_log();
+    return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
 void Run::finish_stopped() {
     set_pointer(0);
     const bool committed = commit();
-    const QDateTime finished = now();
-    s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
-    s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
-    s_.last_run_duration =
-        format_number(started_.secsTo(finished) / 60.0, QStringLiteral("###0.00"));
-    s_.last_run_status = get_label(26, 7);
+    stamp_end(get_label(26, 7));
     log(QString());
     log(get_label(26, 6));
     if (!committed) {
         log(get_label(26, 15));
     }
     write_set_at_end();
+    end_log();
 }
 
-void Run::write_set_at_end() {
-    if (write_saveset(s_, file_path_)) {
+bool Run::write_set_at_end() {
+    const bool written = write_saveset(s_, file_path_);
+    if (written) {
         modified_ = false;
     } else {
         // The outcome stays in the editor, marked as not saved; the user is told where.
@@ -416,6 +423,10 @@ void Run::write_set_at_end() {
         modified_ = true;
     }
     view_.show_set(s_);
+    return written;
+}
+
+void Run::end_log() {
     do_log(QString(), 0, s_.log_path, s_.write_log_file, s_.show_log_window);
     log_started_ = false;
     set_pointer(0);
@@ -480,7 +491,7 @@ RunOutcome Run::go() {
     log(QString());
     log(asterisks);
     log(QString());
-    return finish(success) ? RunOutcome::succeeded : RunOutcome::booking_failed;
+    return finish(success);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ enum class RunOutcome {
     already_running,        // another run is under way in this program
     locked_by_other_run,    // another process or workstation runs into the same Mandant or log
     stopped_on_request,     // a signal or the user asked the run to stop; it stopped cleanly
+    not_saved,              // the run ended, but the set file could not take its outcome
 };
 
 // The run button of a set editor: the whole consolidation of set, which lives in the file at

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velukons {
@@ -104,6 +105,24 @@ TEST_F(RunDemo, AStopRequestEndsTheRunCleanlyAndTheNextRunRepairsIt) {
     clear_stop_request();
     EXPECT_EQ(run(), RunOutcome::succeeded);
     EXPECT_EQ(committed_bookings(), clean);
+}
+
+TEST_F(RunDemo, AnOutcomeTheSetCannotTakeIsNotReportedAsSuccess) {
+    bool replaced = false;
+    front_end_->on_pending_events = [&] {
+        if (!replaced && set_.last_run_status == "L26/7") {
+            // The set file turns into something that cannot be written while the run books.
+            replaced = QFile::remove(file_path_) && QDir().mkdir(file_path_);
+        }
+    };
+    EXPECT_EQ(run(), RunOutcome::not_saved);
+    ASSERT_TRUE(replaced);
+    const std::vector<QString> texts = front_end_->texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "L26/12\n" + file_path_), 1);
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const QString& text) { return text.startsWith("L30/10"); }));
+    EXPECT_TRUE(modified_);
+    EXPECT_GT(committed_bookings(), 0);
 }
 
 TEST_F(RunDemo, DiagnosticLevelsKeepTheWorkingFilesAndSayWhere) {

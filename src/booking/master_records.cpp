@@ -86,38 +86,48 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
 
 void load_account_table(BookingState& state) {
     AnsiLineReader& file = *state.account_file;
-    bool header_read = false;
-    int row = 0;
+    std::optional<QString> header;
+    std::vector<QString> entries;
     while (const auto line = file.next_line()) {
         front_end().run_pending_events();
         if (line->isEmpty()) {
             continue;
         }
-        if (!header_read) {
-            header_read = true;
-            const auto count = header_count(*line);
-            state.accounts.assign(static_cast<std::size_t>(count ? *count + 1 : default_room),
-                                  AccountRow());
-            state.side_search_rows = count ? *count + 1 : 1;
-            continue;
+        if (!header) {
+            header = *line;
+        } else {
+            entries.push_back(*line);
         }
-        // The table's room is fixed by the header; a longer file is an error, not an overrun.
-        if (row >= static_cast<int>(state.accounts.size())) {
-            raise_error(error_number::subscript_out_of_range,
-                        QStringLiteral("velukons.load_account_table"));
-        }
-        const QStringList fields = line->split(u'\t');
-        AccountRow& entry = state.accounts[static_cast<std::size_t>(row)];
+    }
+    file.close();
+    state.account_file.reset();
+    if (!header) {
+        return;
+    }
+    // The header's count must be the file's own: it sizes the table, and a count that claims
+    // more or fewer lines than the file holds is not the export's.
+    const auto count = header_count(*header);
+    if (count && *count != static_cast<int>(entries.size())) {
+        raise_error(error_number::subscript_out_of_range,
+                    QStringLiteral("velukons.load_account_table"));
+    }
+    if (!count && entries.size() >= static_cast<std::size_t>(default_room)) {
+        raise_error(error_number::subscript_out_of_range,
+                    QStringLiteral("velukons.load_account_table"));
+    }
+    state.accounts.assign(static_cast<std::size_t>(count ? *count + 1 : default_room),
+                          AccountRow());
+    state.side_search_rows = count ? *count + 1 : 1;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const QStringList fields = entries[row].split(u'\t');
+        AccountRow& entry = state.accounts[row];
         for (int column = 1; column <= account_columns; ++column) {
             entry[static_cast<std::size_t>(column)] = fields.value(column - 1).trimmed();
         }
         if (state.args.zero_accounts != 0) {
             create_zero_balance_entry(state, entry);
         }
-        ++row;
     }
-    file.close();
-    state.account_file.reset();
 }
 
 QString booking_side(BookingState& state, const QString& account) {

@@ -35,8 +35,13 @@ QString trim_name_blanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool same_name(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// The form of a name under which names that compare equal without case meet.
+QString folded(const QString& name) {
+    QString result = name;
+    for (QChar& c : result) {
+        c = c.toCaseFolded();
+    }
+    return result;
 }
 
 std::optional<IniText> load(const QString& path) {
@@ -107,16 +112,6 @@ QString without_outer_quotes(const QString& value) {
     return value;
 }
 
-qsizetype find_section(const QStringList& lines, const QString& section) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line line = classify(lines.at(i));
-        if (line.kind == LineKind::section && same_name(line.name, section)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 QString fit_buffer(const QString& text, int buffer_size) {
     return text.left(buffer_size - 1);
 }
@@ -147,8 +142,57 @@ IniDocument::IniDocument(const QString& path, bool load_file) : path_(path) {
     }
 }
 
+const IniDocument::Index& IniDocument::index() const {
+    if (index_) {
+        return *index_;
+    }
+    Index built;
+    SectionLines* current = nullptr;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const Line line = classify(lines_.at(i));
+        if (line.kind == LineKind::section) {
+            const QString name = folded(line.name);
+            // A repeated section is not found by name; its keys belong to nobody.
+            current = built.contains(name) ? nullptr : &built[name];
+            if (current) {
+                current->header = current->last_key = i;
+            }
+        } else if (line.kind == LineKind::key && current) {
+            const QString name = folded(line.name);
+            if (!current->keys.contains(name)) {
+                current->keys.insert(name, i); // the first of a name wins
+            }
+            current->last_key = i;
+        }
+    }
+    index_ = std::move(built);
+    return *index_;
+}
+
+// Lines from inserted_at on moved down by one.
+void IniDocument::shift_after(qsizetype inserted_at) {
+    if (!index_) {
+        return;
+    }
+    for (SectionLines& section : *index_) {
+        const bool keys_move = section.last_key >= inserted_at;
+        if (section.header >= inserted_at) {
+            ++section.header;
+        }
+        if (!keys_move) {
+            continue; // every key of the section stands before the new line
+        }
+        ++section.last_key;
+        for (qsizetype& line : section.keys) {
+            if (line >= inserted_at) {
+                ++line;
+            }
+        }
+    }
+}
+
 bool IniDocument::has_section(const QString& section) const {
-    return find_section(lines_, trim_blanks(section)) >= 0;
+    return index().contains(folded(trim_blanks(section)));
 }
 
 QString IniDocument::read(const QString& section, const QString& key, const QString& default_value,
@@ -158,22 +202,16 @@ QString IniDocument::read(const QString& section, const QString& key, const QStr
     }
     const QString fallback = fit_buffer(trim_trailing_blanks(default_value), buffer_size);
     // Requested names lose surrounding blanks only; a tab stays and then matches nothing.
-    const qsizetype start = find_section(lines_, trim_blanks(section));
-    if (start < 0) {
+    const auto found_section = index().find(folded(trim_blanks(section)));
+    if (found_section == index().end()) {
         return fallback;
     }
-    const QString wanted = trim_blanks(key);
-    for (qsizetype i = start + 1; i < lines_.size(); ++i) {
-        const Line line = classify(lines_.at(i));
-        if (line.kind == LineKind::section) {
-            break;
-        }
-        if (line.kind == LineKind::key && same_name(line.name, wanted)) {
-            return line.has_equals ? fit_buffer(without_outer_quotes(line.value), buffer_size)
-                                   : fallback;
-        }
+    const auto found_key = found_section->keys.find(folded(trim_blanks(key)));
+    if (found_key == found_section->keys.end()) {
+        return fallback;
     }
-    return fallback;
+    const Line line = classify(lines_.at(*found_key));
+    return line.has_equals ? fit_buffer(without_outer_quotes(line.value), buffer_size) : fallback;
 }
 
 void IniDocument::write(const QString& section, const QString& key, const QString& value) {
@@ -184,28 +222,31 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     QString one_line_value = value;
     one_line_value.replace(u'\r', u' ').replace(u'\n', u' ');
 
-    const qsizetype start = find_section(lines_, section_name);
-    if (start < 0) {
+    index();
+    const QString folded_key = folded(key_name);
+    auto found_section = index_->find(folded(section_name));
+    if (found_section == index_->end()) {
+        SectionLines added;
+        added.header = lines_.size();
+        added.last_key = added.header + 1;
+        added.keys.insert(folded_key, added.last_key);
         lines_.append(QLatin1Char('[') + section_name + QLatin1Char(']'));
         lines_.append(key_name + QLatin1Char('=') + one_line_value);
+        index_->insert(folded(section_name), added);
         return;
     }
-    qsizetype insert_after = start;
-    for (qsizetype i = start + 1; i < lines_.size(); ++i) {
-        const Line line = classify(lines_.at(i));
-        if (line.kind == LineKind::section) {
-            break;
-        }
-        if (line.kind != LineKind::key) {
-            continue;
-        }
-        if (same_name(line.name, key_name)) {
-            lines_[i] = line.name + QLatin1Char('=') + one_line_value;
-            return;
-        }
-        insert_after = i;
+    const auto found_key = found_section->keys.find(folded_key);
+    if (found_key != found_section->keys.end()) {
+        const Line line = classify(lines_.at(*found_key));
+        lines_[*found_key] = line.name + QLatin1Char('=') + one_line_value;
+        return;
     }
-    lines_.insert(insert_after + 1, key_name + QLatin1Char('=') + one_line_value);
+    // A new key goes after the section's last key line.
+    const qsizetype at = found_section->last_key + 1;
+    lines_.insert(at, key_name + QLatin1Char('=') + one_line_value);
+    shift_after(at);
+    found_section->keys.insert(folded_key, at);
+    found_section->last_key = at;
 }
 
 bool IniDocument::save(bool owner_only) const {

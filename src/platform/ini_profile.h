@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Reading and writing one key of one section of an INI file, with the behaviour of the Windows
 // profile-string functions that the set file format was made with.
@@ -25,10 +27,23 @@ public:
     [[nodiscard]] bool save(bool owner_only = false) const;
 
 private:
+    // Where each section and key stands, built once from the lines, so that a read or a write
+    // finds its line without scanning the file: the first section and the first key of a name
+    // win, names compare without case.
+    struct SectionLines {
+        qsizetype header = 0;
+        qsizetype last_key = 0; // the header while the section has no key
+        QHash<QString, qsizetype> keys;
+    };
+    using Index = QHash<QString, SectionLines>;
+    const Index& index() const;
+    void shift_after(qsizetype inserted_at);
+
     QString path_;
     QStringList lines_;
     bool utf16_ = false;
     bool loaded_ = false;
+    mutable std::optional<Index> index_;
 };
 
 // The key's value, or default_value when the file, the section or the key is missing. The result

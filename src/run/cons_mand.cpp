@@ -114,9 +114,11 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         const QString reading = get_label(18, 5) + u' ' + source.mandant_text;
         front_end().show_progress({reading, bab_line, 0, lines, 0});
         do_log(reading + u' ' + bab_line, 1);
+        QString mandant_text = source.mandant_text;
+        QString bab_text = source.bab_text;
         values.write_line(QStringLiteral("(%1) ").arg(program_info().product_name) +
-                          get_label(2, 6) + u'\t' + source.mandant_text + u' ' + get_label(18, 6) +
-                          u' ' + source.bab_text);
+                          get_label(2, 6) + u'\t' + clean_ctrl_chars(mandant_text) + u' ' +
+                          get_label(18, 6) + u' ' + clean_ctrl_chars(bab_text));
         count = 1;
 
         for (qint32 n = 1; n <= lines; ++n) {
@@ -143,6 +145,11 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
             }
             record << QString::number(mark) << line_account << QString::number(type1)
                    << QString::number(type2) << QString() << substitute;
+            // Every server text loses its tabs and line breaks: the booking step finds the
+            // fields of a record by tabs.
+            for (QString& field : record) {
+                clean_ctrl_chars(field);
+            }
             if (program_info().debug_level == 99) {
                 do_log(record.join(u'>'), 1);
             }
@@ -152,7 +159,8 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
                                       .join(u'\t'));
             }
             if (type1 == 3 && type2 == 3) {
-                record[39] += account_value(master_data, record[2], cache);
+                QString value = account_value(master_data, record[2], cache);
+                record[39] += clean_ctrl_chars(value);
             }
             values.write_line(record.join(u'\t'));
             ++count;

@@ -47,9 +47,13 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
         require_success(
             master_data.call(QStringLiteral("create_kkpl_ds"), rows, QString(), chart_order),
             "create_kkpl_ds");
+        // Texts from the server or the set carry no tab or line break into the file: the
+        // booking step finds its fields by tabs and its records by lines.
+        QString name1 = target_name1;
+        QString name2 = target_name2;
         file.write_line(QStringLiteral("<%1>(%2) ").arg(rows).arg(program_info().product_name) +
-                        get_label(2, 6) + u'\t' + target_name1 + u' ' + target_name2 + u' ' +
-                        get_label(18, 6) + u' ');
+                        get_label(2, 6) + u'\t' + clean_ctrl_chars(name1) + u' ' +
+                        clean_ctrl_chars(name2) + u' ' + get_label(18, 6) + u' ');
         for (qint32 i = 1; i <= count; ++i) {
             std::array<QString, 11> t;
             for (std::size_t k = 0; k < t.size(); ++k) {
@@ -60,6 +64,9 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
                                              t[3], t[4], t[5], t[6], t[7], n1, n2, n3, t[8], t[9],
                                              t[10]),
                             "get_kkpl_info");
+            for (QString& text : t) {
+                clean_ctrl_chars(text);
+            }
             QString line = QString::number(i) + u'\t';
             for (int k = 0; k < 8; ++k) {
                 line += t[static_cast<std::size_t>(k)] + u'\t';

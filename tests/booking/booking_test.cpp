@@ -431,16 +431,22 @@ TEST_F(Booking, HeadersOfEitherEditionAndEmptyLinesBookNothing) {
     EXPECT_EQ(front_end_->protocol_rows.back(), "L18/13  0 L18/14  0");
 }
 
-TEST_F(Booking, AnAccountFileLongerThanItsHeaderSaysIsAnError) {
-    // The header's count 2 gives rows 0 to 2; a fourth line has no room.
+// The header's count sizes the account table: a count that is not the file's own is the
+// unexpected error, found before anything is allocated for it.
+TEST_F(Booking, AnAccountFileWhoseHeaderMiscountsIsAnError) {
     accounts_ << account_line(3, "9100", "a", "kar") << account_line(4, "9900", "a", "kar");
-    QStringList lines = accounts_;
-    testing::write_file(temp_.filePath("konsdettmp.tmp"), "(VELUDA) x\r\n");
-    testing::write_file(temp_.filePath("konsdettmp2.tmp"),
-                        ("<2>(VELUDA) h\r\n" + lines.join("\r\n") + "\r\n").toLatin1());
-    EXPECT_FALSE(cons_mand_cr(args_));
-    ASSERT_EQ(front_end_->messages.size(), 1u);
-    EXPECT_TRUE(front_end_->messages[0].text.contains("cons_mand_cr"));
+    for (const char* header : {"<2>", "<99999999>", "<2147483647>", "<5>"}) {
+        SCOPED_TRACE(header);
+        front_end_->messages.clear();
+        testing::write_file(temp_.filePath("konsdettmp.tmp"), "(VELUDA) x\r\n");
+        testing::write_file(
+            temp_.filePath("konsdettmp2.tmp"),
+            (QString::fromLatin1(header) + "(VELUDA) h\r\n" + accounts_.join("\r\n") + "\r\n")
+                .toLatin1());
+        EXPECT_FALSE(cons_mand_cr(args_));
+        ASSERT_EQ(front_end_->messages.size(), 1u);
+        EXPECT_TRUE(front_end_->messages[0].text.contains("cons_mand_cr"));
+    }
 }
 
 TEST_F(Booking, ACutOffThatIsNoNumberIsAnError) {

@@ -143,6 +143,31 @@ TEST_F(IniProfile, NewKeysFollowInCallOrder) {
     EXPECT_EQ(read_file(path), "[HDR]\r\na=1\r\nb=1\r\nc=1\r\nd=1\r\n[MLIST]\r\nm=1\r\n");
 }
 
+// Many writes into one document (as a set is saved) give the file that one write at a time gives,
+// whatever stands between and after the sections.
+TEST_F(IniProfile, ADocumentWritesAsTheSingleKeyFunctionsDo) {
+    const QByteArray before = "; kopf\r\n[HDR]\r\nA=1\r\n\r\n; mitte\r\n[MLIST]\r\n"
+                              "M_0=x\r\n[hdr]\r\nz=9\r\n\r\n; ende\r\n";
+    const std::pair<const char*, const char*> writes[] = {
+        {"HDR", "b"}, {"MLIST", "M_1"}, {"HDR", "a"},     {"NEU", "n"}, {"MLIST", "M_2"},
+        {"hdr", "C"}, {"NEU", "o"},     {"MLIST", "m_0"}, {"HDR", "d"}, {"MLIST", "M_3"},
+    };
+    const QString one_by_one = folder_.filePath(QStringLiteral("one.kno"));
+    const QString batch = folder_.filePath(QStringLiteral("batch.kno"));
+    write_file(one_by_one, before);
+    write_file(batch, before);
+    IniDocument document(batch);
+    int n = 0;
+    for (const auto& [section, key] : writes) {
+        const QString value = QString::number(++n);
+        ASSERT_TRUE(profile_write(one_by_one, section, key, value));
+        document.write(section, key, value);
+        EXPECT_EQ(document.read(section, key, "?", 400), value) << section << " " << key;
+    }
+    ASSERT_TRUE(document.save());
+    EXPECT_EQ(read_file(batch), read_file(one_by_one));
+}
+
 TEST_F(IniProfile, WriteFailsWhenTheFolderIsMissing) {
     EXPECT_FALSE(
         profile_write(folder_.filePath(QStringLiteral("no/such/set.kno")), "HDR", "k", "v"));

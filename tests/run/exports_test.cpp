@@ -124,6 +124,48 @@ SourceMandant source() {
     return s;
 }
 
+// Server texts with tabs and line breaks must not move the fields the booking step reads (the
+// account kind decides the booking side).
+TEST_F(Exports, ServerTextsCarryNoTabOrLineBreakIntoTheWorkingFiles) {
+    server_.answer("get_kkpl_count", 0, {{1, qint32{1}}});
+    server_.answer("create_kkpl_ds", 0, {{1, qint32{1}}});
+    server_.answer("get_kkpl_info", 0,
+                   {{2, QString("KK\tPL")},
+                    {3, QString("8000")},
+                    {4, QString("Erlöse\tInland\r\nNord")},
+                    {7, QString("e")},
+                    {8, QString("kar")}});
+    bool ret = true;
+    cons_mand_rkto("Kon\tzern", "Gru\nppe", login_, password_, "1", "2", "konsdettmp.tmp", ret);
+    ASSERT_TRUE(ret);
+    const QList<QByteArray> accounts = lines_of("konsdettmp2.tmp");
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts[0].count('\t'), 1);
+    EXPECT_EQ(accounts[1].count('\t'), 15);
+    EXPECT_EQ(accounts[1].split('\t')[6].trimmed(), "e");
+
+    server_.answer("create_babdes_ds", 0, {{1, qint32{1}}});
+    std::map<int, AutomationValue> line{{2, QString("80\t00")},  {3, QString("Er\nlöse")},
+                                        {4, QString("1\r00")},   {6, QString("Ver\twaltung")},
+                                        {34, QString("12")},     {35, qint32{0}},
+                                        {36, QString("91\t00")}, {37, qint32{3}},
+                                        {38, qint32{3}},         {39, QString("x\ny")}};
+    for (int p = 7; p <= 33; ++p) {
+        line[p] = QString("1,5");
+    }
+    server_.answer("get_babdes_info2", 0, line);
+    server_.answer("get_kkon_info", 0, {{3, QString("80 00")}, {7, QString("e\t")}});
+    SourceMandant with_tabs = source();
+    with_tabs.mandant_text = "1 /\tNordwerk";
+    qint32 count = 0;
+    cons_mand(login_, password_, with_tabs, "konsdettmp.tmp", count, ret);
+    ASSERT_TRUE(ret);
+    const QList<QByteArray> records = lines_of("konsdettmp.tmp");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].count('\t'), 1);
+    EXPECT_EQ(records[1].split('\t').size(), 40);
+}
+
 TEST_F(Exports, BabLinesBecomeValueRecordsAndSummaryRows) {
     server_.answer("create_babdes_ds", 0, {{1, qint32{5}}});
     answer_line(server_, {"uml1", 5, 3, 0, "10"});

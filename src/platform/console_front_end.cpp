@@ -47,13 +47,23 @@ Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
     return default_answer(request.buttons, request.default_button);
 }
 
-bool ConsoleFrontEnd::ask_login(QString& user, QString& password) {
-    if (qEnvironmentVariableIsSet("VELUKONS_USER")) {
+bool ConsoleFrontEnd::ask_login(QString& user, QString& password, const QString& refusal) {
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "velukons-cli: login refused: %s\n", qUtf8Printable(refusal));
+    }
+    // The environment's login is offered once: refused, it would be refused for ever.
+    if (qEnvironmentVariableIsSet("VELUKONS_USER") && !environment_login_used_) {
+        environment_login_used_ = true;
         user = qEnvironmentVariable("VELUKONS_USER");
         password = qEnvironmentVariable("VELUKONS_PASSWORD");
         return true;
     }
     if (isatty(STDIN_FILENO) == 0) {
+        if (refusal.isEmpty()) {
+            std::fputs("velukons-cli: the server needs a login: set VELUKONS_USER and "
+                       "VELUKONS_PASSWORD, or run on a terminal\n",
+                       stderr);
+        }
         return false;
     }
     const std::optional<QString> name =

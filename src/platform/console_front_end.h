@@ -20,7 +20,7 @@ public:
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer) override {}
     void run_pending_events() override {}
-    bool ask_login(QString& user, QString& password) override;
+    bool ask_login(QString& user, QString& password, const QString& refusal) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override;
@@ -32,6 +32,7 @@ public:
     void protocol_add_row(const QString& text) override;
 
 private:
+    bool environment_login_used_ = false;
     void draw_progress();
 
     std::map<Question, Answer> answers_;

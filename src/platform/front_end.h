@@ -62,8 +62,9 @@ public:
     // Lets the windows redraw and take input while a long operation goes on.
     virtual void run_pending_events() = 0;
     // Asks for the login of the cost-accounting server, prefilled with user and password; false
-    // when the user cancels (user and password then stay as they are).
-    virtual bool ask_login(QString& user, QString& password) = 0;
+    // when the user cancels or nobody can answer (user and password then stay as they are).
+    // refusal: the server's word on the login just refused, empty when none was refused.
+    virtual bool ask_login(QString& user, QString& password, const QString& refusal) = 0;
     virtual void show_wait_message(const WaitMessage& message) = 0;
     // Ends the program at once, as after a failure it cannot go on from.
     [[noreturn]] virtual void end_program(int exit_code) = 0;

@@ -106,9 +106,10 @@ void WidgetsFrontEnd::run_pending_events() {
 
 namespace velukons {
 
-bool WidgetsFrontEnd::ask_login(QString& user, QString& password) {
+bool WidgetsFrontEnd::ask_login(QString& user, QString& password, const QString& refusal) {
     LoginDialog& dialog = login_dialog();
     dialog.set_login(user, password);
+    dialog.set_refusal(refusal);
     dialog.exec();
     if (dialog.tag() == u"-1") {
         return false;

@@ -11,7 +11,7 @@ public:
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer pointer) override;
     void run_pending_events() override;
-    bool ask_login(QString& user, QString& password) override;
+    bool ask_login(QString& user, QString& password, const QString& refusal) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override;

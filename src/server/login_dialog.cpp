@@ -3,6 +3,7 @@
 #include "platform/front_end.h"
 #include "shell/apply_labels.h"
 #include "shell/error_box.h"
+#include "shell/labels.h"
 #include "shell/window_placement.h"
 
 #include <QGridLayout>
@@ -12,7 +13,8 @@
 
 namespace velukons {
 
-LoginDialog::LoginDialog() : user_(new QLineEdit(this)), password_(new QLineEdit(this)) {
+LoginDialog::LoginDialog()
+    : user_(new QLineEdit(this)), password_(new QLineEdit(this)), refusal_(new QLabel(this)) {
     setObjectName(QStringLiteral("getlogname"));
     setWindowTitle(QStringLiteral("VELUDA Login"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -37,17 +39,28 @@ LoginDialog::LoginDialog() : user_(new QLineEdit(this)), password_(new QLineEdit
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setToolTip(QStringLiteral("Abbrechen des Logins in die Kostenrechnung"));
 
+    refusal_->setObjectName(QStringLiteral("lblRefused"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #a00000"));
+    refusal_->hide();
+
     auto* layout = new QGridLayout(this);
-    layout->addWidget(user_label, 0, 0);
-    layout->addWidget(user_, 0, 1, 1, 2);
-    layout->addWidget(password_label, 1, 0);
-    layout->addWidget(password_, 1, 1, 1, 2);
-    layout->addWidget(ok, 2, 1);
-    layout->addWidget(cancel, 2, 2);
+    layout->addWidget(refusal_, 0, 0, 1, 3);
+    layout->addWidget(user_label, 1, 0);
+    layout->addWidget(user_, 1, 1, 1, 2);
+    layout->addWidget(password_label, 2, 0);
+    layout->addWidget(password_, 2, 1, 1, 2);
+    layout->addWidget(ok, 3, 1);
+    layout->addWidget(cancel, 3, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, &LoginDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::reject);
+}
+
+void LoginDialog::set_refusal(const QString& refusal) {
+    refusal_->setText(refusal.isEmpty() ? QString() : get_label(26, 17) + u'\n' + refusal);
+    refusal_->setVisible(!refusal.isEmpty());
 }
 
 void LoginDialog::set_login(const QString& user, const QString& password) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 
 namespace velukons {
@@ -15,6 +16,8 @@ public:
 
     QString tag() const { return tag_; }
     void set_login(const QString& user, const QString& password);
+    // Says why the dialog is back: the server refused the login (empty: a first login).
+    void set_refusal(const QString& refusal);
     QString user() const;
     QString password() const;
 
@@ -27,6 +30,7 @@ private:
 
     QLineEdit* user_;
     QLineEdit* password_;
+    QLabel* refusal_;
     QString tag_ = QStringLiteral("-1");
     bool loaded_ = false;
 };

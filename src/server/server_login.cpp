@@ -14,6 +14,7 @@ constexpr qint16 no_profile_choice = 80;
 constexpr qint16 user_cancelled = 1010;
 constexpr qint16 login_required = 1000;
 constexpr qint16 failed_code = -1;
+constexpr int max_refused_logins = 3;
 
 AutomationObject& main_object() {
     return velusvr(QStringLiteral("1"));
@@ -113,9 +114,9 @@ void read_act_ces(QString& name, bool& failed) {
     }
 }
 
-void get_logname(QString& user, QString& password, bool& cancelled) {
+void get_logname(QString& user, QString& password, bool& cancelled, const QString& refusal) {
     try {
-        cancelled = !front_end().ask_login(user, password);
+        cancelled = !front_end().ask_login(user, password, refusal);
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("get_logname"), error);
         cancelled = true;
@@ -148,6 +149,9 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
             show_wait_msg(false);
             return true;
         }
+        // A login that is refused again and again ends with the server's word on it, rather
+        // than asking (or, in a batch run, trying) for ever.
+        int refused = 0;
         for (;;) {
             front_end().run_pending_events();
             const qint16 rc = main_object().call(QStringLiteral("Login"), user, password);
@@ -160,8 +164,19 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
                 velu_error(QStringLiteral("login"), rc);
                 return true;
             }
+            QString refusal;
+            if (!user.trimmed().isEmpty()) {
+                if (++refused >= max_refused_logins) {
+                    velu_error(QStringLiteral("login"), rc);
+                    return true;
+                }
+                refusal = server_explanation();
+                if (refusal.isEmpty()) {
+                    refusal = QStringLiteral("(%1)").arg(rc);
+                }
+            }
             bool cancelled = false;
-            get_logname(user, password, cancelled);
+            get_logname(user, password, cancelled, refusal);
             if (cancelled) {
                 return true;
             }

@@ -33,6 +33,21 @@ void velu_error(const QString& operation, qint16 rc) {
     }
 }
 
+QString server_explanation() {
+    try {
+        check_velusvr(QStringLiteral("1"));
+        QString message(250, u' ');
+        QString detail(250, u' ');
+        QString code(20, u' ');
+        if (velusvr(QStringLiteral("1"))
+                .call(QStringLiteral("get_last_error"), message, detail, code) == 0) {
+            return message.trimmed();
+        }
+    } catch (const RunTimeError&) {
+    }
+    return QString();
+}
+
 void require_success(qint16 rc, const QString& label) {
     if (rc != 0) {
         velu_error(label, rc);

@@ -119,6 +119,18 @@ for target in "$demo/demo.db" "$demo"; do
 done
 [ "$(md5sum <"$demo/demo.db")" = "$sum_before" ] || { echo "FAIL: the database changed"; failures=$((failures + 1)); }
 
+# Logins that cannot succeed end at once with a line saying so (exit 3), never in a loop: a
+# wrong password from the environment, a wrong stored one, and none at all without a terminal.
+tr -d '\r' <"$demo/demo.kno" | sed -e 's/^LogName=.*/LogName=0/' | sed 's/$/\r/' >"$work/nologin.kno"
+tr -d '\r' <"$demo/demo.kno" | sed -e 's/^LogPT=.*/LogPT=falsch/' | sed 's/$/\r/' >"$work/wrongpw.kno"
+check "wrong password in the environment" 3 env VELUKONS_USER=demo VELUKONS_PASSWORD=falsch \
+  timeout 60 "$cli" run "$work/nologin.kno"
+expect_in "refusal said" "$work/err" "login refused"
+check "wrong stored password" 3 timeout 60 "$cli" run "$work/wrongpw.kno" </dev/null
+expect_in "refusal said" "$work/err" "login refused"
+check "no login without a terminal" 3 timeout 60 "$cli" run "$work/nologin.kno" </dev/null
+expect_in "login needed said" "$work/err" "needs a login"
+
 check "run without a set" 2 "$cli" run
 check "bad answer" 2 "$cli" run "$demo/demo.kno" --replace-year vielleicht
 check "missing set" 1 "$cli" run "$work/none.kno"

@@ -53,7 +53,7 @@ TEST_F(ServerForms, TheLoginDialogKeepsAnEmptyUserAndHandsBackWhatWasTyped) {
     });
     QString user = "anna";
     QString password = "geheim";
-    EXPECT_TRUE(desktop.ask_login(user, password));
+    EXPECT_TRUE(desktop.ask_login(user, password, QString()));
     EXPECT_TRUE(stayed_open);
     EXPECT_EQ(caption, "L4/12");
     EXPECT_EQ(user, "bert");
@@ -71,10 +71,27 @@ TEST_F(ServerForms, CancellingTheLoginDialogChangesNothing) {
     });
     QString user = "anna";
     QString password = "geheim";
-    EXPECT_FALSE(desktop.ask_login(user, password));
+    EXPECT_FALSE(desktop.ask_login(user, password, QString()));
     EXPECT_EQ(prefilled, "anna");
     EXPECT_EQ(user, "anna");
     EXPECT_EQ(login_dialog().tag(), "-1");
+}
+
+TEST_F(ServerForms, TheLoginDialogSaysWhenItComesBackAfterARefusal) {
+    WidgetsFrontEnd desktop;
+    std::vector<QString> shown;
+    const auto look_and_cancel = [&](QWidget* dialog) {
+        auto* refused = child<QLabel>(dialog, "lblRefused");
+        shown.push_back(refused->isVisible() ? refused->text() : QString());
+        child<QPushButton>(dialog, "cmdCancel")->click();
+    };
+    QString user = "anna";
+    QString password = "falsch";
+    for (const QString& refusal : {QString(), QString("User name or password is not right")}) {
+        when_shown(look_and_cancel);
+        desktop.ask_login(user, password, refusal);
+    }
+    EXPECT_EQ(shown, (std::vector<QString>{"", "L26/17\nUser name or password is not right"}));
 }
 
 class ChooserWithFakeServer : public ServerForms {

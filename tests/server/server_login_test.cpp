@@ -109,6 +109,26 @@ TEST_F(ServerLogin, ALoginTheServerRefusesAsksAgainWithThePrefilledDialog) {
     EXPECT_EQ(shown, 1); // retries do not show the message window again
 }
 
+TEST_F(ServerLogin, ThreeRefusedLoginsEndWithTheServersWord) {
+    server_.answer("get_ces_count", 80);
+    for (int i = 0; i < 3; ++i) {
+        server_.answer("Login", 1000);
+        server_.answer("get_last_error", 0,
+                       {{1, QStringLiteral("Login: User name or password is not right")},
+                        {3, QStringLiteral("1000")}});
+    }
+    for (int i = 0; i < 5; ++i) {
+        front_end_->queue_login(ScriptedLogin{"anna", "falsch"});
+    }
+    EXPECT_TRUE(login());
+    EXPECT_FALSE(server_session().logged_in);
+    EXPECT_EQ(front_end_->login_refusals,
+              (std::vector<QString>{"Login: User name or password is not right",
+                                    "Login: User name or password is not right"}));
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_TRUE(front_end_->messages[0].text.contains("User name or password is not right"));
+}
+
 TEST_F(ServerLogin, CancellingTheLoginDialogFails) {
     server_.answer("get_ces_count", 80);
     server_.answer("Login", 1000);

@@ -26,8 +26,9 @@ void ScriptedFrontEnd::run_pending_events() {
     }
 }
 
-bool ScriptedFrontEnd::ask_login(QString& user, QString& password) {
+bool ScriptedFrontEnd::ask_login(QString& user, QString& password, const QString& refusal) {
     login_prompts.push_back({user, password});
+    login_refusals.push_back(refusal);
     if (logins_.empty()) {
         return false;
     }

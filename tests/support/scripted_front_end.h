@@ -30,7 +30,7 @@ public:
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer pointer) override;
     void run_pending_events() override;
-    bool ask_login(QString& user, QString& password) override;
+    bool ask_login(QString& user, QString& password, const QString& refusal) override;
     void show_wait_message(const WaitMessage& message) override;
     [[noreturn]] void end_program(int exit_code) override;
     void show_progress(const ProgressUpdate& update) override { progress.push_back(update); }
@@ -58,6 +58,8 @@ public:
     int pending_event_runs = 0;
     // The user and password each login dialog opened with.
     std::vector<ScriptedLogin> login_prompts;
+    // What each login dialog was told about the login refused before it (empty: none).
+    std::vector<QString> login_refusals;
     std::vector<WaitMessage> wait_messages;
     // Each file dialog as it opened: save or open, and its folder.
     std::vector<std::pair<bool, QString>> file_dialogs;

@@ -2,6 +2,7 @@
 #include "cli_set_commands.h"
 #include "platform/stop_request.h"
 #include "register_server.h"
+#include "server_state.h"
 #include "shell/startup.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     veluserver::register_veluserver();
     install_stop_signal_handlers();
+    // Nobody can pick a database profile in a batch run: say so, and which profiles there are.
+    veluserver::set_profile_chooser([](const QStringList& names, const QString&) {
+        std::fprintf(stderr,
+                     "velukons-cli: the set names no database profile the server knows "
+                     "(DBProfileName); profiles: %s\n",
+                     qUtf8Printable(names.join(QStringLiteral(", "))));
+        return std::optional<QString>();
+    });
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
         arguments.contains(QStringLiteral("-h"))) {

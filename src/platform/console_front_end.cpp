@@ -33,6 +33,40 @@ std::optional<QString> prompt(const char* question, bool hidden) {
     return QString::fromLocal8Bit(line.c_str());
 }
 
+const char* answer_name(Answer answer) {
+    switch (answer) {
+    case Answer::ok:
+        return "ok";
+    case Answer::cancel:
+        return "cancel";
+    case Answer::abort:
+        return "abort";
+    case Answer::retry:
+        return "retry";
+    case Answer::ignore:
+        return "ignore";
+    case Answer::yes:
+        return "yes";
+    case Answer::no:
+        return "no";
+    }
+    return "?";
+}
+
+const char* option_hint(Question question) {
+    switch (question) {
+    case Question::replace_mandant:
+        return " (--replace-mandant yes|no)";
+    case Question::replace_fiscal_year:
+        return " (--replace-year yes|no)";
+    case Question::accept_misfits:
+        return " (--accept-misfits runs the sources that do not fit the set's periodicity)";
+    case Question::none:
+        break;
+    }
+    return "";
+}
+
 } // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd() : progress_on_terminal_(isatty(STDERR_FILENO) != 0) {}
@@ -41,10 +75,16 @@ Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
     const QString title = request.title.isEmpty() ? program_title() : request.title;
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(request.text.trimmed()));
     const auto given = answers_.find(request.question);
-    if (request.question != Question::none && given != answers_.end()) {
-        return given->second;
+    const Answer answer = request.question != Question::none && given != answers_.end()
+                              ? given->second
+                              : default_answer(request.buttons, request.default_button);
+    if (request.buttons != Buttons::ok_only) {
+        // Nobody reads a question in a batch run: say what was answered, and how to answer
+        // otherwise.
+        std::fprintf(stderr, "velukons-cli: answered %s%s\n", answer_name(answer),
+                     option_hint(request.question));
     }
-    return default_answer(request.buttons, request.default_button);
+    return answer;
 }
 
 bool ConsoleFrontEnd::ask_login(QString& user, QString& password, const QString& refusal) {

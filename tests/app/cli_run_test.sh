@@ -55,6 +55,7 @@ monthly="$work/monthly.kno"
 tr -d '\r' <"$demo/demo.kno" | sed -e 's/^Periodcode=.*/Periodcode=1/' | sed 's/$/\r/' >"$monthly"
 check "misfit stops" 3 "$cli" run "$monthly"
 expect_in "misfit logged" "$work/out" "passt nicht zur Periodizität des Sets"
+expect_in "answer said" "$work/err" "answered no (--accept-misfits"
 check "misfit accepted" 0 "$cli" run "$monthly" --accept-misfits
 
 # Files that hold a stored password, and the database, are their owner's alone.
@@ -130,6 +131,12 @@ check "wrong stored password" 3 timeout 60 "$cli" run "$work/wrongpw.kno" </dev/
 expect_in "refusal said" "$work/err" "login refused"
 check "no login without a terminal" 3 timeout 60 "$cli" run "$work/nologin.kno" </dev/null
 expect_in "login needed said" "$work/err" "needs a login"
+
+# A profile the server does not know, among several: one line naming the known ones.
+tr -d '\r' <"$demo/demo.kno" | sed -e 's/^DBProfile=.*/DBProfile=1/' \
+  -e 's/^DBProfileName=.*/DBProfileName=Nirgendwo/' | sed 's/$/\r/' >"$work/noprofile.kno"
+check "unknown profile" 3 "$cli" run "$work/noprofile.kno"
+expect_in "unknown profile said" "$work/err" "names no database profile"
 
 check "run without a set" 2 "$cli" run
 check "bad answer" 2 "$cli" run "$demo/demo.kno" --replace-year vielleicht

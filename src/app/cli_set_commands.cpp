@@ -42,10 +42,17 @@ std::variant<LoadedSet, int> load_set(const QString& path) {
     return loaded;
 }
 
+// A stored password is never shown, only whether there is one.
+bool is_secret(const SetMember& member) {
+    return qstrcmp(member.name, "stored_password") == 0;
+}
+
 QJsonObject json_of(const ConsolidationSet& set) {
     QJsonObject object;
     for (const SetMember& m : set_members()) {
-        if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
+        if (is_secret(m)) {
+            object.insert(QLatin1String(m.name), !set.stored_password.isEmpty());
+        } else if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
             object.insert(QLatin1String(m.name), set.**text);
         } else {
             object.insert(QLatin1String(m.name), set.*std::get<int ConsolidationSet::*>(m.member));
@@ -68,7 +75,9 @@ void print_plain(const ConsolidationSet& set) {
     QTextStream out(stdout);
     for (const SetMember& m : set_members()) {
         out << m.name << ": ";
-        if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
+        if (is_secret(m)) {
+            out << (set.stored_password.isEmpty() ? "no" : "yes");
+        } else if (const auto* text = std::get_if<QString ConsolidationSet::*>(&m.member)) {
             out << set.**text;
         } else {
             out << set.*std::get<int ConsolidationSet::*>(m.member);

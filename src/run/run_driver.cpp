@@ -16,6 +16,7 @@
 #include "server/server_session.h"
 #include "server/velu_error.h"
 #include "set/set_file.h"
+#include "set/stored_login.h"
 #include "shell/error_box.h"
 #include "shell/labels.h"
 #include "shell/program_info.h"
@@ -196,8 +197,7 @@ bool Run::login() {
         modified_ = true;
     }
     if (s_.store_login != 0 && s_.store_password != 0 &&
-        session.login_password != s_.stored_password) {
-        s_.stored_password = session.login_password;
+        take_stored_password(s_, session.login_password)) {
         modified_ = true;
     }
     return !failed;

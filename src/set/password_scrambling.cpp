@@ -46,6 +46,12 @@ QString password_key() {
     return configured.isEmpty() ? builtin_password_key : configured;
 }
 
+bool password_can_be_stored(const QString& password) {
+    constexpr int readable_value_length = 399;
+    const QString stored = scramble_password(password);
+    return stored.size() <= readable_value_length && unscramble_password(stored) == password;
+}
+
 QString escape_codes(const QString& text) {
     QString escaped;
     for (const QChar c : text) {

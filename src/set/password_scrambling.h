@@ -12,6 +12,10 @@ QString password_key();
 QString scramble_password(const QString& password);
 QString unscramble_password(const QString& stored);
 
+// Whether a set can hold password unchanged: its stored form must fit the 399 characters a set
+// value is read with, and every character needs a code page 1252 code.
+bool password_can_be_stored(const QString& password);
+
 // Letters stay; every other character becomes its three-digit code page 1252 code; a character
 // without a code is dropped.
 QString escape_codes(const QString& text);

@@ -19,6 +19,7 @@
 #include "shell/program_info.h"
 #include "shell/settings_store.h"
 #include "source_details.h"
+#include "stored_login.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -295,7 +296,7 @@ bool SetEditor::login_preamble() {
     if (set_.store_login == 1) {
         set_.stored_user = session.login_user;
         if (set_.store_password == 1) {
-            set_.stored_password = session.login_password;
+            take_stored_password(set_, session.login_password);
         }
     }
     remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("LastLogName"),

@@ -58,6 +58,15 @@ expect_in "misfit logged" "$work/out" "passt nicht zur Periodizität des Sets"
 expect_in "answer said" "$work/err" "answered no (--accept-misfits"
 check "misfit accepted" 0 "$cli" run "$monthly" --accept-misfits
 
+# show tells whether a password is stored, never the password or its stored form.
+stored=$(key_of "$demo/demo.kno" LogPT)
+check "show --json" 0 "$cli" show "$demo/demo.kno" --json
+expect_in "password flagged" "$work/out" '"stored_password": true'
+grep -q -- "$stored" "$work/out" && { echo "FAIL: show --json prints the stored password"; failures=$((failures + 1)); }
+check "show" 0 "$cli" show "$demo/demo.kno"
+expect_in "password flagged" "$work/out" 'stored_password: yes'
+grep -q -- "$stored" "$work/out" && { echo "FAIL: show prints the stored password"; failures=$((failures + 1)); }
+
 # Files that hold a stored password, and the database, are their owner's alone.
 for file in "$demo/demo.kno" "$demo/demo.db"; do
   [ "$(stat -c %a "$file")" = 600 ] || { echo "FAIL: $file is $(stat -c %a "$file")"; failures=$((failures + 1)); }

@@ -2,6 +2,7 @@
 #include "session_fixture.h"
 #include "set/password_scrambling.h"
 #include "set/set_file.h"
+#include "set/stored_login.h"
 #include "shell/settings_store.h"
 #include "test_environment.h"
 
@@ -249,6 +250,31 @@ TEST(PasswordScrambling, RoundTripsKeepTheLengthAndNeedTheKey) {
               vb_true);
     EXPECT_NE(unscramble_password(stored), "geheim");
     EXPECT_EQ(unscramble_password(scramble_password("geheim")), "geheim");
+}
+
+// A set holds a password only when it gives it back unchanged, through the file and its readers.
+TEST_F(SetFile, APasswordTheSetWouldChangeIsRefusedWithAMessage) {
+    testing::TemporaryRegistry registry;
+    testing::ScopedScriptedFrontEnd front_end;
+    const std::pair<QString, bool> cases[] = {
+        {"geheim", true},           {"Grüße 2026!", true},
+        {QString(40, u'x'), true},  {QString(200, u'x'), false},
+        {QString("Zażółć"), false}, {QString("Κωδικός"), false},
+    };
+    for (const auto& [password, storable] : cases) {
+        SCOPED_TRACE(password.toStdString());
+        EXPECT_EQ(password_can_be_stored(password), storable);
+        ConsolidationSet set;
+        set.stored_password = "alt";
+        front_end->messages.clear();
+        EXPECT_EQ(take_stored_password(set, password), storable);
+        EXPECT_EQ(set.stored_password, storable ? password : QString("alt"));
+        EXPECT_EQ(front_end->messages.size(), storable ? 0u : 1u);
+        if (storable) {
+            ASSERT_TRUE(write_saveset(set, path()));
+            EXPECT_EQ(read_back(path()).stored_password, password);
+        }
+    }
 }
 
 } // namespace

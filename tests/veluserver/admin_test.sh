@@ -30,4 +30,18 @@ check "unknown profile" 2 "$admin" mandants @Zentrale
 one_line "unknown profile" "$work/err"
 check "unreadable database" 1 "$admin" mandants /proc/no/such.db
 
+# Commands that only read never create a database: not for a missing path, not in an empty file.
+for command in mandants bookings; do
+  extra=()
+  [ "$command" = bookings ] && extra=(1)
+  check "$command of a missing database" 1 "$admin" "$command" "$work/none/x.db" "${extra[@]}"
+  one_line "$command of a missing database" "$work/err"
+  expect_in "$command of a missing database" "$work/err" "No database at this path"
+  : >"$work/empty.db"
+  check "$command of an empty file" 1 "$admin" "$command" "$work/empty.db" "${extra[@]}"
+  expect_in "$command of an empty file" "$work/err" "The database file is empty"
+  [ -s "$work/empty.db" ] && { echo "FAIL: $command wrote into the empty file"; failures=$((failures + 1)); }
+done
+[ -e "$work/none" ] && { echo "FAIL: a folder was created for a missing database"; failures=$((failures + 1)); }
+
 finish "admin command"

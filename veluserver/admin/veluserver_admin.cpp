@@ -244,12 +244,12 @@ int run(const QStringList& args) {
     }
     if (command == u"mandants") {
         expect(2);
-        ServerDatabase db(connection_of(args[1]));
+        ServerDatabase db(connection_of(args[1]), Opening::existing);
         return list_mandants(db);
     }
     if (command == u"bookings") {
         expect(3);
-        ServerDatabase db(connection_of(args[1]));
+        ServerDatabase db(connection_of(args[1]), Opening::existing);
         return list_bookings(db, args[2]);
     }
     if (command == u"profiles") {

@@ -101,10 +101,16 @@ struct ServerDatabase::NativeStatements {
     }
 };
 
-ServerDatabase::ServerDatabase(const ConnectionSpec& connection)
+ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening)
     : connection_(connection), connection_name_(next_connection_name()) {
     if (connection.engine == ConnectionSpec::Engine::sqlite) {
         const QFileInfo file(connection.path);
+        if (opening == Opening::existing && (!file.isFile() || file.size() == 0)) {
+            throw ServerFailure(code::database_error,
+                                file.exists() ? QStringLiteral("The database file is empty")
+                                              : QStringLiteral("No database at this path"),
+                                connection.path);
+        }
         if (connection.path.isEmpty() || !QDir().mkpath(file.absolutePath())) {
             throw ServerFailure(code::database_error,
                                 QStringLiteral("Cannot create the database folder"),

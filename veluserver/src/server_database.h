@@ -24,11 +24,16 @@ struct ConnectionSpec {
     QString user;     // PostgreSQL; the password comes from the client's own password file
 };
 
+// Whether opening an SQLite database may make a new one: a missing or empty file then becomes a
+// new database; otherwise it is refused, so that a mistyped path or a file emptied by accident
+// never passes for a database without Mandanten.
+enum class Opening { create, existing };
+
 class ServerDatabase {
 public:
     // Opens the database, creating the schema in a new one and upgrading an older one. Throws
     // ServerFailure when it cannot be opened or its schema is newer than this server knows.
-    explicit ServerDatabase(const ConnectionSpec& connection);
+    explicit ServerDatabase(const ConnectionSpec& connection, Opening opening = Opening::create);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;

@@ -5,6 +5,7 @@
 #include "server_failure.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdlib>
 
 namespace veluserver {
@@ -43,12 +44,12 @@ ServerState& server_state() {
     return state;
 }
 
-void open_server_database(const ConnectionSpec& connection) {
+void open_server_database(const ConnectionSpec& connection, Opening opening) {
     ServerState& state = server_state();
     state.database.reset();
     state.entries.reset();
     state.run_locks.clear(); // they ended with the connection
-    state.database = std::make_unique<ServerDatabase>(connection);
+    state.database = std::make_unique<ServerDatabase>(connection, opening);
     register_exit_flush();
 }
 
@@ -61,7 +62,9 @@ ServerDatabase& server_database() {
         }
         ConnectionSpec connection;
         connection.path = default_database_path();
-        open_server_database(connection);
+        // The default database is made on first use; a file that is there must be one.
+        open_server_database(connection, QFileInfo::exists(connection.path) ? Opening::existing
+                                                                            : Opening::create);
     }
     return *state.database;
 }

@@ -52,7 +52,7 @@ ServerState& server_state();
 
 // The database of the active profile, or the embedded default; opened on first use.
 ServerDatabase& server_database();
-void open_server_database(const ConnectionSpec& connection);
+void open_server_database(const ConnectionSpec& connection, Opening opening = Opening::existing);
 
 // Commits what is pending and forgets login, profile, Mandant and the open database, as a newly
 // started server has them (the chooser stays).

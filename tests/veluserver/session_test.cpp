@@ -5,6 +5,9 @@
 #include "server_state.h"
 #include "test_environment.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace veluserver::testing {
 namespace {
 
@@ -123,6 +126,18 @@ TEST_P(Profiles, ProfilesAreCountedNamedAndActivated) {
     EXPECT_EQ(active.trimmed(), "Zentrale");
     // The profile's database is new: it has no users yet.
     EXPECT_EQ(slot1_->call("Login", QStringLiteral("anna"), QStringLiteral("geheim")), 1000);
+}
+
+TEST_P(Profiles, AnEmptyFileIsNoDatabase) {
+    add_profile("Leer");
+    QFile empty(folder_.filePath("Leer.db"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(slot1_->call("set_act_ces", QStringLiteral("Leer")), 1006);
+    QString message = text(), detail = text(), code = text(20);
+    ASSERT_EQ(slot1_->call("get_last_error", message, detail, code), 0);
+    EXPECT_TRUE(message.contains("The database file is empty"));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
 TEST_P(Profiles, BrowsingAsksTheChooser) {

@@ -44,7 +44,11 @@ ServerState& server_state() {
     return state;
 }
 
-void open_server_database(const ConnectionSpec& connection, Opening opening) {
+void open_server_database(const ConnectionSpec& connection) {
+    const Opening opening =
+        connection.engine == ConnectionSpec::Engine::sqlite && !QFileInfo::exists(connection.path)
+            ? Opening::create
+            : Opening::existing;
     ServerState& state = server_state();
     state.database.reset();
     state.entries.reset();
@@ -62,9 +66,7 @@ ServerDatabase& server_database() {
         }
         ConnectionSpec connection;
         connection.path = default_database_path();
-        // The default database is made on first use; a file that is there must be one.
-        open_server_database(connection, QFileInfo::exists(connection.path) ? Opening::existing
-                                                                            : Opening::create);
+        open_server_database(connection);
     }
     return *state.database;
 }

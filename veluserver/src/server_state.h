@@ -52,7 +52,8 @@ ServerState& server_state();
 
 // The database of the active profile, or the embedded default; opened on first use.
 ServerDatabase& server_database();
-void open_server_database(const ConnectionSpec& connection, Opening opening = Opening::existing);
+// A database file that is not there yet is made; one that is there must be a database.
+void open_server_database(const ConnectionSpec& connection);
 
 // Commits what is pending and forgets login, profile, Mandant and the open database, as a newly
 // started server has them (the chooser stays).

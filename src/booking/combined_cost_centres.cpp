@@ -84,6 +84,11 @@ void write_combined_bookings(BookingState& state) {
             if (sum.isEmpty() || is_zero_amount(sum)) {
                 continue;
             }
+            if (periodicity >= 1 && periodicity <= 3) {
+                // The sum of whole amounts must still be one the server takes (32 bits), as
+                // every single period amount is.
+                to_int32(CDouble(sum));
+            }
             const QString account = row[1];
             const QString side = booking_side(state, account);
             const QString text = QStringLiteral("Kosolidierte Kst für Mandant: (") +

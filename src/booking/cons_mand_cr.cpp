@@ -2,6 +2,7 @@
 
 #include "booking_state.h"
 #include "platform/front_end.h"
+#include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
 #include "run/run_log.h"
@@ -39,6 +40,12 @@ void start_voucher_number(BookingState& state) {
     state.voucher = QString::number(number);
 }
 
+// A cost centre or cost object number the rules compare: empty is none; anything else that is no
+// number is the unexpected error of the booking step, not a line booked on entry 0.
+double entry_number(const QString& text) {
+    return text.trimmed().isEmpty() ? 0 : to_double(text);
+}
+
 // Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
 // and answers whether it is booked.
 bool classify(BookingState& state) {
@@ -56,9 +63,9 @@ bool classify(BookingState& state) {
     if (((t1 == 3 && t2 == 7) || (t1 == 7 && t2 == 3)) && marked) {
         state.rule_line = state.total_line = true;
         if (t1 == 7 && t2 == 3) {
-            if (CDouble(r.cost_centre) > 0) {
+            if (entry_number(r.cost_centre) > 0) {
                 r.cost_centre = r.substitute;
-            } else if (CDouble(r.cost_object) > 0) {
+            } else if (entry_number(r.cost_object) > 0) {
                 r.cost_object = r.substitute;
             }
         }

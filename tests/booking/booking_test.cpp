@@ -449,6 +449,57 @@ TEST_F(Booking, AnAccountFileWhoseHeaderMiscountsIsAnError) {
     }
 }
 
+// Faults of the records that must end the booking as the unexpected error, not be booked.
+TEST_F(Booking, RecordsTheRulesCannotBookAreTheUnexpectedError) {
+    struct Case {
+        const char* what;
+        std::vector<std::map<int, QString>> records;
+        bool combine;
+    };
+    auto total_on = [](const char* centre, const char* object) {
+        std::map<int, QString> r = ordinary();
+        r[3] = "4000";
+        r[4] = centre;
+        r[5] = object;
+        r[7] = "10";
+        r[35] = "1";
+        r[37] = "7";
+        r[38] = "3";
+        r[40] = "900";
+        return r;
+    };
+    auto big = [](const char* number) {
+        std::map<int, QString> r = ordinary(number);
+        r[7] = "1999993288";
+        return r;
+    };
+    const Case cases[] = {
+        {"7/3 cost centre no number", {total_on("abc", "")}, false},
+        {"7/3 cost object no number", {total_on("", "x7")}, false},
+        {"combined month beyond 32 bits", {big("1"), big("2")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        args_.combine_cost_centres = c.combine ? "1" : "0";
+        args_.combined_account = "999";
+        front_end_->messages.clear();
+        const std::size_t before = bookings().size();
+        std::vector<QString> lines;
+        for (const auto& record : c.records) {
+            lines.push_back(value_line(record));
+        }
+        EXPECT_FALSE(run(lines));
+        ASSERT_EQ(front_end_->messages.size(), 1u);
+        EXPECT_TRUE(front_end_->messages[0].text.contains("cons_mand_cr"));
+        for (std::size_t i = before; i < bookings().size(); ++i) {
+            EXPECT_NE(text(bookings()[i], 11), "999"); // no combined booking went out
+        }
+        if (!c.combine) {
+            EXPECT_EQ(bookings().size(), before);
+        }
+    }
+}
+
 TEST_F(Booking, ACutOffThatIsNoNumberIsAnError) {
     args_.cutoff_period = "";
     auto r = ordinary();

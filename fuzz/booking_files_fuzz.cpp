@@ -1,0 +1,29 @@
+// The readers of the booking step: a value record from any line, and the account table from any
+// account file (its header count included).
+#include "booking/booking_state.h"
+#include "fuzz_support.h"
+#include "platform/ansi_text_file.h"
+#include "platform/codepage.h"
+#include "platform/run_time_error.h"
+
+using namespace velukons;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzing::set_up_once();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const QByteArray& line : bytes.split('\n')) {
+        try {
+            read_value_record(decode_cp1252(line));
+        } catch (const RunTimeError&) {
+        }
+    }
+    BookingArguments arguments;
+    BookingState state(arguments);
+    state.account_file =
+        std::make_unique<AnsiLineReader>(fuzzing::write_input("konsdettmp2.tmp", data, size));
+    try {
+        load_account_table(state);
+    } catch (const RunTimeError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs each libFuzzer harness of build-sanitize/fuzz for SECONDS (default 20) on a copy of its
+# seed corpus: bash fuzz/run.sh [SECONDS] [HARNESS...]. Fails at the first crash, leak, hang or
+# undefined behaviour; prints each harness's executions. Build first: scripts/build-sanitized.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+shift || true
+harnesses=("$@")
+[ ${#harnesses[@]} -gt 0 ] ||
+  harnesses=(set_file ini label_file password booking_files dates_numbers)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for name in "${harnesses[@]}"; do
+  binary="build-sanitize/fuzz/${name}_fuzz"
+  [ -x "$binary" ] || { echo "fuzz: $binary is missing (scripts/build-sanitized.sh)"; exit 1; }
+  mkdir -p "$work/$name"
+  cp -r "fuzz/corpus/$name/." "$work/$name/"
+  if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+    echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
+  else
+    echo "fuzz $name: FAILED"
+    tail -n 40 "$work/$name.log"
+    mkdir -p fuzz-findings
+    cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* fuzz-findings/ 2>/dev/null || true
+    status=1
+  fi
+done
+exit $status

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::set_up_once();
     QLocale::setDefault(QLocale(size % 2 ? QLocale::French : QLocale::German,
                                 size % 2 ? QLocale::Switzerland : QLocale::Germany));
-    const QString text =
-        decode_cp1252(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QString text = decode_cp1252(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (const auto moment = parse_date_time(text)) {
         format_date_time(*moment, QStringLiteral("dd. mmmm yyyy hh:mm:ss"));
         add_months(moment->date(), 13);

@@ -51,8 +51,8 @@ void set_up_once() {
     static QCoreApplication application(argc, argv);
     install_front_end(std::make_unique<SilentFrontEnd>());
     // The checks put their messages together from the program's own labels.
-    set_label_file(QDir(QCoreApplication::applicationDirPath())
-                       .filePath(QStringLiteral("../bin/lbl_d.txt")));
+    set_label_file(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/lbl_d.txt")));
     // Settings go to the private folder, never to the user's.
     qputenv("VELUKONS_REGISTRY_DIR", folder().filePath(QStringLiteral("registry")).toLocal8Bit());
 }

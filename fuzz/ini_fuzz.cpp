@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzzing::write_input("file.ini", data, size);
     IniDocument document(path);
     // Names and a value taken from the input itself, so that they meet what the file holds.
-    const QString text = decode_cp1252(QByteArray(reinterpret_cast<const char*>(data),
-                                                  static_cast<qsizetype>(std::min<std::size_t>(
-                                                      size, 64))));
+    const QString text =
+        decode_cp1252(QByteArray(reinterpret_cast<const char*>(data),
+                                 static_cast<qsizetype>(std::min<std::size_t>(size, 64))));
     const QStringList parts = text.split(u'=');
     const QString section = parts.value(0).left(12);
     const QString key = parts.value(1).left(12);

@@ -8,11 +8,13 @@ using namespace velukons;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
     set_label_file(fuzzing::write_input("lbl_d.txt", data, size));
-    for (int group = 0; group <= 31; ++group) {
-        for (const int index : {0, 1, 9, 18, 19}) {
+    // The groups at the file's ends and beyond it, and entries at and past the record's limits.
+    for (const int group : {0, 1, 2, 30, 31, 1000}) {
+        for (const int index : {0, 1, 18, 19}) {
             try {
+                // An entry is 50 characters; a capital umlaut becomes two letters.
                 const QString text = get_label(group, index);
-                fuzzing::require(text.size() <= label_entry_size);
+                fuzzing::require(text.size() <= 2 * label_entry_size);
             } catch (const RunTimeError&) {
             }
         }

@@ -8,8 +8,8 @@ using namespace velukons;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
-    const QString text =
-        decode_cp1252(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QString text = decode_cp1252(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     unscramble_password(text);
     unescape_codes(text);
     fuzzing::require(unescape_codes(escape_codes(text)) == text);

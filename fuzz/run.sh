@@ -11,7 +11,11 @@ harnesses=("$@")
   harnesses=(set_file ini label_file password booking_files dates_numbers)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The harnesses write their input to a file for each run: in memory where the machine has it.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 status=0
+passed=0
+failed=0
 for name in "${harnesses[@]}"; do
   binary="build-sanitize/fuzz/${name}_fuzz"
   [ -x "$binary" ] || { echo "fuzz: $binary is missing (scripts/build-sanitized.sh)"; exit 1; }
@@ -21,12 +25,15 @@ for name in "${harnesses[@]}"; do
     -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
+    passed=$((passed + 1))
   else
     echo "fuzz $name: FAILED"
     tail -n 40 "$work/$name.log"
     mkdir -p fuzz-findings
     cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* fuzz-findings/ 2>/dev/null || true
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status

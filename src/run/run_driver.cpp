@@ -68,6 +68,7 @@ private:
     bool login();
     void check_log_target();
     void lock_run();
+    void lock_mandant(const QString& man_key);
     void check_periods();
     void prepare_target();
     void store_target_keys();
@@ -157,10 +158,18 @@ void Run::check_log_target() {
     }
 }
 
-void Run::lock_run() {
-    if (mandant_lock_.acquire(s_.target_mandant_key) != RunLockResult::acquired) {
-        stop(RunOutcome::locked_by_other_run);
+void Run::lock_mandant(const QString& man_key) {
+    try {
+        if (mandant_lock_.acquire(man_key) != RunLockResult::acquired) {
+            stop(RunOutcome::locked_by_other_run);
+        }
+    } catch (const ServerRefused&) {
+        stop(); // the server's box has said why
     }
+}
+
+void Run::lock_run() {
+    lock_mandant(s_.target_mandant_key);
     // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
     // killed run does not keep it.
     if (s_.write_log_file == 0) {
@@ -264,10 +273,7 @@ void Run::prepare_target() {
     }
     // A new Mandant (created and committed by the server) is locked before its key is stored, so
     // that a run started from the stored key meets this run's lock.
-    if (mandant_lock_.acquire(s_.target_mandant_key) != RunLockResult::acquired) {
-        log(get_label(19, 3));
-        stop(RunOutcome::locked_by_other_run);
-    }
+    lock_mandant(s_.target_mandant_key);
     store_target_keys();
 }
 

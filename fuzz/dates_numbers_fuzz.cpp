@@ -1,9 +1,9 @@
 // The date and number parsers and the conversions that use them, on any text.
+#include "common/text_helpers.h"
 #include "fuzz_support.h"
 #include "platform/codepage.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
-#include "run/text_helpers.h"
 
 #include <QLocale>
 

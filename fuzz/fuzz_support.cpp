@@ -1,7 +1,7 @@
 #include "fuzz_support.h"
 
+#include "common/labels.h"
 #include "platform/front_end.h"
-#include "shell/labels.h"
 
 #include <QCoreApplication>
 #include <QDir>

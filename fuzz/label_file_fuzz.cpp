@@ -1,7 +1,7 @@
 // The label file reader on any file: every group and entry is read or refused, never overrun.
+#include "common/labels.h"
 #include "fuzz_support.h"
 #include "platform/run_time_error.h"
-#include "shell/labels.h"
 
 using namespace velukons;
 

@@ -1,7 +1,7 @@
 #include "label_file_writer.h"
 
+#include "common/labels.h"
 #include "platform/codepage.h"
-#include "shell/labels.h"
 
 namespace velukons {
 

@@ -1,13 +1,13 @@
-#include "cli_demo.h"
+#include "app/cli_demo.h"
 
-#include "cli_set_commands.h"
+#include "app/cli_set_commands.h"
+#include "common/labels.h"
 #include "demo_data.h"
 #include "platform/console_front_end.h"
 #include "profiles.h"
 #include "server_database.h"
 #include "server_failure.h"
 #include "set/set_file.h"
-#include "shell/labels.h"
 #include "store.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "cli_set_commands.h"
+#include "app/cli_set_commands.h"
 
 #include "platform/console_front_end.h"
 #include "run/run_driver.h"

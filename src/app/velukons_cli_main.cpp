@@ -1,9 +1,9 @@
-#include "cli_demo.h"
-#include "cli_set_commands.h"
+#include "app/cli_demo.h"
+#include "app/cli_set_commands.h"
+#include "common/startup.h"
 #include "platform/stop_request.h"
 #include "register_server.h"
 #include "server_state.h"
-#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QStringList>

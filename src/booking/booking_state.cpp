@@ -1,12 +1,12 @@
-#include "booking_state.h"
+#include "booking/booking_state.h"
 
+#include "common/labels.h"
+#include "common/settings_store.h"
+#include "common/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
-#include "run/text_helpers.h"
 #include "server/server_session.h"
-#include "shell/labels.h"
-#include "shell/settings_store.h"
 
 namespace velukons {
 namespace {

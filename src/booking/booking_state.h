@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cons_mand_cr.h"
+#include "booking/cons_mand_cr.h"
 #include "platform/ansi_text_file.h"
 
 #include <QString>

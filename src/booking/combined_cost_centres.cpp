@@ -1,13 +1,13 @@
 // A source Mandant whose cost centres are combined books them on its one combined cost centre:
 // summed per account and period while the records are read, booked after the last one.
-#include "booking_state.h"
+#include "booking/booking_state.h"
+#include "common/labels.h"
+#include "common/run_log.h"
+#include "common/text_helpers.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
-#include "run/run_log.h"
-#include "run/text_helpers.h"
 #include "server/velu_error.h"
-#include "shell/labels.h"
 
 namespace velukons {
 namespace {

@@ -1,19 +1,19 @@
-#include "cons_mand_cr.h"
+#include "booking/cons_mand_cr.h"
 
-#include "booking_state.h"
+#include "booking/booking_state.h"
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/run_log.h"
+#include "common/temp_files.h"
+#include "common/text_helpers.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
-#include "run/run_log.h"
-#include "run/temp_files.h"
-#include "run/text_helpers.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
 
 namespace velukons {
 namespace {

@@ -1,11 +1,11 @@
-#include "delete_previous_bookings.h"
+#include "booking/delete_previous_bookings.h"
 
+#include "common/labels.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/stop_request.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
-#include "shell/labels.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 // The raw bookings of one value record: one per period up to the cut-off period, or one for the
 // year.
-#include "booking_state.h"
+#include "booking/booking_state.h"
+#include "common/labels.h"
+#include "common/run_log.h"
+#include "common/text_helpers.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
-#include "run/run_log.h"
-#include "run/text_helpers.h"
 #include "server/velu_error.h"
-#include "shell/labels.h"
 
 namespace velukons {
 namespace {

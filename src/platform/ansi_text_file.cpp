@@ -1,7 +1,7 @@
-#include "ansi_text_file.h"
+#include "platform/ansi_text_file.h"
 
-#include "codepage.h"
-#include "run_time_error.h"
+#include "platform/codepage.h"
+#include "platform/run_time_error.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-#include "automation.h"
+#include "platform/automation.h"
 
-#include "run_time_error.h"
+#include "platform/run_time_error.h"
 
 #include <QHash>
 #include <QMutex>

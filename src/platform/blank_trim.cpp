@@ -1,4 +1,4 @@
-#include "blank_trim.h"
+#include "platform/blank_trim.h"
 
 namespace velukons {
 

@@ -1,4 +1,4 @@
-#include "console_front_end.h"
+#include "platform/console_front_end.h"
 
 #include <algorithm>
 #include <cstdio>

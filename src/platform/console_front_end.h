@@ -1,6 +1,6 @@
 #pragma once
 
-#include "front_end.h"
+#include "platform/front_end.h"
 
 #include <map>
 

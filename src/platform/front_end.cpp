@@ -1,6 +1,6 @@
-#include "front_end.h"
+#include "platform/front_end.h"
 
-#include "console_front_end.h"
+#include "platform/console_front_end.h"
 
 #include <vector>
 

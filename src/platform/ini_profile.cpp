@@ -1,8 +1,8 @@
-#include "ini_profile.h"
+#include "platform/ini_profile.h"
 
-#include "atomic_file.h"
-#include "blank_trim.h"
-#include "codepage.h"
+#include "platform/atomic_file.h"
+#include "platform/blank_trim.h"
+#include "platform/codepage.h"
 
 #include <QFile>
 #include <QStringConverter>

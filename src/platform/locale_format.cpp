@@ -1,7 +1,7 @@
-#include "locale_format.h"
+#include "platform/locale_format.h"
 
-#include "clock.h"
-#include "run_time_error.h"
+#include "platform/clock.h"
+#include "platform/run_time_error.h"
 
 #include <QLocale>
 #include <QRegularExpression>

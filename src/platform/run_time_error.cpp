@@ -1,4 +1,4 @@
-#include "run_time_error.h"
+#include "platform/run_time_error.h"
 
 #include <new>
 

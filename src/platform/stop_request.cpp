@@ -1,4 +1,4 @@
-#include "stop_request.h"
+#include "platform/stop_request.h"
 
 #include <csignal>
 #include <signal.h>

@@ -1,18 +1,18 @@
-#include "cons_mand.h"
+#include "run/cons_mand.h"
 
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/run_log.h"
+#include "common/temp_files.h"
+#include "common/text_helpers.h"
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
-#include "run_log.h"
+#include "run/source_access.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
-#include "source_access.h"
-#include "temp_files.h"
-#include "text_helpers.h"
 
 #include <QFile>
 #include <array>

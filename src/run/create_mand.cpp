@@ -1,14 +1,14 @@
-#include "create_mand.h"
+#include "run/create_mand.h"
 
 #include "booking/delete_previous_bookings.h"
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "common/run_log.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
-#include "run_log.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
 
 namespace velukons {
 namespace {

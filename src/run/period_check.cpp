@@ -1,4 +1,4 @@
-#include "period_check.h"
+#include "run/period_check.h"
 
 #include "platform/front_end.h"
 #include "platform/locale_format.h"

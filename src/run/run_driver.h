@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_view.h"
+#include "run/run_view.h"
 #include "set/consolidation_set.h"
 
 namespace velukons {

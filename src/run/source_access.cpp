@@ -1,4 +1,4 @@
-#include "source_access.h"
+#include "run/source_access.h"
 
 #include "server/server_login.h"
 #include "server/server_session.h"

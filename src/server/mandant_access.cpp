@@ -1,9 +1,9 @@
-#include "mandant_access.h"
+#include "server/mandant_access.h"
 
+#include "common/error_box.h"
 #include "platform/front_end.h"
-#include "server_session.h"
-#include "shell/error_box.h"
-#include "velu_error.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
 
 namespace velukons {
 

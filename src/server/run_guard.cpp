@@ -1,12 +1,12 @@
-#include "run_guard.h"
+#include "server/run_guard.h"
 
+#include "common/error_box.h"
+#include "common/labels.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
-#include "server_session.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
-#include "velu_error.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
-#include "server_login.h"
+#include "server/server_login.h"
 
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "common/program_info.h"
 #include "platform/front_end.h"
-#include "server_session.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
-#include "velu_error.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
 
 namespace velukons {
 namespace {

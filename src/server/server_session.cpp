@@ -1,7 +1,7 @@
-#include "server_session.h"
+#include "server/server_session.h"
 
+#include "common/error_box.h"
 #include "platform/run_time_error.h"
-#include "shell/error_box.h"
 
 namespace velukons {
 namespace {

@@ -1,9 +1,9 @@
-#include "velu_error.h"
+#include "server/velu_error.h"
 
+#include "common/error_box.h"
+#include "common/labels.h"
 #include "platform/front_end.h"
-#include "server_session.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
+#include "server/server_session.h"
 
 namespace velukons {
 

@@ -1,8 +1,8 @@
-#include "consolidation_set.h"
+#include "set/consolidation_set.h"
 
-#include "shell/labels.h"
-#include "shell/program_info.h"
-#include "shell/settings_store.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/settings_store.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "cutoff_periods.h"
+#include "set/cutoff_periods.h"
 
 #include "platform/locale_format.h"
 

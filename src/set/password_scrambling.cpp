@@ -1,7 +1,7 @@
-#include "password_scrambling.h"
+#include "set/password_scrambling.h"
 
+#include "common/settings_store.h"
 #include "platform/codepage.h"
-#include "shell/settings_store.h"
 
 #include <array>
 #include <sodium.h>

@@ -1,11 +1,11 @@
-#include "set_file.h"
+#include "set/set_file.h"
 
-#include "password_scrambling.h"
+#include "common/labels.h"
+#include "common/settings_store.h"
 #include "platform/front_end.h"
 #include "platform/ini_profile.h"
 #include "platform/locale_format.h"
-#include "shell/labels.h"
-#include "shell/settings_store.h"
+#include "set/password_scrambling.h"
 
 #include <QFileInfo>
 

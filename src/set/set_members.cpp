@@ -1,4 +1,4 @@
-#include "set_members.h"
+#include "set/set_members.h"
 
 namespace velukons {
 

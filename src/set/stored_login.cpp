@@ -1,8 +1,8 @@
-#include "stored_login.h"
+#include "set/stored_login.h"
 
-#include "password_scrambling.h"
+#include "common/labels.h"
 #include "platform/front_end.h"
-#include "shell/labels.h"
+#include "set/password_scrambling.h"
 
 namespace velukons {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consolidation_set.h"
+#include "set/consolidation_set.h"
 
 namespace velukons {
 

@@ -1,11 +1,11 @@
 #include "booking/cons_mand_cr.h"
+#include "common/program_info.h"
+#include "common/run_log.h"
 #include "fake_server.h"
 #include "platform/clock.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"
-#include "shell/program_info.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>

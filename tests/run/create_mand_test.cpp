@@ -1,6 +1,6 @@
+#include "common/run_log.h"
 #include "fake_server.h"
 #include "run/create_mand.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"

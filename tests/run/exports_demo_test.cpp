@@ -1,7 +1,7 @@
+#include "common/run_log.h"
 #include "demo_server.h"
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "server/server_login.h"
 #include "server/server_session.h"

@@ -1,16 +1,16 @@
 // Whole runs of the driver against the stand-in server: what a run reports, stores and books
 // when an export fails, when it is asked to stop, and when its outcome is reported.
+#include "common/program_info.h"
+#include "common/run_log.h"
+#include "common/settings_store.h"
 #include "demo_server.h"
 #include "platform/stop_request.h"
 #include "run/run_driver.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "server_database.h"
 #include "session_fixture.h"
 #include "set/set_file.h"
-#include "shell/program_info.h"
-#include "shell/settings_store.h"
 #include "test_environment.h"
 
 #include <QDir>

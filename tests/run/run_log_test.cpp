@@ -1,5 +1,5 @@
+#include "common/run_log.h"
 #include "platform/clock.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "session_fixture.h"
 #include "test_environment.h"

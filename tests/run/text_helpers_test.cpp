@@ -1,5 +1,5 @@
+#include "common/text_helpers.h"
 #include "platform/run_time_error.h"
-#include "run/text_helpers.h"
 #include "scripted_front_end.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "common/labels.h"
+#include "common/program_info.h"
 #include "fake_server.h"
 #include "scripted_front_end.h"
 #include "server/mandant_access.h"
@@ -5,8 +7,6 @@
 #include "server/server_session.h"
 #include "server/velu_error.h"
 #include "session_fixture.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
 #include "test_environment.h"
 
 #include <QTemporaryDir>

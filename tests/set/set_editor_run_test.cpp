@@ -1,12 +1,12 @@
 // A run started from a set editor inside the MDI area, while the user closes the editor or edits
 // its list: the run keeps what it needs, and the editor goes only once the run has ended.
+#include "common/run_log.h"
 #include "demo_server.h"
+#include "gui/set_editor.h"
 #include "platform/stop_request.h"
-#include "run/run_log.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"
-#include "set/set_editor.h"
 #include "set/set_file.h"
 #include "test_environment.h"
 

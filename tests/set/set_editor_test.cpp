@@ -1,10 +1,10 @@
-#include "platform/multi_column_combo.h"
+#include "common/settings_store.h"
+#include "gui/main_window.h"
+#include "gui/multi_column_combo.h"
+#include "gui/set_editor.h"
 #include "scripted_front_end.h"
 #include "session_fixture.h"
-#include "set/set_editor.h"
 #include "set/set_file.h"
-#include "shell/main_window.h"
-#include "shell/settings_store.h"
 #include "test_environment.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
+#include "common/settings_store.h"
 #include "scripted_front_end.h"
 #include "session_fixture.h"
 #include "set/password_scrambling.h"
 #include "set/set_file.h"
 #include "set/stored_login.h"
-#include "shell/settings_store.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "fake_server.h"
+#include "gui/source_details.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"
 #include "set/consolidation_set.h"
-#include "set/source_details.h"
 
 #include <QApplication>
 #include <QCheckBox>

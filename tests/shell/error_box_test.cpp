@@ -1,6 +1,6 @@
+#include "common/error_box.h"
+#include "common/labels.h"
 #include "scripted_front_end.h"
-#include "shell/error_box.h"
-#include "shell/labels.h"
 #include "test_environment.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
+#include "common/labels.h"
 #include "label_file_writer.h"
-#include "shell/labels.h"
 #include "test_environment.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "common/label_assignments.h"
+#include "common/labels.h"
 #include "platform/run_time_error.h"
-#include "shell/label_assignments.h"
-#include "shell/labels.h"
 #include "test_environment.h"
 
 #include <QFile>

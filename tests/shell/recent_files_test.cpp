@@ -1,5 +1,5 @@
-#include "shell/recent_files.h"
-#include "shell/settings_store.h"
+#include "common/recent_files.h"
+#include "common/settings_store.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>

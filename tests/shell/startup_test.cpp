@@ -1,10 +1,10 @@
+#include "common/help_file.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/settings_store.h"
+#include "common/startup.h"
 #include "platform/run_time_error.h"
 #include "scripted_front_end.h"
-#include "shell/help_file.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
-#include "shell/settings_store.h"
-#include "shell/startup.h"
 #include "test_environment.h"
 
 #include <QDir>

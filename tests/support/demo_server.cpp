@@ -1,9 +1,9 @@
 #include "demo_server.h"
 
+#include "common/run_log.h"
 #include "demo_data.h"
 #include "platform/stop_request.h"
 #include "register_server.h"
-#include "run/run_log.h"
 #include "server/server_session.h"
 #include "server_state.h"
 #include "store.h"

@@ -1,8 +1,8 @@
 #include "session_fixture.h"
 
+#include "common/labels.h"
+#include "common/program_info.h"
 #include "server/server_session.h"
-#include "shell/labels.h"
-#include "shell/program_info.h"
 #include "test_environment.h"
 
 namespace velukons::testing {

@@ -1,6 +1,6 @@
 #include "test_environment.h"
 
-#include "shell/labels.h"
+#include "common/labels.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,0 +1,123 @@
+#include "common/labels.h"
+
+#include "platform/blank_trim.h"
+#include "platform/codepage.h"
+#include "platform/run_time_error.h"
+
+#include <QFile>
+#include <array>
+#include <cerrno>
+
+namespace velukons {
+namespace {
+
+struct LabelCache {
+    QString file;
+    int group = 0;
+    std::array<QString, label_max_entries> entries;
+};
+
+LabelCache& cache() {
+    static LabelCache instance;
+    return instance;
+}
+
+const QString source = QStringLiteral("velukons.get_label");
+
+QByteArray read_record(const QString& path, int group) {
+    QFile file(path);
+    if (path.isEmpty()) {
+        raise_error(error_number::file_not_found, source);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        raise_error(file.exists() ? error_number::path_file_access_error
+                                  : error_number::file_not_found,
+                    source, errno);
+    }
+    if (group < 0 || !file.seek(qint64{group} * label_record_size)) {
+        raise_error(error_number::input_past_end_of_file, source);
+    }
+    const QByteArray record = file.read(label_record_size);
+    if (record.size() < label_entries_offset) {
+        raise_error(error_number::input_past_end_of_file, source);
+    }
+    return record;
+}
+
+int entry_count(const QByteArray& record) {
+    const QByteArray field = record.mid(label_count_offset, 2).trimmed();
+    bool ok = !field.isEmpty();
+    for (const char c : field) {
+        ok = ok && c >= '0' && c <= '9';
+    }
+    if (!ok) {
+        raise_error(error_number::type_mismatch, source);
+    }
+    const int count = field.toInt();
+    if (count > label_max_entries) {
+        raise_error(error_number::subscript_out_of_range, source);
+    }
+    return count;
+}
+
+QString without_capital_umlauts(QString text) {
+    return text.replace(QStringLiteral("Ü"), QStringLiteral("Ue"))
+        .replace(QStringLiteral("Ä"), QStringLiteral("Ae"))
+        .replace(QStringLiteral("Ö"), QStringLiteral("Oe"));
+}
+
+void load_group(int group) {
+    LabelCache& c = cache();
+    const QByteArray record = read_record(c.file, group);
+    const int count = entry_count(record);
+    std::array<QString, label_max_entries> entries;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray raw =
+            record.mid(label_entries_offset + i * label_entry_size, label_entry_size);
+        entries[i] = without_capital_umlauts(trim_blanks(decode_cp1252(raw)));
+    }
+    c.entries = entries;
+    c.group = group;
+}
+
+} // namespace
+
+void set_label_file(const QString& path) {
+    LabelCache& c = cache();
+    c.file = path;
+    c.group = 0;
+    c.entries = {};
+}
+
+const QString& label_file() {
+    return cache().file;
+}
+
+QString get_label(int group, int index) {
+    if (group != cache().group) {
+        load_group(group);
+    }
+    if (index < 1 || index > label_max_entries) {
+        raise_error(error_number::subscript_out_of_range, source);
+    }
+    return cache().entries[index - 1];
+}
+
+QString periodicity_label(const QString& code) {
+    const QString upper = code.toUpper();
+    if (upper == u"1" || upper == u"M") {
+        return get_label(3, 10);
+    }
+    if (upper == u"2" || upper == u"Q") {
+        return get_label(3, 11);
+    }
+    if (upper == u"3" || upper == u"S") {
+        return get_label(3, 12);
+    }
+    if (upper == u"4" || upper == u"J") {
+        return get_label(3, 13);
+    }
+    return QStringLiteral("error");
+}
+
+} // namespace velukons

@@ -1,0 +1,190 @@
+#include "common/startup.h"
+
+#include "common/error_box.h"
+#include "common/help_file.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/settings_store.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace velukons {
+namespace {
+
+QString label_or_empty(int group, int index) {
+    try {
+        return get_label(group, index);
+    } catch (const RunTimeError&) {
+        return QString();
+    }
+}
+
+// The start-up handler reports and lets start-up go on. It must not fail itself: a label it
+// cannot read stays empty so that the number, source and description still show.
+void report_startup_error(const RunTimeError& error) {
+    const QString text = label_or_empty(14, 7) + u'\r' + label_or_empty(14, 8) +
+                         QString::number(error.number()) + label_or_empty(14, 9) + error.source() +
+                         u'\r' + error.description();
+    show_message(text, Buttons::ok_only);
+    set_pointer(0);
+}
+
+template <typename Step> void run_step(Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        report_startup_error(current_exception_as_run_time_error());
+    }
+}
+
+void run_pending_events(int times) {
+    for (int i = 0; i < times; ++i) {
+        front_end().run_pending_events();
+    }
+}
+
+QString unquoted(QString text) {
+    text = text.trimmed();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) {
+        text = text.mid(1, text.size() - 2);
+    }
+    return text;
+}
+
+void record_settings_file(const QString& path) {
+    ProgramInfo& info = program_info();
+    const QFileInfo file(path);
+    info.settings_file = file.absoluteFilePath();
+    info.settings_folder = file.absolutePath();
+}
+
+// The settings file: named on the command line, else in the folder the local machine's settings
+// name, else beside the program.
+bool locate_settings_file(const StartupEnvironment& environment) {
+    const QString named = unquoted(environment.command_line);
+    if (!named.isEmpty() && file_exists(named)) {
+        record_settings_file(named);
+        return true;
+    }
+    QString folder;
+    const QString configured = reg_get_value(RegistryRoot::local_machine, basedata_key,
+                                             QStringLiteral("IniPath"), folder, QString());
+    for (const QString& candidate : {configured, environment.program_folder}) {
+        if (candidate.isEmpty()) {
+            continue;
+        }
+        const QString path = QDir(candidate).filePath(QStringLiteral("velukons.ini"));
+        if (file_exists(path)) {
+            record_settings_file(path);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void apply_user_locale() {
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany)
+                                                        : system);
+}
+
+StartupOutcome start_program(const StartupEnvironment& environment) {
+    ProgramInfo& info = program_info();
+    info.program_folder = environment.program_folder;
+    run_pending_events(1);
+    set_pointer(11);
+
+    run_step([&] {
+        QString value;
+        info.debug_level = to_int16(to_double(reg_get_value(
+            RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0)));
+    });
+    run_step([&] {
+        QString value;
+        const QString edition = reg_get_value(RegistryRoot::current_user, basedata_key,
+                                              QStringLiteral("debugprod"), value, QString());
+        if (edition == u"talvo") {
+            info.edition = 2;
+            info.product_name = QStringLiteral("Morvane Suite");
+            info.product_title = QStringLiteral("Morvane Suite Konsolidierung");
+        } else {
+            info.edition = 1;
+            info.product_name = QStringLiteral("VELUDA");
+            info.product_title = QStringLiteral("VELUDA Konzern");
+        }
+        set_program_title(info.product_title);
+    });
+    run_step([&] {
+        if (info.edition == 2) {
+            if (environment.use_edition2_icon) {
+                environment.use_edition2_icon();
+            }
+            info.version_text = QStringLiteral("22.0.%1").arg(environment.version_revision);
+        } else {
+            info.version_text = QStringLiteral("%1.%2.%3")
+                                    .arg(environment.version_major)
+                                    .arg(environment.version_minor)
+                                    .arg(environment.version_revision);
+        }
+    });
+    run_step([&] {
+        QString value;
+        const QString language =
+            reg_get_value(RegistryRoot::current_user, product_project_key,
+                          QStringLiteral("Sprache"), value, QStringLiteral("D"));
+        info.language = language == u"F" ? QStringLiteral("F") : QStringLiteral("D");
+    });
+    run_step([&] {
+        const bool french = info.language == u"F";
+        const QDir folder(environment.program_folder);
+        info.label_file =
+            folder.filePath(french ? QStringLiteral("lbl_f.txt") : QStringLiteral("lbl_d.txt"));
+        info.help_file = folder.filePath(help_file_name(info.edition, french));
+        set_label_file(info.label_file);
+    });
+    run_step([&] {
+        if (info.edition == 1 && environment.show_splash) {
+            environment.show_splash();
+        }
+    });
+    set_pointer(11);
+    run_pending_events(100);
+
+    if (!file_exists(info.label_file)) {
+        show_message(QStringLiteral("Uebersetzungsdatei nicht vorhanden...    "
+                                    "Applikation wird beendet !\n\n"
+                                    "Translation not available...     "
+                                    "Application will be stopped !"));
+        set_pointer(0);
+        return StartupOutcome::end_program;
+    }
+    run_step([&] {
+        if (environment.apply_main_window_labels) {
+            environment.apply_main_window_labels();
+        }
+    });
+    if (!file_exists(info.help_file)) {
+        info.help_file.clear();
+    }
+
+    bool settings_found = false;
+    run_step([&] { settings_found = locate_settings_file(environment); });
+    if (!settings_found) {
+        QString message;
+        run_step([&] {
+            message = get_label(14, 1) + u'\n' + get_label(14, 2) + u' ' + get_label(14, 3);
+        });
+        show_message(message);
+        set_pointer(0);
+        return StartupOutcome::end_program;
+    }
+    return StartupOutcome::ready;
+}
+
+} // namespace velukons

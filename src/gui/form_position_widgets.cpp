@@ -1,0 +1,69 @@
+#include "gui/form_position_widgets.h"
+
+#include "common/error_box.h"
+#include "common/form_position.h"
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace velukons {
+namespace {
+
+// A child form of the main window moves and sizes through the frame the work area gives it.
+QWidget* window_of(QWidget* form) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+        return frame;
+    }
+    return form;
+}
+
+double to_twips(int pixels, int dpi) {
+    return pixels * 1440.0 / (dpi > 0 ? dpi : 96);
+}
+
+int to_pixels(double twips, int dpi) {
+    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
+}
+
+bool has_fixed_border(const QWidget* window) {
+    return window->minimumSize() == window->maximumSize() ||
+           window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+} // namespace
+
+void save_frmpos(QWidget* form) {
+    try {
+        const QWidget* window = window_of(form);
+        FormPosition position;
+        position.state = window->isMaximized() ? 2 : 0;
+        position.left = to_twips(window->x(), window->logicalDpiX());
+        position.top = to_twips(window->y(), window->logicalDpiY());
+        position.width = to_twips(window->width(), window->logicalDpiX());
+        position.height = to_twips(window->height(), window->logicalDpiY());
+        save_form_position(form->objectName(), position);
+    } catch (...) {
+        show_error(QStringLiteral("save_frmpos"), current_exception_as_run_time_error());
+    }
+}
+
+void load_frmpos(QWidget* form, double left, double top, double width, double height) {
+    try {
+        QWidget* window = window_of(form);
+        const FormPosition position =
+            load_form_position(form->objectName(), {0, left, top, width, height});
+        if (position.state != 2) {
+            window->move(to_pixels(position.left, window->logicalDpiX()),
+                         to_pixels(position.top, window->logicalDpiY()));
+            window->resize(to_pixels(position.width, window->logicalDpiX()),
+                           to_pixels(position.height, window->logicalDpiY()));
+        } else if (!qobject_cast<QMainWindow*>(form) && !has_fixed_border(window)) {
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        }
+    } catch (...) {
+        show_error(QStringLiteral("load_frmpos"), current_exception_as_run_time_error());
+    }
+}
+
+} // namespace velukons

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/recent_files.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QMdiArea;
+
+namespace velukons {
+
+// MDI1: holds the set editors and the other child windows; owns no data of its own. A request
+// to open a set editor travels in the window's Tag: "N" (new set), "O" (choose a set file) or the
+// full path of a set file.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    QString tag() const { return tag_; }
+    QMdiArea* work_area() const { return work_area_; }
+    const RecentFiles& recent_file_list() const { return recent_; }
+
+    // Startup's last steps: recent files, position, help context.
+    void finish_startup();
+    // A set editor opened or saved path.
+    void note_recent_file(const QString& path);
+    // The user closed the program while a run was under way and asked it to stop.
+    bool quit_after_run() const { return quit_after_run_; }
+
+signals:
+    void set_editor_requested(const QString& tag);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool quit_after_run_ = false;
+    void build_menus();
+    void build_toolbar();
+    void request_set_editor(const QString& tag);
+    void open_recent_file(int index);
+    void show_recent_files();
+    void open_help();
+    void save_active_set();
+    void tile(Qt::Orientation orientation);
+
+    QMdiArea* work_area_;
+    QString tag_;
+    RecentFiles recent_;
+    std::array<QAction*, recent_file_count> recent_actions_{};
+};
+
+} // namespace velukons

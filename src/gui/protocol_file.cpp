@@ -1,0 +1,87 @@
+#include "gui/protocol_file.h"
+
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "gui/child_windows.h"
+#include "gui/protocol_window.h"
+#include "platform/ansi_text_file.h"
+#include "platform/front_end.h"
+#include "server/velu_error.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace velukons {
+
+ProtocolWindow* show_protocol_file(const QString& path) {
+    auto* window = new ProtocolWindow;
+    show_child_window(window);
+    window->setEnabled(false);
+    window->set_column_caption(path);
+    try {
+        AnsiLineReader file(path);
+        window->setWindowTitle(get_label(19, 12));
+        show_wait_msg(true, get_label(19, 10), QString(), get_label(19, 12));
+        set_pointer(11);
+        while (const auto line = file.next_line()) {
+            window->add_row(*line);
+            front_end().run_pending_events();
+        }
+    } catch (...) {
+        show_wait_msg(false);
+        set_pointer(0);
+        window->setEnabled(true);
+        throw;
+    }
+    window->setWindowTitle(get_label(8, 1));
+    show_wait_msg(false);
+    window->setEnabled(true);
+    set_pointer(0);
+    return window;
+}
+
+void print_protocol_file(const QString& path) {
+    QString pdf;
+    try {
+        AnsiLineReader file(path);
+        set_pointer(11);
+        QPrinter printer;
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            pdf = path + QStringLiteral(".pdf");
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        }
+        printer.setDocName(path);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            raise_error(error_number::path_file_access_error, QStringLiteral("velukons.print"));
+        }
+        const int line_height = painter.fontMetrics().lineSpacing();
+        const int page_height = painter.viewport().height();
+        int y = line_height;
+        while (const auto line = file.next_line()) {
+            if (y > page_height) {
+                printer.newPage();
+                y = line_height;
+            }
+            painter.drawText(0, y, *line);
+            y += line_height;
+            front_end().run_pending_events();
+        }
+        painter.end();
+        show_wait_msg(false);
+        set_pointer(0);
+    } catch (const RunTimeError& error) {
+        show_message(get_label(19, 15) + u'\r' + get_label(19, 16) + u' ' +
+                     QString::number(error.number()) + u' ' + get_label(19, 17) + u' ' +
+                     error.source() + QStringLiteral("\n\n") + error.description());
+        set_pointer(0);
+        return;
+    }
+    if (!pdf.isEmpty()) {
+        show_message(get_label(26, 1) + u'\n' + pdf, Buttons::ok_only, Icon::information);
+    }
+}
+
+} // namespace velukons

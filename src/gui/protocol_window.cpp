@@ -1,0 +1,102 @@
+#include "gui/protocol_window.h"
+
+#include "common/error_box.h"
+#include "gui/apply_labels.h"
+#include "gui/child_windows.h"
+#include "gui/form_position_widgets.h"
+#include "gui/protocol_file.h"
+#include "platform/run_time_error.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velukons {
+
+ProtocolWindow::ProtocolWindow()
+    : grid_(new QTableWidget(0, 1, this)),
+      print_(new QPushButton(QStringLiteral("Drucken"), this)) {
+    setObjectName(QStringLiteral("protocol"));
+    setWindowTitle(QStringLiteral("Protokoll"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    grid_->setObjectName(QStringLiteral("ls1"));
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    print_->setObjectName(QStringLiteral("Command2"));
+    auto* close = new QPushButton(QStringLiteral("Schliessen"), this);
+    close->setObjectName(QStringLiteral("Command1"));
+    close->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(print_);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_);
+    layout->addLayout(buttons);
+
+    connect(print_, &QPushButton::clicked, this, &ProtocolWindow::print);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    load_frmpos(this, 0, 0, 6120, 6420);
+    set_help_context(this, 200);
+    apply_labels(this);
+}
+
+void ProtocolWindow::set_column_caption(const QString& caption) {
+    grid_->setHorizontalHeaderLabels({caption});
+}
+
+QString ProtocolWindow::column_caption() const {
+    const QTableWidgetItem* header = grid_->horizontalHeaderItem(0);
+    return header ? header->text() : QString();
+}
+
+void ProtocolWindow::add_row(const QString& text) {
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    grid_->setItem(row, 0, new QTableWidgetItem(text));
+    grid_->scrollToBottom();
+}
+
+int ProtocolWindow::row_count() const {
+    return grid_->rowCount();
+}
+
+QString ProtocolWindow::row(int index) const {
+    const QTableWidgetItem* item = grid_->item(index, 0);
+    return item ? item->text() : QString();
+}
+
+void ProtocolWindow::set_print_enabled(bool enabled) {
+    print_->setEnabled(enabled);
+}
+
+bool ProtocolWindow::print_enabled() const {
+    return print_->isEnabled();
+}
+
+void ProtocolWindow::print() {
+    print_protocol_file(column_caption());
+}
+
+void ProtocolWindow::closeEvent(QCloseEvent* event) {
+    save_frmpos(this);
+    event->accept();
+}
+
+ProtocolWindow& run_protocol_window() {
+    static QPointer<ProtocolWindow> window;
+    if (!window) {
+        window = new ProtocolWindow;
+        show_child_window(window);
+    }
+    return *window;
+}
+
+} // namespace velukons

@@ -1,0 +1,467 @@
+// The set editor's commands: New, Save, Save as, Close, Help, the run and its log, and the
+// choice of the consolidation Mandant and the deletion of source rows.
+#include "common/error_box.h"
+#include "common/help_file.h"
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "common/settings_store.h"
+#include "gui/form_position_widgets.h"
+#include "gui/main_window.h"
+#include "gui/mandant_chooser.h"
+#include "gui/protocol_file.h"
+#include "gui/set_editor.h"
+#include "gui/source_details.h"
+#include "platform/front_end.h"
+#include "platform/locale_format.h"
+#include "platform/stop_request.h"
+#include "run/run_driver.h"
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+#include "set/set_file.h"
+#include "set/stored_login.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace velukons {
+namespace {
+
+// The desktop program ends with this code after a signal stopped its run, as the command line.
+constexpr int exit_code_after_stop_signal = 6;
+
+void note_recent(const QString& path) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWindow*>(window)) {
+            main->note_recent_file(path);
+        }
+    }
+}
+
+void remember_folder(const QString& path) {
+    remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), path);
+}
+
+Answer ask_save() {
+    return show_message(u'\n' + get_label(16, 1) + u' ' + get_label(16, 2) +
+                            QStringLiteral("\n\n") + get_label(16, 3) + u'\n',
+                        Buttons::yes_no, Icon::exclamation, DefaultButton::second);
+}
+
+} // namespace
+
+QString SetEditor::sets_folder(bool with_default) const {
+    QString value;
+    return reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), value,
+                         with_default
+                             ? QDir(program_info().program_folder).filePath(QStringLiteral("Sets"))
+                             : QString());
+}
+
+void SetEditor::debug_trace(const char* text) const {
+    QString value;
+    if (reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value,
+                      0) == u"99") {
+        show_message(QString::fromUtf8(text));
+    }
+}
+
+bool SetEditor::write_to(const QString& path, bool replace_whole) {
+    // Replacing instead of deleting first: a write that fails keeps the old file.
+    if (!write_saveset(set_, path, replace_whole)) {
+        // A set that could not be written is not reported as saved.
+        show_message(path, Buttons::ok_only, Icon::critical);
+        return false;
+    }
+    note_recent(path);
+    modified_ = false;
+    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(false);
+    return true;
+}
+
+void SetEditor::new_set() {
+    if (modified_ && ask_save() == Answer::yes) {
+        if (file_path_.isEmpty()) {
+            QString path = sets_folder(false);
+            if (!fopen_proc(1, path)) {
+                return;
+            }
+            file_path_ = path;
+            remember_folder(path);
+        }
+        if (!write_saveset(set_, file_path_)) {
+            // The user's changes stay in the editor rather than being reset unsaved.
+            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+            return;
+        }
+    }
+    set_.target_name1.clear();
+    set_.target_name2.clear();
+    file_path_.clear();
+    set_.overwrite_target = 0;
+    set_.log_booking_detail = 1;
+    set_.log_account_creation = 0;
+    set_.per_period = 0;
+    set_.take_budget = 0;
+    set_.store_login = 1;
+    set_.store_password = 0;
+    set_.log_path.clear();
+    set_.stored_user.clear();
+    set_.stored_password.clear();
+    show_values();
+    modified_ = false;
+    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(false);
+}
+
+bool SetEditor::save() {
+    debug_trace("Speichern: vor regread");
+    if (file_path_.isEmpty()) {
+        QString path = sets_folder(true);
+        if (!fopen_proc(1, path)) {
+            return false;
+        }
+        file_path_ = path;
+        debug_trace("Speichern: vor regwrite");
+        remember_folder(path);
+    }
+    debug_trace("Speichern: vor check_saveset");
+    if (!check_saveset(set_)) {
+        return false;
+    }
+    debug_trace("Speichern: vor write_saveset");
+    debug_trace("Speichern: vor load_rcnt_fl");
+    return write_to(file_path_, false);
+}
+
+void SetEditor::save_as() {
+    QString path = sets_folder(true);
+    if (!fopen_proc(1, path) || path.isEmpty()) {
+        return;
+    }
+    const bool exists = QFileInfo::exists(path);
+    if (exists && show_message(get_label(15, 5), Buttons::yes_no, Icon::question,
+                               DefaultButton::second) != Answer::yes) {
+        return;
+    }
+    file_path_ = path;
+    remember_folder(path);
+    if (!check_saveset(set_)) {
+        return;
+    }
+    write_to(path, exists);
+}
+
+bool SetEditor::ask_close() {
+    if (!modified_) {
+        return true;
+    }
+    const Answer answer = show_message(get_label(15, 6), Buttons::yes_no_cancel, Icon::exclamation,
+                                       DefaultButton::second);
+    if (answer == Answer::cancel) {
+        return false;
+    }
+    if (answer == Answer::no) {
+        return true;
+    }
+    QString path = file_path_;
+    if (path.isEmpty()) {
+        path = sets_folder(true);
+        if (!fopen_proc(1, path)) {
+            return false;
+        }
+        if (QFileInfo::exists(path) &&
+            show_message(get_label(15, 7), Buttons::yes_no, Icon::question,
+                         DefaultButton::second) != Answer::yes) {
+            return false;
+        }
+        remember_folder(path);
+    }
+    if (!check_saveset(set_)) {
+        return false;
+    }
+    return write_to(path, true);
+}
+
+void SetEditor::closeEvent(QCloseEvent* event) {
+    if (run_active_) {
+        // The run works on this editor's set: it is asked to stop, and the editor closes once
+        // the run has ended cleanly.
+        event->ignore();
+        if (!close_after_run_ && show_message(get_label(26, 13), Buttons::yes_no, Icon::question,
+                                              DefaultButton::second) == Answer::yes) {
+            close_after_run_ = true;
+            request_stop();
+        }
+        return;
+    }
+    // One question per close, however the close was asked for.
+    if (!closing_confirmed_ && !ask_close()) {
+        event->ignore();
+        return;
+    }
+    closing_confirmed_ = true;
+    save_frmpos(this);
+    event->accept();
+}
+
+void SetEditor::open_help() {
+    open_help_file();
+}
+
+void SetEditor::enable_during_run(bool enabled) {
+    tabs_->setEnabled(enabled);
+    for (const char* name : {"cmd1", "cmd2", "cmd5", "cmd6", "cmd7", "cmd10", "cmd11"}) {
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+void SetEditor::close_host_window() {
+    if (auto* host = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        host->close();
+    } else {
+        close();
+    }
+}
+
+void SetEditor::run() {
+    if (run_active_) {
+        return;
+    }
+    run_active_ = true;
+    enable_during_run(false);
+    run_consolidation(set_, file_path_, modified_, *this);
+    run_active_ = false;
+    enable_during_run(true);
+    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(modified_);
+    if (stop_came_from_signal()) {
+        QCoreApplication::exit(exit_code_after_stop_signal);
+        return;
+    }
+    if (close_after_run_) {
+        close_after_run_ = false;
+        close_host_window();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* main = qobject_cast<MainWindow*>(window); main && main->quit_after_run()) {
+                QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+    }
+}
+
+void SetEditor::show_log() {
+    if (set_.log_path.isEmpty()) {
+        show_message(get_label(14, 10), Buttons::ok_only, Icon::exclamation);
+        return;
+    }
+    if (!QFileInfo::exists(set_.log_path)) {
+        show_message(get_label(14, 11), Buttons::ok_only, Icon::exclamation);
+        return;
+    }
+    try {
+        show_protocol_file(set_.log_path);
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("cmd12_Click"), error);
+    }
+}
+
+bool SetEditor::login_preamble() {
+    ServerSession& session = server_session();
+    session.login_user = set_.store_login == 1 ? set_.stored_user : QString();
+    session.login_password =
+        set_.store_login == 1 && set_.store_password == 1 ? set_.stored_password : QString();
+    QString profile = set_.store_profile == 1 ? set_.profile_name : QString();
+    if (server_login(session.login_user, session.login_password,
+                     static_cast<qint16>(set_.store_profile), &profile)) {
+        set_pointer(0);
+        return false;
+    }
+    QString name;
+    bool failed = false;
+    read_act_ces(name, failed);
+    if (failed) {
+        set_pointer(0);
+        return false;
+    }
+    if (name != set_.profile_name) {
+        set_.profile_name = name;
+    }
+    if (set_.store_login == 1) {
+        set_.stored_user = session.login_user;
+        if (set_.store_password == 1) {
+            take_stored_password(set_, session.login_password);
+        }
+    }
+    remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("LastLogName"),
+                     session.login_user);
+    return true;
+}
+
+void SetEditor::choose_target() {
+    try {
+        if (!login_preamble() || choose_mand()) {
+            set_pointer(0);
+            return;
+        }
+        ServerSession& session = server_session();
+        AutomationObject& server = velusvr(QStringLiteral("1"));
+        qint32 count = 0;
+        require_success(server.call(QStringLiteral("create_man_ds"), count, QString(), QString()),
+                        QStringLiteral("create_man_ds"));
+        QString key = session.chosen_man_key;
+        QString name1(250, u' '), name2(250, u' '), name3(250, u' ');
+        qint32 number = 0, origin = 0;
+        require_success(server.call(QStringLiteral("get_man_info"), 0, key, number, name1, name2,
+                                    name3, origin),
+                        QStringLiteral("man_info"));
+        set_.target_name1 = name1.trimmed();
+        set_.target_name2 = name2.trimmed();
+        set_.target_mandant_key = session.chosen_man_key;
+        require_success(server.call(QStringLiteral("release_man_ds")),
+                        QStringLiteral("release_man_ds"));
+        require_success(server.call(QStringLiteral("create_byr_ds"), count, QString(), QString()),
+                        QStringLiteral("create_byr_ds"));
+        QString year = session.chosen_byr_key;
+        QString begin(200, u' '), end(200, u' ');
+        require_success(
+            server.call(QStringLiteral("get_byr_info"), 0, year, number, begin, end, origin),
+            QStringLiteral("byr_info"));
+        set_.fiscal_year_begin = begin.trimmed();
+        set_.fiscal_year_end = end.trimmed();
+        set_.cutoff_date.clear();
+        set_.target_fiscal_year_key = session.chosen_byr_key;
+        require_success(server.call(QStringLiteral("release_byr_ds")),
+                        QStringLiteral("release_byr_ds"));
+    } catch (const ServerRefused&) {
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("cmd1_Click"), error);
+    }
+    show_values();
+    mark_modified();
+    focus_field(QStringLiteral("dkons"));
+    set_pointer(0);
+}
+
+void SetEditor::insert_source() {
+    if (!is_date(set_.fiscal_year_begin)) {
+        show_message(get_label(15, 9), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dbeg"));
+        return;
+    }
+    if (!is_date(set_.fiscal_year_end)) {
+        show_message(get_label(15, 10), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dend"));
+        return;
+    }
+    if (!is_date(set_.cutoff_date)) {
+        show_message(get_label(15, 18), Buttons::ok_only, Icon::exclamation);
+        focus_field(QStringLiteral("dkons"));
+        return;
+    }
+    // The consolidation Mandant is no source: its figures would be booked into itself.
+    if (!login_preamble() || choose_mand(set_.target_mandant_key)) {
+        set_pointer(0);
+        return;
+    }
+    const ServerSession& session = server_session();
+    SourceMandant source;
+    source.mandant_text = session.chosen_man_text;
+    source.fiscal_year_text = session.chosen_byr_text;
+    source.mandant_key = session.chosen_man_key;
+    source.fiscal_year_key = session.chosen_byr_key;
+    source.consolidate_cost_units = QStringLiteral("1");
+    set_.source_mandants.push_back(source);
+    const int row = static_cast<int>(set_.source_mandants.size()) - 1;
+    show_values();
+    mark_modified();
+    set_current_row(row);
+    QStringList fields = source.fields();
+    QString value;
+    const QString level =
+        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    bool keep = false;
+    bool changed = false;
+    ServerSession& s = server_session();
+    open_bab_det(
+        fields, s.login_user, s.login_password, level, set_.store_profile, set_.profile_name,
+        {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
+        keep, changed);
+    if (keep) {
+        set_.source_mandants[static_cast<std::size_t>(row)] = SourceMandant::from_fields(fields);
+    } else {
+        set_.source_mandants.pop_back();
+    }
+    show_values();
+    mark_modified();
+    set_pointer(0);
+}
+
+void SetEditor::open_row(int row) {
+    if (run_active_ || row < 0 || row >= static_cast<int>(set_.source_mandants.size())) {
+        return;
+    }
+    QStringList fields = set_.source_mandants[static_cast<std::size_t>(row)].fields();
+    QString value;
+    const QString level =
+        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    ServerSession& session = server_session();
+    session.login_user = set_.store_login == 1 ? set_.stored_user : QString();
+    session.login_password =
+        set_.store_login == 1 && set_.store_password == 1 ? set_.stored_password : QString();
+    bool keep = false;
+    bool changed = false;
+    open_bab_det(
+        fields, session.login_user, session.login_password, level, set_.store_profile,
+        set_.profile_name,
+        {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
+        keep, changed);
+    if (changed) {
+        mark_modified();
+    }
+    if (keep) {
+        for (QString& field : fields) {
+            field = field.trimmed();
+        }
+        set_.source_mandants[static_cast<std::size_t>(row)] = SourceMandant::from_fields(fields);
+        show_values();
+        mark_modified();
+    }
+    set_pointer(0);
+}
+
+bool SetEditor::delete_selected_rows() {
+    if (run_active_) {
+        return false;
+    }
+    QList<int> rows;
+    for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) {
+        rows << index.row();
+    }
+    if (rows.isEmpty()) {
+        return false;
+    }
+    const QString text = QStringLiteral("Sie haben %1").arg(rows.size()) +
+                         (rows.size() < 2 ? QStringLiteral(" Datensatz selektiert.")
+                                          : QStringLiteral(" Datensätze selektiert.")) +
+                         u'\n' + get_label(15, 13) + u' ' + get_label(15, 14);
+    if (show_message(text, Buttons::yes_no, Icon::exclamation, DefaultButton::second) !=
+        Answer::yes) {
+        return false;
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows) {
+        set_.source_mandants.erase(set_.source_mandants.begin() + row);
+    }
+    show_values();
+    mark_modified();
+    return true;
+}
+
+} // namespace velukons

@@ -1,0 +1,366 @@
+#include "gui/source_details.h"
+
+#include "common/error_box.h"
+#include "common/labels.h"
+#include "gui/apply_labels.h"
+#include "gui/form_position_widgets.h"
+#include "gui/multi_column_combo.h"
+#include "platform/front_end.h"
+#include "run/period_check.h"
+#include "server/mandant_access.h"
+#include "server/server_login.h"
+#include "server/server_session.h"
+#include "server/velu_error.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace velukons {
+namespace {
+
+const QString misfit_style = QStringLiteral("color: red; background-color: #FFC080");
+const QString fit_style = QStringLiteral("color: red");
+
+QString periodicity_of_letter(const QString& letter) {
+    return periodicity_label(letter);
+}
+
+int flag_of(const QString& field) {
+    return field.trimmed().isEmpty() ? 0 : field.trimmed().toInt();
+}
+
+template <typename T> T* named(QWidget* parent, const char* name, T* widget) {
+    widget->setParent(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const PeriodFrame& frame)
+    : frame_(frame) {
+    setObjectName(QStringLiteral("Konsdetman"));
+    setWindowTitle(QStringLiteral("Mandantendetails"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(named(this, "Label1", new QLabel(QStringLiteral("BAB auswählen"))), 0, 0);
+    babs_ = named(this, "SSDBC1", new MultiColumnCombo(4));
+    babs_->setEditable(true);
+    babs_->lineEdit()->setReadOnly(true);
+    layout->addWidget(babs_, 0, 1, 1, 2);
+    layout->addWidget(named(this, "Label4", new QLabel(QStringLiteral("LBerechnungsbasis"))), 1, 0);
+    basis_ = named(this, "perbase", new QLineEdit);
+    basis_->setReadOnly(true);
+    basis_->setStyleSheet(fit_style);
+    layout->addWidget(basis_, 1, 1, 1, 2);
+    auto* centres =
+        named(this, "ck2", new QCheckBox(QStringLiteral("Kostenstellen konsolidieren")));
+    auto* combine =
+        named(this, "ck4", new QCheckBox(QStringLiteral("Kostenstellen zusamenfassen")));
+    auto* account_label =
+        named(this, "ktnrlab",
+              new QLabel(QStringLiteral("Kontonummer der zusammengefassten Kostenstellen")));
+    account_ = named(this, "ktnr", new QLineEdit);
+    account_->setAlignment(Qt::AlignRight);
+    auto* objects = named(this, "ck3", new QCheckBox(QStringLiteral("Kostenträger konsolidieren")));
+    layout->addWidget(centres, 2, 0, 1, 3);
+    layout->addWidget(combine, 3, 0, 1, 3);
+    layout->addWidget(account_label, 4, 0, 1, 2);
+    layout->addWidget(account_, 4, 2);
+    layout->addWidget(objects, 5, 0, 1, 3);
+    auto* booking = new QGroupBox(this);
+    auto* b = new QGridLayout(booking);
+    b->addWidget(named(booking, "Label2", new QLabel(QStringLiteral("Buchungstext"))), 0, 0);
+    text_ = named(booking, "Text1",
+                  new QLineEdit(QStringLiteral("Buchungstext der Konsolidierungsbuchung")));
+    b->addWidget(text_, 0, 1);
+    auto* in_text =
+        named(booking, "ck1", new QCheckBox(QStringLiteral("Mandant in Buchugstext aufnehmen")));
+    b->addWidget(in_text, 1, 0, 1, 2);
+    b->addWidget(named(booking, "Label3", new QLabel(QStringLiteral("Beispiel"))), 2, 0);
+    example_ = named(booking, "Text2", new QLineEdit);
+    example_->setReadOnly(true);
+    example_->setStyleSheet(QStringLiteral("background-color: #E0E0E0"));
+    b->addWidget(example_, 2, 1);
+    layout->addWidget(booking, 6, 0, 1, 3);
+    ok_ = named(this, "Command1", new QPushButton(QStringLiteral("&OK")));
+    ok_->setDefault(true);
+    auto* cancel = named(this, "Command2", new QPushButton(QStringLiteral("&Abbrechen")));
+    layout->addWidget(ok_, 0, 3);
+    layout->addWidget(cancel, 1, 3);
+    bab_key_ = named(this, "babkey", new QLineEdit);
+    design_key_ = named(this, "deskey", new QLineEdit);
+    auto* mandant = named(this, "velumnd", new QLineEdit);
+    saved_ = named(this, "savchk", new QCheckBox(QStringLiteral("Saving")));
+    const bool diagnostic = diagnostic_level == u"98" || diagnostic_level == u"99";
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{bab_key_, design_key_, mandant, saved_}) {
+        hidden->setEnabled(false);
+        hidden->setVisible(diagnostic);
+        layout->addWidget(hidden, 7, layout->columnCount());
+    }
+    babs_->set_column_hidden(2, !diagnostic);
+    babs_->set_column_hidden(3, !diagnostic);
+
+    connect(babs_, &QComboBox::activated, this, &SourceDetailsDialog::bab_picked);
+    connect(in_text, &QCheckBox::clicked, this, [this] {
+        mark_changed();
+        update_example();
+    });
+    connect(text_, &QLineEdit::textEdited, this, [this] { example_->setText(text_->text()); });
+    connect(text_, &QLineEdit::editingFinished, this, [this] {
+        if (text_->text() != text_on_entry_) {
+            mark_changed();
+            text_on_entry_ = text_->text();
+        }
+    });
+    connect(account_, &QLineEdit::editingFinished, this, [this] {
+        if (account_->text() != account_on_entry_) {
+            mark_changed();
+            account_on_entry_ = account_->text();
+        }
+    });
+    connect(centres, &QCheckBox::clicked, this, [this, combine](bool checked) {
+        mark_changed();
+        combine->setVisible(checked);
+        if (!checked) {
+            combine->setChecked(false);
+            account_->hide();
+            findChild<QLabel*>(QStringLiteral("ktnrlab"))->hide();
+        }
+    });
+    connect(objects, &QCheckBox::clicked, this, &SourceDetailsDialog::mark_changed);
+    connect(combine, &QCheckBox::clicked, this, [this](bool checked) {
+        mark_changed();
+        account_->setVisible(checked);
+        findChild<QLabel*>(QStringLiteral("ktnrlab"))->setVisible(checked);
+    });
+    connect(ok_, &QPushButton::clicked, this, &SourceDetailsDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        saved_->setChecked(false);
+        reject();
+    });
+    load_frmpos(this, 0, 0, 7080, 5430);
+    set_help_context(this, 300);
+    apply_labels(this);
+}
+
+void SourceDetailsDialog::mark_changed() {
+    saved_->setChecked(true);
+}
+
+bool SourceDetailsDialog::changed() const {
+    return saved_->isChecked();
+}
+
+void SourceDetailsDialog::show_fields(const QStringList& f, const QStringList& bab_rows) {
+    mandant_text_ = f.value(0);
+    if (!f.value(2).isEmpty()) {
+        babs_->setEditText(f.value(2));
+        bab_key_->setText(f.value(5));
+    }
+    {
+        const QSignalBlocker quiet(babs_);
+        const QString shown = babs_->currentText();
+        babs_->remove_all();
+        for (const QString& row : bab_rows) {
+            babs_->add_row(row);
+        }
+        babs_->setCurrentIndex(-1);
+        babs_->setEditText(shown);
+    }
+    if (f.value(2).isEmpty() && !bab_rows.isEmpty()) {
+        const QStringList first = bab_rows.first().split(u'\t');
+        babs_->setEditText(first.value(0));
+        bab_key_->setText(first.value(2));
+        design_key_->setText(first.value(3));
+    }
+    check_bab(bab_key_->text(), false);
+    setWindowTitle(windowTitle() + u' ' + f.value(0) + u' ' + f.value(1));
+    findChild<QLineEdit*>(QStringLiteral("velumnd"))->setText(f.value(0));
+    auto* centres = findChild<QCheckBox*>(QStringLiteral("ck2"));
+    auto* combine = findChild<QCheckBox*>(QStringLiteral("ck4"));
+    findChild<QCheckBox*>(QStringLiteral("ck1"))->setChecked(flag_of(f.value(6)) != 0);
+    centres->setChecked(flag_of(f.value(7)) != 0);
+    findChild<QCheckBox*>(QStringLiteral("ck3"))->setChecked(flag_of(f.value(8)) != 0);
+    const bool combined_shown = centres->isChecked() || flag_of(f.value(9)) != 0;
+    combine->setVisible(combined_shown);
+    combine->setChecked(combined_shown && flag_of(f.value(9)) != 0);
+    account_->setVisible(combined_shown);
+    findChild<QLabel*>(QStringLiteral("ktnrlab"))->setVisible(combined_shown);
+    text_->setText(f.value(10).isEmpty() ? get_label(9, 14) : f.value(10));
+    update_example();
+    if (!f.value(2).isEmpty()) {
+        design_key_->setText(f.value(11));
+    }
+    account_->setText(f.value(12));
+    text_on_entry_ = text_->text();
+    account_on_entry_ = account_->text();
+    saved_->setChecked(false);
+}
+
+void SourceDetailsDialog::check_bab(const QString& key, bool picked) {
+    QString mask, letter;
+    qint32 number1 = 0, number2 = 0;
+    bool failed = false;
+    read_vts(key, mask, letter, number1, number2, failed);
+    bool misfit = false;
+    check_period_mask(mask, letter, frame_.fiscal_year_begin, frame_.fiscal_year_end,
+                      frame_.periodicity_code, frame_.cutoff_date, misfit);
+    if (misfit) {
+        basis_->setStyleSheet(misfit_style);
+        basis_->setText(picked ? get_label(29, 14) : get_label(13, 14));
+        ok_->setEnabled(false);
+        return;
+    }
+    basis_->setStyleSheet(fit_style);
+    basis_->setText(periodicity_of_letter(letter));
+    if (!picked) {
+        read_vts(design_key_->text().isEmpty() ? key : design_key_->text(), mask, letter, number1,
+                 number2, failed);
+        basis_->setText(periodicity_of_letter(letter));
+    }
+    ok_->setEnabled(true);
+}
+
+void SourceDetailsDialog::bab_picked(int index) {
+    bab_key_->setText(babs_->column_text(index, 2));
+    design_key_->setText(babs_->column_text(index, 3));
+    mark_changed();
+    check_bab(bab_key_->text(), true);
+}
+
+void SourceDetailsDialog::update_example() {
+    const bool with_mandant = findChild<QCheckBox*>(QStringLiteral("ck1"))->isChecked();
+    example_->setText(with_mandant ? text_->text() + QStringLiteral(" - ") + mandant_text_
+                                   : text_->text());
+}
+
+void SourceDetailsDialog::confirm() {
+    if (findChild<QCheckBox*>(QStringLiteral("ck4"))->isChecked() &&
+        account_->text().trimmed().isEmpty()) {
+        show_message(get_label(17, 4) + u'\n' + get_label(17, 5), Buttons::ok_only,
+                     Icon::exclamation);
+        account_->setFocus();
+        return;
+    }
+    if (babs_->currentText().isEmpty()) {
+        show_message(u'\n' + get_label(17, 6) + QStringLiteral("\n\n") + get_label(17, 7) + u' ' +
+                     get_label(17, 8) + u'\n');
+        return;
+    }
+    accept();
+}
+
+QStringList SourceDetailsDialog::fields_after_ok(QStringList f) const {
+    while (f.size() < 14) {
+        f << QString();
+    }
+    const auto state = [this](const char* name) {
+        return findChild<QCheckBox*>(QLatin1String(name))->isChecked() ? QStringLiteral("1")
+                                                                       : QStringLiteral("0");
+    };
+    f[2] = babs_->currentText();
+    f[5] = bab_key_->text();
+    f[6] = state("ck1");
+    f[7] = state("ck2");
+    f[8] = state("ck3");
+    f[9] = state("ck4");
+    f[10] = text_->text();
+    f[11] = design_key_->text();
+    f[12] = account_->text();
+    f[13] = basis_->text();
+    return f;
+}
+
+void SourceDetailsDialog::closeEvent(QCloseEvent* event) {
+    save_frmpos(this);
+    QDialog::closeEvent(event);
+}
+
+void open_bab_det(QStringList& fields, QString& login_user, QString& login_password,
+                  const QString& diagnostic_level, int store_profile, QString& profile_name,
+                  const PeriodFrame& frame, bool& keep, bool& changed) {
+    keep = true;
+    changed = false;
+    try {
+        if (!server_session().logged_in &&
+            server_login(login_user, login_password, static_cast<qint16>(store_profile),
+                         &profile_name)) {
+            return;
+        }
+        QString active;
+        bool failed = false;
+        read_act_ces(active, failed);
+        if (failed) {
+            return;
+        }
+        if (active != profile_name) {
+            profile_name = active;
+        }
+        if (set_act_man_byr(fields.value(3), fields.value(4))) {
+            return;
+        }
+        qint32 count = 0;
+        if (!open_vts_dataset(count)) {
+            return;
+        }
+        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        if (count == 0) {
+            // Cancel drops a row that would go without a BAB; OK keeps the row as it is.
+            if (front_end().message_box({QStringLiteral("\nKeine BAB's vorhanden !\n"),
+                                         Buttons::ok_cancel, Icon::none, DefaultButton::first,
+                                         QStringLiteral("BAB-Auswahl")}) == Answer::cancel) {
+                keep = false;
+            }
+            return;
+        }
+        QStringList rows;
+        for (qint32 i = 1; i <= count; ++i) {
+            QString key(255, u' '), file(250, u' '), description(255, u' '), date(255, u' '),
+                type(255, u' '), further(255, u' ');
+            qint32 design = 0, vts = 0, more = 0;
+            const qint16 rc = master_data.call(QStringLiteral("get_vts_info2"), i, key, file,
+                                               description, date, type, design, vts, further, more);
+            if (rc != 0) {
+                velu_error(QStringLiteral("get_vts_info2"), rc);
+                return;
+            }
+            if (diagnostic_level == u"99") {
+                show_message(QStringLiteral("Return von Function: get_vts_info2\n\nAnzahl VTS :   "
+                                            "%1 von %2\nvkey:    %3\nvfname:    %4\nvbez:    %5\n"
+                                            "vdat:    %6\nvtyp:    %7\nvtv:    %8\nvvts:    %9\n")
+                                 .arg(i)
+                                 .arg(count)
+                                 .arg(key.trimmed(), file.trimmed(), description.trimmed(),
+                                      date.trimmed(), type.trimmed())
+                                 .arg(design)
+                                 .arg(vts) +
+                             QStringLiteral("vtv:    %1\nvcount:     %2\nret:     %3\n")
+                                 .arg(design)
+                                 .arg(count)
+                                 .arg(rc));
+            }
+            rows << description.trimmed() + u'\t' + date.trimmed() + u'\t' + key.trimmed() + u'\t' +
+                        QString::number(design);
+        }
+        SourceDetailsDialog dialog(diagnostic_level, frame);
+        dialog.show_fields(fields, rows);
+        if (dialog.exec() != QDialog::Accepted) {
+            keep = false;
+            return;
+        }
+        fields = dialog.fields_after_ok(fields);
+        changed = dialog.changed();
+    } catch (const RunTimeError& error) {
+        show_error(QStringLiteral("open_bab_det"), error);
+    }
+}
+
+} // namespace velukons

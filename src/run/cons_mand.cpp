@@ -139,7 +139,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
                             QStringLiteral("get_bab_info"));
             QStringList record;
             record << QString::number(n);
-            record << clean_ctrl_chars(t[2]) << t[1] << t[3] << t[4] << clean_ctrl_chars(t[5]);
+            record << t[2] << t[1] << t[3] << t[4] << t[5];
             for (int k = 6; k <= 33; ++k) {
                 record << t[static_cast<std::size_t>(k)];
             }

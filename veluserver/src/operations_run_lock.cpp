@@ -8,22 +8,30 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSysInfo>
+#include <functional>
 
 namespace veluserver {
 namespace {
 
-// The holder row is committed on its own, so that another process sees who holds the lock.
-void write_holder(ServerDatabase& db, qint64 mandant, const QString& user) {
+// Holder rows are committed on their own, so that another process sees at once who holds the
+// lock.
+void write_alone(ServerDatabase& db, const std::function<void()>& write) {
     db.flush();
     db.hold_commits();
     db.before_write();
-    db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
-    db.run(QStringLiteral("INSERT INTO run_locks (mandant_id, holder_user, holder_host, "
-                          "holder_pid, started) VALUES (?, ?, ?, ?, ?)"),
-           {mandant, user, QSysInfo::machineHostName(), QCoreApplication::applicationPid(),
-            QDateTime::currentDateTime().toString(Qt::ISODate)});
+    write();
     db.after_write();
     db.flush();
+}
+
+void write_holder(ServerDatabase& db, qint64 mandant, const QString& user) {
+    write_alone(db, [&] {
+        db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
+        db.run(QStringLiteral("INSERT INTO run_locks (mandant_id, holder_user, holder_host, "
+                              "holder_pid, started) VALUES (?, ?, ?, ?, ?)"),
+               {mandant, user, QSysInfo::machineHostName(), QCoreApplication::applicationPid(),
+                QDateTime::currentDateTime().toString(Qt::ISODate)});
+    });
 }
 
 // "user \t host \t start" of the run that holds the lock; empty fields when it left no row.
@@ -75,12 +83,9 @@ qint16 VeluServerObject::unlock_man_run(Args& a) {
     if (!state.run_locks.remove(mandant)) {
         return code::ok;
     }
-    db.flush();
-    db.hold_commits();
-    db.before_write();
-    db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
-    db.after_write();
-    db.flush();
+    write_alone(db, [&] {
+        db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
+    });
     db.unlock_run(mandant);
     return code::ok;
 }

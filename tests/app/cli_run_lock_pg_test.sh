@@ -66,6 +66,8 @@ pid=$!
 wait_until_booking "$work/a.log"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
+# The server ends the killed client's backend, and with it the lock, a moment after the hang-up.
+sleep 1
 check "run after the kill" 0 "$cli" run "$work/b.kno"
 bookings_of "$work/a.kno" >"$work/after_kill"
 cmp -s "$work/clean" "$work/after_kill" || { echo "FAIL: bookings after the kill differ"; failures=$((failures + 1)); }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace veluserver::testing {
 namespace {
@@ -83,9 +84,18 @@ TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
     EXPECT_EQ(slot1_->call("lock_man_run", QStringLiteral("9"), holder), 1430);
     EXPECT_EQ(holder.trimmed(), "bert\tws7\t2026-12-13T08:15:00");
 
-    // The holder's connection ends (its process was killed): the lock is free again.
+    // The holder's connection ends (its process was killed): the lock is free again once the
+    // server's backend has gone, which the server does after the client has hung up.
     other.reset();
-    EXPECT_EQ(slot1_->call("lock_man_run", QStringLiteral("9"), holder), 0);
+    const QDeadlineTimer deadline(10000);
+    qint16 answer = 1430;
+    while (answer == 1430 && !deadline.hasExpired()) {
+        answer = slot1_->call("lock_man_run", QStringLiteral("9"), holder);
+        if (answer == 1430) {
+            QThread::msleep(50);
+        }
+    }
+    ASSERT_EQ(answer, 0);
     auto third = direct_database();
     EXPECT_FALSE(third->try_lock_run(9));
     EXPECT_EQ(slot1_->call("unlock_man_run", QStringLiteral("9")), 0);

@@ -72,10 +72,7 @@ void refresh_counts(BookingState& state, int gap) {
 }
 
 void diagnostic(const QString& text) {
-    QString value;
-    const QString debug = reg_get_value(RegistryRoot::current_user, basedata_key,
-                                        QStringLiteral("debug"), value, QString());
-    if (debug == u"99") {
+    if (debug_setting() == u"99") {
         front_end().message_box(
             {text, Buttons::ok_only, Icon::none, DefaultButton::first, QStringLiteral(" ")});
     }
@@ -126,7 +123,7 @@ qint16 write_booking(BookingState& state, const QString& date, const QString& te
                      const QString& amount, const QString& account, const QString& cost_centre,
                      const QString& cost_object, const QString& side, const QString& kind) {
     QString returned(200, u' ');
-    return velusvr(QStringLiteral("3"))
+    return velusvr(ServerSlot::bookings)
         .call(QStringLiteral("set_rohbuc_info"), 1, returned, QStringLiteral("f"), state.voucher,
               date, value_date(state), text, text, amount, account, cost_centre, cost_object, 0,
               QStringLiteral("0"), QString(), side, 0, kind, origin_number);

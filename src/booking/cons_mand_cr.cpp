@@ -31,7 +31,7 @@ void start_voucher_number(BookingState& state) {
     diagnostic(QStringLiteral("Evaluiere letzte Belegnummer"));
     qint32 number = 0;
     const qint16 rc =
-        velusvr(QStringLiteral("3")).call(QStringLiteral("get_next_rbuc_belnum"), number);
+        velusvr(ServerSlot::bookings).call(QStringLiteral("get_next_rbuc_belnum"), number);
     if (rc != 0 && rc != no_booking_yet) {
         velu_error(QStringLiteral("next_rbuc"), rc);
         throw BookingAborted{};
@@ -138,10 +138,10 @@ void book_records(BookingState& state) {
 
 void run_booking(BookingState& state) {
     BookingArguments& a = state.args;
-    check_velusvr(QStringLiteral("1"));
-    check_velusvr(QStringLiteral("2"));
-    check_velusvr(QStringLiteral("3"));
-    AutomationObject& server = velusvr(QStringLiteral("1"));
+    check_velusvr(ServerSlot::session);
+    check_velusvr(ServerSlot::master_data);
+    check_velusvr(ServerSlot::bookings);
+    AutomationObject& server = velusvr(ServerSlot::session);
     require_success(server.call(QStringLiteral("set_act_man"), a.target_mandant_key),
                     QStringLiteral("set_act_man"));
     require_success(server.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key),

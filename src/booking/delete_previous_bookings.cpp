@@ -19,8 +19,8 @@ constexpr qint32 vb_true = -1;
 
 void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
                               qint32 origin, qint32& deleted, qint32& refused, qint32& result) {
-    check_velusvr(QStringLiteral("3"));
-    AutomationObject& bookings = velusvr(QStringLiteral("3"));
+    check_velusvr(ServerSlot::bookings);
+    AutomationObject& bookings = velusvr(ServerSlot::bookings);
     result = 0;
     deleted = 0;
     refused = 0;

@@ -61,7 +61,7 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
         text6 = QStringLiteral("2");
     }
     QString key(50, u' ');
-    const qint16 rc = velusvr(QStringLiteral("2"))
+    const qint16 rc = velusvr(ServerSlot::master_data)
                           .call(QStringLiteral("set_kkon_info"), 1, key, row[3], row[4], row[5],
                                 text6, row[7], type, QString(50, u' '), 1,
                                 to_int32(CDouble(row[11])), to_int32(CDouble(row[12])));
@@ -170,7 +170,7 @@ void ensure_master_record(BookingState& state, const QString& request) {
         return;
     }
     QString key(250, u' ');
-    const qint16 rc = velusvr(QStringLiteral("2"))
+    const qint16 rc = velusvr(ServerSlot::master_data)
                           .call(QStringLiteral("set_kkon_info"), 1, key, number, description,
                                 QString(), argument6, argument7, type, QString(), 1, 0, 500);
     if (rc == nothing_to_create || rc == entry_exists) {

@@ -93,6 +93,12 @@ qint16 reg_set_value(RegistryRoot root, const QString& key, const QString& name,
     }
 }
 
+QString debug_setting() {
+    QString value;
+    return reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value,
+                         0);
+}
+
 void remember_setting(RegistryRoot root, const QString& key, const QString& name,
                       const QVariant& value) {
     static bool told = false;

@@ -36,6 +36,10 @@ QString reg_get_value(RegistryRoot root, const QString& key, const QString& name
 void remember_setting(RegistryRoot root, const QString& key, const QString& name,
                       const QVariant& value);
 
+// The "debug" setting as it stands now, as text ("0" when it is not set): "98" keeps the run's
+// working files and shows the diagnostic controls, "99" also shows the diagnostic messages.
+QString debug_setting();
+
 bool reg_query_value(RegistryRoot root, const QString& key, const QString& name, QString& value);
 [[nodiscard]] bool reg_write_value(RegistryRoot root, const QString& key, const QString& name,
                                    const QVariant& value);

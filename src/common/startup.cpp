@@ -100,11 +100,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
     run_pending_events(1);
     set_pointer(11);
 
-    run_step([&] {
-        QString value;
-        info.debug_level = to_int16(to_double(reg_get_value(
-            RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0)));
-    });
+    run_step([&] { info.debug_level = to_int16(to_double(debug_setting())); });
     run_step([&] {
         QString value;
         const QString edition = reg_get_value(RegistryRoot::current_user, basedata_key,
@@ -122,9 +118,6 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
     });
     run_step([&] {
         if (info.edition == 2) {
-            if (environment.use_edition2_icon) {
-                environment.use_edition2_icon();
-            }
             info.version_text = QStringLiteral("22.0.%1").arg(environment.version_revision);
         } else {
             info.version_text = QStringLiteral("%1.%2.%3")

@@ -15,7 +15,6 @@ struct StartupEnvironment {
     int version_minor = 0;
     int version_revision = 0;
     // Steps that need the main window; each may be left empty.
-    std::function<void()> use_edition2_icon;
     std::function<void()> show_splash;
     std::function<void()> apply_main_window_labels;
 };

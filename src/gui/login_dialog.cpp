@@ -31,7 +31,8 @@ LoginDialog::LoginDialog()
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     password_->setToolTip(QStringLiteral("Passwort des Logins in die Kostenrechnung"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    QPushButton* ok = ok_;
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     ok->setToolTip(QStringLiteral("Anmelden an die Kostenrechnung"));
@@ -91,7 +92,7 @@ void LoginDialog::showEvent(QShowEvent* event) {
         if (password_->text().isEmpty()) {
             password_->setFocus();
         } else {
-            findChild<QPushButton*>(QStringLiteral("cmdOK"))->setFocus();
+            ok_->setFocus();
         }
     }
     set_pointer(0);

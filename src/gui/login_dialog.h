@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace velukons {
 
@@ -30,6 +31,7 @@ private:
 
     QLineEdit* user_;
     QLineEdit* password_;
+    QPushButton* ok_ = nullptr;
     QLabel* refusal_;
     QString tag_ = QStringLiteral("-1");
     bool loaded_ = false;

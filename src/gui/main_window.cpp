@@ -56,6 +56,13 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     work_area_->setObjectName(QStringLiteral("workArea"));
     set_child_area(work_area_);
     setCentralWidget(work_area_);
+    // An editor gets its activation from its subwindow: the top-level window stays active while
+    // the user moves between sets.
+    connect(work_area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        if (auto* editor = window ? qobject_cast<SetEditor*>(window->widget()) : nullptr) {
+            editor->activated();
+        }
+    });
     build_menus();
     build_toolbar();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -168,9 +175,8 @@ void MainWindow::show_recent_files() {
 
 void MainWindow::request_set_editor(const QString& tag) {
     tag_ = tag;
-    emit set_editor_requested(tag);
     auto* editor = new SetEditor(tag);
-    if (editor->marked_to_close()) {
+    if (editor->abandoned()) {
         delete editor;
         return;
     }

@@ -29,9 +29,6 @@ public:
     // The user closed the program while a run was under way and asked it to stop.
     bool quit_after_run() const { return quit_after_run_; }
 
-signals:
-    void set_editor_requested(const QString& tag);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

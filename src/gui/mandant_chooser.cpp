@@ -36,7 +36,7 @@ QString shown_date(const QString& text) {
 }
 
 AutomationObject& main_object() {
-    return velusvr(QStringLiteral("1"));
+    return velusvr(ServerSlot::session);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "common/recent_files.h"
 #include "common/settings_store.h"
 #include "gui/apply_labels.h"
+#include "gui/form_controls.h"
 #include "gui/multi_column_combo.h"
 #include "gui/text_selection.h"
 #include "platform/front_end.h"
@@ -36,36 +37,10 @@ const QStringList column_names = {"Mandant", "Geschäftsjahr", "BAB",    "mank",
                                   "babkey",  "ck1det",        "ck2det", "ck3det", "ck4det",
                                   "buchdet", "deskey",        "ktnr",   "pertime"};
 
-template <typename T> T* named(QWidget* parent, const char* name, T* widget) {
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    return named(parent, name, new QLabel(text));
-}
-
-QLineEdit* text_box(QWidget* parent, const char* name, int max_length = 0) {
-    auto* edit = named(parent, name, new QLineEdit);
-    if (max_length > 0) {
-        edit->setMaxLength(max_length);
+void set_visible(const std::vector<QWidget*>& controls, bool shown) {
+    for (QWidget* control : controls) {
+        control->setVisible(shown);
     }
-    return edit;
-}
-
-QCheckBox* check_box(QWidget* parent, const char* name, const QString& text) {
-    return named(parent, name, new QCheckBox(text));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    return named(parent, name, new QPushButton(text));
-}
-
-QString debug_level() {
-    QString value;
-    return reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value,
-                         0);
 }
 
 } // namespace
@@ -79,18 +54,56 @@ SetEditor::SetEditor(const QString& tag) {
     base_caption_ = windowTitle();
     periodicity_->setCurrentIndex(-1);
     open_by_tag(tag);
-    const bool diagnostic = debug_level() == u"98" || debug_level() == u"99";
+    const QString level = debug_setting();
+    const bool diagnostic = level == u"98" || level == u"99";
     for (int column = 3; column <= 12; ++column) {
         grid_->setColumnHidden(column, !diagnostic);
     }
-    for (const char* name : {"pertime", "fname", "sflag", "velumkey", "velugkey", "nrper"}) {
-        findChild<QWidget*>(QLatin1String(name))->setVisible(diagnostic);
-    }
+    set_visible(diagnostic_controls_, diagnostic);
     show_values();
     connect_fields();
     modified_ = false;
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(false);
+    saving_->setChecked(false);
     setMinimumSize(11355 / 15, 7410 / 15);
+}
+
+QCheckBox* SetEditor::flag_box(QWidget* parent, const char* name, const QString& text,
+                               int ConsolidationSet::*member, bool marks_modified) {
+    QCheckBox* box = check_box(parent, name, text);
+    flag_boxes_.push_back({box, member, marks_modified});
+    return box;
+}
+
+QCheckBox* SetEditor::box_of(int ConsolidationSet::*member) const {
+    for (const FlagBox& flag : flag_boxes_) {
+        if (flag.member == member) {
+            return flag.box;
+        }
+    }
+    return nullptr;
+}
+
+QLineEdit* SetEditor::field_of(QString ConsolidationSet::*member) const {
+    for (const TextField& field : text_fields_) {
+        if (field.member == member) {
+            return field.edit;
+        }
+    }
+    return nullptr;
+}
+
+QLineEdit* SetEditor::text_field(QWidget* parent, const char* name,
+                                 QString ConsolidationSet::*member, int max_length) {
+    QLineEdit* edit = text_box(parent, name, max_length);
+    text_fields_.push_back({edit, member});
+    return edit;
+}
+
+QPushButton* SetEditor::command(QWidget* parent, const char* name, const QString& text,
+                                std::function<void()> action) {
+    QPushButton* pushed = button(parent, name, text);
+    connect(pushed, &QPushButton::clicked, this, std::move(action));
+    return pushed;
 }
 
 void SetEditor::build() {
@@ -103,31 +116,42 @@ void SetEditor::build() {
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));
     auto* t = new QGridLayout(target);
+    first_field_ = text_field(target, "Bez1", &ConsolidationSet::target_name1, 48);
+    QLineEdit* name2 = text_field(target, "Bez2", &ConsolidationSet::target_name2, 48);
+    QPushButton* choose =
+        command(target, "cmd1", QStringLiteral("&Wählen"), [this] { choose_target(); });
+    begin_ = text_field(target, "dbeg", &ConsolidationSet::fiscal_year_begin);
+    end_ = text_field(target, "dend", &ConsolidationSet::fiscal_year_end);
     t->addWidget(label(target, "Label1", QStringLiteral("02Bezeichnung 1")), 0, 0);
-    t->addWidget(text_box(target, "Bez1", 48), 0, 1, 1, 3);
-    t->addWidget(button(target, "cmd1", QStringLiteral("&Wählen")), 0, 4);
+    t->addWidget(first_field_, 0, 1, 1, 3);
+    t->addWidget(choose, 0, 4);
     t->addWidget(label(target, "Label2", QStringLiteral("03Bezeichnung 2")), 1, 0);
-    t->addWidget(text_box(target, "Bez2", 48), 1, 1, 1, 3);
+    t->addWidget(name2, 1, 1, 1, 3);
     t->addWidget(label(target, "Label5", QStringLiteral("04Geschäftsjahr")), 2, 0);
     t->addWidget(label(target, "Label4", QStringLiteral("05Beginn")), 2, 1);
-    t->addWidget(text_box(target, "dbeg"), 2, 2);
+    t->addWidget(begin_, 2, 2);
     t->addWidget(label(target, "Label6", QStringLiteral("06Ende")), 3, 1);
-    t->addWidget(text_box(target, "dend"), 3, 2);
-    t->addWidget(check_box(target, "ck1", QStringLiteral("07Existierender Mandant überschreiben")),
+    t->addWidget(end_, 3, 2);
+    t->addWidget(flag_box(target, "ck1", QStringLiteral("07Existierender Mandant überschreiben"),
+                          &ConsolidationSet::overwrite_target),
                  2, 3, 1, 2);
     t->addWidget(label(target, "Label7", QStringLiteral("08Periodizität")), 4, 0);
     periodicity_ = named(target, "SSDBC2", new MultiColumnCombo(2));
     t->addWidget(periodicity_, 4, 1, 1, 2);
-    t->addWidget(text_box(target, "pertime"), 4, 3);
+    QLineEdit* periodicity_code =
+        text_field(target, "pertime", &ConsolidationSet::periodicity_code);
+    t->addWidget(periodicity_code, 4, 3);
     t->addWidget(label(target, "Label8", QStringLiteral("09Konsolidieren per")), 5, 0);
     cutoff_ = named(target, "dkons", new QComboBox);
     cutoff_->setEditable(true);
     cutoff_->installEventFilter(this);
     t->addWidget(cutoff_, 5, 1, 1, 2);
-    t->addWidget(text_box(target, "nrper"), 5, 3);
+    QLineEdit* cutoff_number = text_field(target, "nrper", &ConsolidationSet::cutoff_period);
+    t->addWidget(cutoff_number, 5, 3);
     auto* keys = new QHBoxLayout;
-    for (const char* name : {"velumkey", "velugkey"}) {
-        QLineEdit* key = text_box(target, name);
+    QLineEdit* mandant_key = text_field(target, "velumkey", &ConsolidationSet::target_mandant_key);
+    QLineEdit* year_key = text_field(target, "velugkey", &ConsolidationSet::target_fiscal_year_key);
+    for (QLineEdit* key : {mandant_key, year_key}) {
         key->setEnabled(false);
         keys->addWidget(key);
     }
@@ -140,59 +164,94 @@ void SetEditor::build() {
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
     auto* below = new QHBoxLayout;
-    below->addWidget(button(first, "cmd2", QStringLiteral("11&Mandant einfügen")));
+    QPushButton* insert =
+        command(first, "cmd2", QStringLiteral("11&Mandant einfügen"), [this] { insert_source(); });
+    QPushButton* start =
+        command(first, "cmd5", QStringLiteral("12Konsolidierung &durchführen"), [this] { run(); });
+    below->addWidget(insert);
     below->addStretch();
-    below->addWidget(button(first, "cmd5", QStringLiteral("12Konsolidierung &durchführen")));
+    below->addWidget(start);
     auto* first_layout = new QVBoxLayout(first);
     first_layout->addWidget(target);
     first_layout->addWidget(grid_, 1);
     first_layout->addLayout(below);
 
-    // Tab 2: the options of the run and of its log.
+    // Tab 2: the options of the run and of its log. The options the program does not offer yet
+    // stay hidden but keep their values.
     auto* run_options =
         named(second, "fr3", new QGroupBox(QStringLiteral("Konsolidierungseinstellungen")));
     auto* r = new QVBoxLayout(run_options);
-    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"ck2", "1Buchungen pro Beleg detailiert protokollieren"},
-             {"ck3", "1Kontenerstellung in Konsolidierungsmandant detailliert aufführen"},
-             {"ck11", "1Kontos mit Nullsaldo erstellen"},
-             {"ck4", "1Konsolidierung pro Periode"},
-             {"ck5", "1Budgetwerte übernehmen"},
-             {"ck14", "xTotalzeilen konsolidieren"},
-             {"ck12", "1Totals mit Nullsaldo erstellen"},
-             {"ck15", "xUmlagezeilen konsolidieren"},
-             {"ck13", "1Umlagen mit Nullsaldo erstellen"}}) {
-        r->addWidget(check_box(run_options, name, QString::fromUtf8(text)));
+    struct RunOption {
+        const char* name;
+        const char* text;
+        int ConsolidationSet::*member;
+        bool offered;
+        bool marks_modified;
+    };
+    for (const RunOption& option : std::initializer_list<RunOption>{
+             {"ck2", "1Buchungen pro Beleg detailiert protokollieren",
+              &ConsolidationSet::log_booking_detail, true, true},
+             {"ck3", "1Kontenerstellung in Konsolidierungsmandant detailliert aufführen",
+              &ConsolidationSet::log_account_creation, true, true},
+             {"ck11", "1Kontos mit Nullsaldo erstellen", &ConsolidationSet::zero_accounts, true,
+              true},
+             {"ck4", "1Konsolidierung pro Periode", &ConsolidationSet::per_period, false, true},
+             {"ck5", "1Budgetwerte übernehmen", &ConsolidationSet::take_budget, false, true},
+             {"ck14", "xTotalzeilen konsolidieren", &ConsolidationSet::consolidate_totals, false,
+              false},
+             {"ck12", "1Totals mit Nullsaldo erstellen", &ConsolidationSet::zero_totals, false,
+              true},
+             {"ck15", "xUmlagezeilen konsolidieren", &ConsolidationSet::consolidate_allocations,
+              false, false},
+             {"ck13", "1Umlagen mit Nullsaldo erstellen", &ConsolidationSet::zero_allocations,
+              false, true}}) {
+        QCheckBox* box = flag_box(run_options, option.name, QString::fromUtf8(option.text),
+                                  option.member, option.marks_modified);
+        box->setVisible(option.offered);
+        r->addWidget(box);
     }
     r->addStretch();
-    for (const char* hidden : {"ck4", "ck5", "ck12", "ck13", "ck14", "ck15"}) {
-        run_options->findChild<QWidget*>(QLatin1String(hidden))->hide();
-    }
     auto* log_options =
         named(second, "fr4", new QGroupBox(QStringLiteral("Protokollierungsoptionen")));
     auto* l = new QGridLayout(log_options);
-    l->addWidget(check_box(log_options, "ck8", QStringLiteral("1Protokolldatei führen")), 0, 0, 1,
-                 3);
-    l->addWidget(label(log_options, "Label3", QStringLiteral("1Pfad fürProtokolldatei")), 1, 0);
-    l->addWidget(text_box(log_options, "t2"), 1, 1);
-    l->addWidget(button(log_options, "cmd10", QStringLiteral("&...")), 1, 2);
-    l->addWidget(check_box(log_options, "ck9", QStringLiteral("1Protokollfenster anzeigen")), 2, 0,
-                 1, 3);
-    l->addWidget(check_box(log_options, "ck6", QStringLiteral("1Login vonVELUDA speichern ")), 3, 0,
-                 1, 3);
-    l->addWidget(label(log_options, "l3", QStringLiteral("1Login")), 4, 0);
-    l->addWidget(text_box(log_options, "t3"), 4, 1);
-    l->addWidget(check_box(log_options, "ck7", QStringLiteral("1Passwort von VELUDA speichern")), 5,
-                 0, 1, 3);
-    l->addWidget(label(log_options, "l4", QStringLiteral("1Passwort")), 6, 0);
-    QLineEdit* password = text_box(log_options, "t4");
+    l->addWidget(flag_box(log_options, "ck8", QStringLiteral("1Protokolldatei führen"),
+                          &ConsolidationSet::write_log_file),
+                 0, 0, 1, 3);
+    QLabel* log_path_label =
+        label(log_options, "Label3", QStringLiteral("1Pfad fürProtokolldatei"));
+    QLineEdit* log_path = text_field(log_options, "t2", &ConsolidationSet::log_path);
+    QPushButton* choose_log =
+        command(log_options, "cmd10", QStringLiteral("&..."), [this] { choose_log_file(); });
+    l->addWidget(log_path_label, 1, 0);
+    l->addWidget(log_path, 1, 1);
+    l->addWidget(choose_log, 1, 2);
+    l->addWidget(flag_box(log_options, "ck9", QStringLiteral("1Protokollfenster anzeigen"),
+                          &ConsolidationSet::show_log_window),
+                 2, 0, 1, 3);
+    l->addWidget(flag_box(log_options, "ck6", QStringLiteral("1Login vonVELUDA speichern "),
+                          &ConsolidationSet::store_login),
+                 3, 0, 1, 3);
+    QLabel* user_label = label(log_options, "l3", QStringLiteral("1Login"));
+    QLineEdit* user = text_field(log_options, "t3", &ConsolidationSet::stored_user);
+    QCheckBox* store_password =
+        flag_box(log_options, "ck7", QStringLiteral("1Passwort von VELUDA speichern"),
+                 &ConsolidationSet::store_password);
+    l->addWidget(user_label, 4, 0);
+    l->addWidget(user, 4, 1);
+    l->addWidget(store_password, 5, 0, 1, 3);
+    QLabel* password_label = label(log_options, "l4", QStringLiteral("1Passwort"));
+    QLineEdit* password = text_field(log_options, "t4", &ConsolidationSet::stored_password);
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    l->addWidget(password_label, 6, 0);
     l->addWidget(password, 6, 1);
-    l->addWidget(check_box(log_options, "ck10", QStringLiteral("1Profil speichern")), 7, 0, 1, 3);
-    l->addWidget(label(log_options, "l6", QStringLiteral("1Profil")), 8, 0);
-    QLineEdit* profile = text_box(log_options, "t6");
+    l->addWidget(flag_box(log_options, "ck10", QStringLiteral("1Profil speichern"),
+                          &ConsolidationSet::store_profile),
+                 7, 0, 1, 3);
+    QLabel* profile_label = label(log_options, "l6", QStringLiteral("1Profil"));
+    QLineEdit* profile = text_field(log_options, "t6", &ConsolidationSet::profile_name);
     profile->setEnabled(false);
+    l->addWidget(profile_label, 8, 0);
     l->addWidget(profile, 8, 1);
     l->setRowStretch(9, 1);
     auto* second_layout = new QHBoxLayout(second);
@@ -201,41 +260,58 @@ void SetEditor::build() {
 
     // The right-hand column and the last run.
     auto* column = new QVBoxLayout;
-    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"cmd11", "13Set &neu"},
-             {"cmd6", "14Set &speichern"},
-             {"cmd7", "15Set speichern &als"},
-             {"cmd8", "16&Set schliessen"},
-             {"cmd12", "17&Protokoll anzeigen"},
-             {"cmd9", "18&Hilfe"}}) {
-        column->addWidget(button(this, name, QString::fromUtf8(text)));
+    QPushButton* new_button =
+        command(this, "cmd11", QStringLiteral("13Set &neu"), [this] { new_set(); });
+    QPushButton* save_button =
+        command(this, "cmd6", QStringLiteral("14Set &speichern"), [this] { save(); });
+    QPushButton* save_as_button =
+        command(this, "cmd7", QStringLiteral("15Set speichern &als"), [this] { save_as(); });
+    for (QPushButton* pushed :
+         {new_button, save_button, save_as_button,
+          command(this, "cmd8", QStringLiteral("16&Set schliessen"), [this] { close(); }),
+          command(this, "cmd12", QStringLiteral("17&Protokoll anzeigen"), [this] { show_log(); }),
+          command(this, "cmd9", QStringLiteral("18&Hilfe"), [this] { open_help(); })}) {
+        column->addWidget(pushed);
     }
     auto* last_run = named(this, "Frame1", new QGroupBox);
     auto* f = new QVBoxLayout(last_run);
+    last_date_ = label(last_run, "lkdate", QString());
+    last_time_ = label(last_run, "lktime", QString());
+    last_duration_ = label(last_run, "lkduration", QString());
+    last_status_ = label(last_run, "lkstat", QString());
     f->addWidget(
         label(last_run, "Label11", QStringLiteral("19Letzte Konsolidierung durchgeführt am:")));
-    f->addWidget(label(last_run, "lkdate", QString()));
-    f->addWidget(label(last_run, "lktime", QString()));
+    f->addWidget(last_date_);
+    f->addWidget(last_time_);
     f->addWidget(label(last_run, "Label13", QStringLiteral("20Dauer in Minuten:")));
-    f->addWidget(label(last_run, "lkduration", QString()));
+    f->addWidget(last_duration_);
     f->addWidget(label(last_run, "labelxx", QStringLiteral("21Status der Durchführung:")));
-    f->addWidget(label(last_run, "lkstat", QString()));
+    f->addWidget(last_status_);
     column->addWidget(last_run);
     column->addStretch();
     auto* diagnostics = new QHBoxLayout;
-    diagnostics->addWidget(text_box(this, "fname"));
-    auto* saving = check_box(this, "sflag", QStringLiteral("Saving"));
-    saving->setEnabled(false);
-    diagnostics->addWidget(saving);
+    file_name_ = text_box(this, "fname");
+    diagnostics->addWidget(file_name_);
+    saving_ = check_box(this, "sflag", QStringLiteral("Saving"));
+    saving_->setEnabled(false);
+    diagnostics->addWidget(saving_);
     column->addLayout(diagnostics);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(column);
 
-    for (const char* name : {"Bez1", "Bez2", "dbeg", "dend", "t2", "t3", "t4", "t6"}) {
-        findChild<QLineEdit*>(QLatin1String(name))->installEventFilter(this);
+    for (QLineEdit* edit : {first_field_, name2, begin_, end_, log_path, user, password, profile}) {
+        edit->installEventFilter(this);
     }
+    log_path_controls_ = {log_path_label, log_path, choose_log};
+    login_controls_ = {user_label, user, store_password};
+    password_controls_ = {password_label, password};
+    profile_controls_ = {profile_label, profile};
+    diagnostic_controls_ = {periodicity_code, file_name_, saving_,
+                            mandant_key,      year_key,   cutoff_number};
+    commands_blocked_during_run_ = {choose,         insert,     start,     save_button,
+                                    save_as_button, choose_log, new_button};
 }
 
 void SetEditor::open_by_tag(const QString& tag) {
@@ -244,7 +320,7 @@ void SetEditor::open_by_tag(const QString& tag) {
         QString path = reg_get_value(RegistryRoot::current_user, basedata_key,
                                      QStringLiteral("KnoPath"), value, QString());
         if (!fopen_proc(2, path)) {
-            close_at_activation_ = true;
+            abandoned_ = true;
             return;
         }
         if (!path.isEmpty() && open_saveset(path, set_)) {
@@ -254,7 +330,7 @@ void SetEditor::open_by_tag(const QString& tag) {
                              path);
         }
     } else if (tag == u"E") {
-        close_at_activation_ = true;
+        abandoned_ = true;
     } else if (tag.size() < 2) {
         set_ = new_consolidation_set();
     } else if (open_saveset(tag, set_)) {
@@ -264,23 +340,19 @@ void SetEditor::open_by_tag(const QString& tag) {
 }
 
 void SetEditor::connect_fields() {
-    const auto edit = [this](const char* name, QString ConsolidationSet::*member) {
-        connect(findChild<QLineEdit*>(QLatin1String(name)), &QLineEdit::textEdited, this,
-                [this, member](const QString& text) {
-                    set_.*member = text;
-                    mark_modified();
-                });
-    };
-    edit("Bez1", &ConsolidationSet::target_name1);
-    edit("Bez2", &ConsolidationSet::target_name2);
-    edit("t2", &ConsolidationSet::log_path);
-    edit("t3", &ConsolidationSet::stored_user);
-    edit("t4", &ConsolidationSet::stored_password);
-    for (const char* name : {"dbeg", "dend"}) {
-        QLineEdit* field = findChild<QLineEdit*>(QLatin1String(name));
-        QString ConsolidationSet::*member = qstrcmp(name, "dbeg") == 0
-                                                ? &ConsolidationSet::fiscal_year_begin
-                                                : &ConsolidationSet::fiscal_year_end;
+    for (const TextField& field : text_fields_) {
+        if (field.edit == begin_ || field.edit == end_ || !field.edit->isEnabled()) {
+            continue;
+        }
+        const auto member = field.member;
+        connect(field.edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+            set_.*member = text;
+            mark_modified();
+        });
+    }
+    for (QLineEdit* field : {begin_, end_}) {
+        QString ConsolidationSet::*member = field == begin_ ? &ConsolidationSet::fiscal_year_begin
+                                                            : &ConsolidationSet::fiscal_year_end;
         connect(field, &QLineEdit::textEdited, this, [this, member](const QString& text) {
             set_.*member = text;
             set_.cutoff_date.clear();
@@ -288,33 +360,19 @@ void SetEditor::connect_fields() {
             mark_modified();
         });
         connect(field, &QLineEdit::editingFinished, this,
-                [this, field] { leave_date_field(field, true); });
+                [this, field] { leave_date_field(field); });
     }
-    const auto flag = [this](const char* name, int ConsolidationSet::*member, bool marks) {
-        connect(findChild<QCheckBox*>(QLatin1String(name)), &QCheckBox::clicked, this,
-                [this, member, marks](bool checked) {
-                    set_.*member = checked ? 1 : 0;
-                    show_option_rules();
-                    if (marks) {
-                        mark_modified();
-                    }
-                });
-    };
-    flag("ck1", &ConsolidationSet::overwrite_target, true);
-    flag("ck2", &ConsolidationSet::log_booking_detail, true);
-    flag("ck3", &ConsolidationSet::log_account_creation, true);
-    flag("ck4", &ConsolidationSet::per_period, true);
-    flag("ck5", &ConsolidationSet::take_budget, true);
-    flag("ck6", &ConsolidationSet::store_login, true);
-    flag("ck7", &ConsolidationSet::store_password, true);
-    flag("ck8", &ConsolidationSet::write_log_file, true);
-    flag("ck9", &ConsolidationSet::show_log_window, true);
-    flag("ck10", &ConsolidationSet::store_profile, true);
-    flag("ck11", &ConsolidationSet::zero_accounts, true);
-    flag("ck12", &ConsolidationSet::zero_totals, true);
-    flag("ck13", &ConsolidationSet::zero_allocations, true);
-    flag("ck14", &ConsolidationSet::consolidate_totals, false);
-    flag("ck15", &ConsolidationSet::consolidate_allocations, false);
+    for (const FlagBox& flag : flag_boxes_) {
+        const auto member = flag.member;
+        const bool marks = flag.marks_modified;
+        connect(flag.box, &QCheckBox::clicked, this, [this, member, marks](bool checked) {
+            set_.*member = checked ? 1 : 0;
+            show_option_rules();
+            if (marks) {
+                mark_modified();
+            }
+        });
+    }
 
     connect(periodicity_, &QComboBox::activated, this, [this](int index) {
         set_.periodicity_code = periodicity_->itemData(index).toString();
@@ -343,20 +401,7 @@ void SetEditor::connect_fields() {
     });
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { show_option_rules(); });
-    const auto command = [this](const char* name, auto action) {
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, action);
-    };
-    command("cmd1", [this] { choose_target(); });
-    command("cmd2", [this] { insert_source(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) { open_row(row); });
-    command("cmd5", [this] { run(); });
-    command("cmd6", [this] { save(); });
-    command("cmd7", [this] { save_as(); });
-    command("cmd8", [this] { close(); });
-    command("cmd9", [this] { open_help(); });
-    command("cmd10", [this] { choose_log_file(); });
-    command("cmd11", [this] { new_set(); });
-    command("cmd12", [this] { show_log(); });
 }
 
 void SetEditor::mark_modified() {
@@ -364,58 +409,33 @@ void SetEditor::mark_modified() {
         return;
     }
     modified_ = true;
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(true);
+    saving_->setChecked(true);
 }
 
 void SetEditor::show_values() {
     loading_ = true;
-    const auto put = [this](const char* name, const QString& text) {
-        auto* edit = findChild<QLineEdit*>(QLatin1String(name));
+    const auto put = [](QLineEdit* edit, const QString& text) {
         if (edit->text() != text) {
             edit->setText(text);
         }
     };
-    put("Bez1", set_.target_name1);
-    put("Bez2", set_.target_name2);
-    put("dbeg", set_.fiscal_year_begin);
-    put("dend", set_.fiscal_year_end);
-    put("pertime", set_.periodicity_code);
-    put("nrper", set_.cutoff_period);
-    put("velumkey", set_.target_mandant_key);
-    put("velugkey", set_.target_fiscal_year_key);
-    put("t2", set_.log_path);
-    put("t3", set_.stored_user);
-    put("t4", set_.stored_password);
-    put("t6", set_.profile_name);
-    put("fname", file_path_);
+    for (const TextField& field : text_fields_) {
+        put(field.edit, set_.*field.member);
+    }
+    put(file_name_, file_path_);
     const int code = periodicity_->findData(set_.periodicity_code);
     periodicity_->setCurrentIndex(code);
     if (code < 0) {
         periodicity_->setEditText(set_.periodicity_text);
     }
     cutoff_->setEditText(set_.cutoff_date);
-    const auto check = [this](const char* name, int value) {
-        findChild<QCheckBox*>(QLatin1String(name))->setChecked(value != 0);
-    };
-    check("ck1", set_.overwrite_target);
-    check("ck2", set_.log_booking_detail);
-    check("ck3", set_.log_account_creation);
-    check("ck4", set_.per_period);
-    check("ck5", set_.take_budget);
-    check("ck6", set_.store_login);
-    check("ck7", set_.store_password);
-    check("ck8", set_.write_log_file);
-    check("ck9", set_.show_log_window);
-    check("ck10", set_.store_profile);
-    check("ck11", set_.zero_accounts);
-    check("ck12", set_.zero_totals);
-    check("ck13", set_.zero_allocations);
-    check("ck14", set_.consolidate_totals);
-    check("ck15", set_.consolidate_allocations);
-    findChild<QLabel*>(QStringLiteral("lkdate"))->setText(set_.last_run_date);
-    findChild<QLabel*>(QStringLiteral("lktime"))->setText(set_.last_run_time);
-    findChild<QLabel*>(QStringLiteral("lkduration"))->setText(set_.last_run_duration);
-    findChild<QLabel*>(QStringLiteral("lkstat"))->setText(set_.last_run_status);
+    for (const FlagBox& flag : flag_boxes_) {
+        flag.box->setChecked(set_.*flag.member != 0);
+    }
+    last_date_->setText(set_.last_run_date);
+    last_time_->setText(set_.last_run_time);
+    last_duration_->setText(set_.last_run_duration);
+    last_status_->setText(set_.last_run_status);
     show_rows();
     show_option_rules();
     loading_ = false;
@@ -441,18 +461,13 @@ void SetEditor::source_fields_to_row(int row, const QStringList& fields) {
 
 // The rules between the options, as the check boxes show them.
 void SetEditor::show_option_rules() {
-    const auto visible = [this](std::initializer_list<const char*> names, bool shown) {
-        for (const char* name : names) {
-            findChild<QWidget*>(QLatin1String(name))->setVisible(shown);
-        }
-    };
-    auto* zero_totals = findChild<QCheckBox*>(QStringLiteral("ck12"));
+    QCheckBox* zero_totals = box_of(&ConsolidationSet::zero_totals);
     zero_totals->setEnabled(set_.consolidate_totals != 0);
     if (set_.consolidate_totals == 0 && set_.zero_totals != 0) {
         set_.zero_totals = 0;
         zero_totals->setChecked(false);
     }
-    auto* zero_allocations = findChild<QCheckBox*>(QStringLiteral("ck13"));
+    QCheckBox* zero_allocations = box_of(&ConsolidationSet::zero_allocations);
     zero_allocations->setEnabled(set_.consolidate_allocations != 0);
     if (set_.consolidate_allocations == 0 && set_.zero_allocations != 0) {
         set_.zero_allocations = 0;
@@ -462,32 +477,31 @@ void SetEditor::show_option_rules() {
         set_.store_password = 0;
         set_.stored_user.clear();
         set_.stored_password.clear();
-        findChild<QCheckBox*>(QStringLiteral("ck7"))->setChecked(false);
-        findChild<QLineEdit*>(QStringLiteral("t3"))->clear();
-        findChild<QLineEdit*>(QStringLiteral("t4"))->clear();
+        box_of(&ConsolidationSet::store_password)->setChecked(false);
+        field_of(&ConsolidationSet::stored_user)->clear();
+        field_of(&ConsolidationSet::stored_password)->clear();
     }
     if (set_.store_password == 0 && !set_.stored_password.isEmpty()) {
         set_.stored_password.clear();
-        findChild<QLineEdit*>(QStringLiteral("t4"))->clear();
+        field_of(&ConsolidationSet::stored_password)->clear();
     }
     if (set_.store_profile == 0 && !set_.profile_name.isEmpty()) {
         set_.profile_name.clear();
-        findChild<QLineEdit*>(QStringLiteral("t6"))->clear();
+        field_of(&ConsolidationSet::profile_name)->clear();
     }
-    visible({"Label3", "t2", "cmd10"}, set_.write_log_file != 0);
-    visible({"l3", "t3", "ck7"}, set_.store_login != 0);
-    visible({"l4", "t4"}, set_.store_login != 0 && set_.store_password != 0);
-    visible({"l6", "t6"}, set_.store_profile != 0);
-    visible({"ck6"}, program_info().edition != 2);
+    set_visible(log_path_controls_, set_.write_log_file != 0);
+    set_visible(login_controls_, set_.store_login != 0);
+    set_visible(password_controls_, set_.store_login != 0 && set_.store_password != 0);
+    set_visible(profile_controls_, set_.store_profile != 0);
+    box_of(&ConsolidationSet::store_login)->setVisible(program_info().edition != 2);
 }
 
-void SetEditor::leave_date_field(QLineEdit* field, bool) {
+void SetEditor::leave_date_field(QLineEdit* field) {
     const QString text = field->text();
     if (loading_ || text.isEmpty()) {
         return;
     }
-    QString& member =
-        field->objectName() == u"dbeg" ? set_.fiscal_year_begin : set_.fiscal_year_end;
+    QString& member = field == begin_ ? set_.fiscal_year_begin : set_.fiscal_year_end;
     const auto date = parse_date_time(text);
     if (!date) {
         show_message(get_label(15, 8), Buttons::ok_only, Icon::exclamation);
@@ -558,20 +572,12 @@ bool SetEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void SetEditor::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) {
-        return;
-    }
-    if (close_at_activation_) {
-        closing_confirmed_ = true;
-        close();
-        return;
-    }
+void SetEditor::activated() {
     set_help_context(this, 100);
-    if (QWidget* field = findChild<QWidget*>(tabs_->currentIndex() == 0 ? QStringLiteral("Bez1")
-                                                                        : QStringLiteral("ck2"))) {
-        field->setFocus();
+    if (tabs_->currentIndex() == 0) {
+        first_field_->setFocus();
+    } else {
+        box_of(&ConsolidationSet::log_booking_detail)->setFocus();
     }
     show_option_rules();
 }
@@ -619,7 +625,7 @@ void SetEditor::show_set(const ConsolidationSet& set) {
     const bool was_modified = modified_;
     show_values();
     modified_ = was_modified;
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(modified_);
+    saving_->setChecked(modified_);
 }
 
 bool SetEditor::choose_set_file(QString& path) {

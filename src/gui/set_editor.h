@@ -4,6 +4,8 @@
 #include "set/consolidation_set.h"
 
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +33,11 @@ public:
     const QString& file_path() const { return file_path_; }
     bool modified() const { return modified_; }
     bool run_active() const { return run_active_; }
-    bool marked_to_close() const { return close_at_activation_; }
+    // True when the tag asked for no set ("E") or the open dialog was cancelled: the caller
+    // discards the editor without showing it.
+    bool abandoned() const { return abandoned_; }
+    // The user came to this editor: its help topic, its first field and the option rules.
+    void activated();
 
     // The commands of the right-hand column.
     void new_set();
@@ -63,7 +69,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void build();
@@ -73,7 +78,7 @@ private:
     void show_rows();
     void show_option_rules();
     void mark_modified();
-    void leave_date_field(QLineEdit* field, bool empties_cutoff);
+    void leave_date_field(QLineEdit* field);
     void fill_cutoff_list();
     void cutoff_chosen(int index);
     void choose_log_file();
@@ -83,6 +88,14 @@ private:
     QString sets_folder(bool with_default) const;
     void source_fields_to_row(int row, const QStringList& fields);
     void debug_trace(const char* text) const;
+    QCheckBox* box_of(int ConsolidationSet::*member) const;
+    QLineEdit* field_of(QString ConsolidationSet::*member) const;
+    QCheckBox* flag_box(QWidget* parent, const char* name, const QString& text,
+                        int ConsolidationSet::*member, bool marks_modified = true);
+    QLineEdit* text_field(QWidget* parent, const char* name, QString ConsolidationSet::*member,
+                          int max_length = 0);
+    QPushButton* command(QWidget* parent, const char* name, const QString& text,
+                         std::function<void()> action);
     void enable_during_run(bool enabled);
     void close_host_window();
 
@@ -90,11 +103,39 @@ private:
     QString file_path_;
     bool modified_ = false;
     bool loading_ = false;
-    bool close_at_activation_ = false;
+    bool abandoned_ = false;
     bool closing_confirmed_ = false;
     bool run_active_ = false;
     bool close_after_run_ = false;
 
+    // The controls, made once by build(); their object names are the designer names the label
+    // file and the tests use.
+    struct TextField {
+        QLineEdit* edit;
+        QString ConsolidationSet::*member;
+    };
+    struct FlagBox {
+        QCheckBox* box;
+        int ConsolidationSet::*member;
+        bool marks_modified;
+    };
+    std::vector<TextField> text_fields_;
+    std::vector<FlagBox> flag_boxes_;
+    QLineEdit* first_field_ = nullptr;
+    QLineEdit* begin_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QLineEdit* file_name_ = nullptr;
+    QCheckBox* saving_ = nullptr;
+    QLabel* last_date_ = nullptr;
+    QLabel* last_time_ = nullptr;
+    QLabel* last_duration_ = nullptr;
+    QLabel* last_status_ = nullptr;
+    std::vector<QWidget*> log_path_controls_;
+    std::vector<QWidget*> login_controls_;
+    std::vector<QWidget*> password_controls_;
+    std::vector<QWidget*> profile_controls_;
+    std::vector<QWidget*> diagnostic_controls_;
+    std::vector<QPushButton*> commands_blocked_during_run_;
     QTabWidget* tabs_ = nullptr;
     QTableWidget* grid_ = nullptr;
     MultiColumnCombo* periodicity_ = nullptr;

@@ -65,9 +65,7 @@ QString SetEditor::sets_folder(bool with_default) const {
 }
 
 void SetEditor::debug_trace(const char* text) const {
-    QString value;
-    if (reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value,
-                      0) == u"99") {
+    if (debug_setting() == u"99") {
         show_message(QString::fromUtf8(text));
     }
 }
@@ -81,7 +79,7 @@ bool SetEditor::write_to(const QString& path, bool replace_whole) {
     }
     note_recent(path);
     modified_ = false;
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(false);
+    saving_->setChecked(false);
     return true;
 }
 
@@ -116,7 +114,7 @@ void SetEditor::new_set() {
     set_.stored_password.clear();
     show_values();
     modified_ = false;
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(false);
+    saving_->setChecked(false);
 }
 
 bool SetEditor::save() {
@@ -216,10 +214,8 @@ void SetEditor::open_help() {
 
 void SetEditor::enable_during_run(bool enabled) {
     tabs_->setEnabled(enabled);
-    for (const char* name : {"cmd1", "cmd2", "cmd5", "cmd6", "cmd7", "cmd10", "cmd11"}) {
-        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) {
-            button->setEnabled(enabled);
-        }
+    for (QPushButton* command : commands_blocked_during_run_) {
+        command->setEnabled(enabled);
     }
 }
 
@@ -240,7 +236,7 @@ void SetEditor::run() {
     run_consolidation(set_, file_path_, modified_, *this);
     run_active_ = false;
     enable_during_run(true);
-    findChild<QCheckBox*>(QStringLiteral("sflag"))->setChecked(modified_);
+    saving_->setChecked(modified_);
     if (stop_came_from_signal()) {
         QCoreApplication::exit(exit_code_after_stop_signal);
         return;
@@ -274,12 +270,11 @@ void SetEditor::show_log() {
 
 bool SetEditor::login_preamble() {
     ServerSession& session = server_session();
-    session.login_user = set_.store_login == 1 ? set_.stored_user : QString();
-    session.login_password =
-        set_.store_login == 1 && set_.store_password == 1 ? set_.stored_password : QString();
-    QString profile = set_.store_profile == 1 ? set_.profile_name : QString();
+    SetLogin login = login_of(set_);
+    session.login_user = login.user;
+    session.login_password = login.password;
     if (server_login(session.login_user, session.login_password,
-                     static_cast<qint16>(set_.store_profile), &profile)) {
+                     static_cast<qint16>(set_.store_profile), &login.profile)) {
         set_pointer(0);
         return false;
     }
@@ -293,12 +288,7 @@ bool SetEditor::login_preamble() {
     if (name != set_.profile_name) {
         set_.profile_name = name;
     }
-    if (set_.store_login == 1) {
-        set_.stored_user = session.login_user;
-        if (set_.store_password == 1) {
-            take_stored_password(set_, session.login_password);
-        }
-    }
+    take_login(set_, session.login_user, session.login_password);
     remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("LastLogName"),
                      session.login_user);
     return true;
@@ -311,7 +301,7 @@ void SetEditor::choose_target() {
             return;
         }
         ServerSession& session = server_session();
-        AutomationObject& server = velusvr(QStringLiteral("1"));
+        AutomationObject& server = velusvr(ServerSlot::session);
         qint32 count = 0;
         require_success(server.call(QStringLiteral("create_man_ds"), count, QString(), QString()),
                         QStringLiteral("create_man_ds"));
@@ -383,9 +373,7 @@ void SetEditor::insert_source() {
     mark_modified();
     set_current_row(row);
     QStringList fields = source.fields();
-    QString value;
-    const QString level =
-        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    const QString level = debug_setting();
     bool keep = false;
     bool changed = false;
     ServerSession& s = server_session();
@@ -408,13 +396,11 @@ void SetEditor::open_row(int row) {
         return;
     }
     QStringList fields = set_.source_mandants[static_cast<std::size_t>(row)].fields();
-    QString value;
-    const QString level =
-        reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("debug"), value, 0);
+    const QString level = debug_setting();
     ServerSession& session = server_session();
-    session.login_user = set_.store_login == 1 ? set_.stored_user : QString();
-    session.login_password =
-        set_.store_login == 1 && set_.store_password == 1 ? set_.stored_password : QString();
+    const SetLogin login = login_of(set_);
+    session.login_user = login.user;
+    session.login_password = login.password;
     bool keep = false;
     bool changed = false;
     open_bab_det(

@@ -3,6 +3,7 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "gui/apply_labels.h"
+#include "gui/form_controls.h"
 #include "gui/form_position_widgets.h"
 #include "gui/multi_column_combo.h"
 #include "platform/front_end.h"
@@ -26,18 +27,8 @@ namespace {
 const QString misfit_style = QStringLiteral("color: red; background-color: #FFC080");
 const QString fit_style = QStringLiteral("color: red");
 
-QString periodicity_of_letter(const QString& letter) {
-    return periodicity_label(letter);
-}
-
 int flag_of(const QString& field) {
     return field.trimmed().isEmpty() ? 0 : field.trimmed().toInt();
-}
-
-template <typename T> T* named(QWidget* parent, const char* name, T* widget) {
-    widget->setParent(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 } // namespace
@@ -59,30 +50,27 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     basis_->setReadOnly(true);
     basis_->setStyleSheet(fit_style);
     layout->addWidget(basis_, 1, 1, 1, 2);
-    auto* centres =
-        named(this, "ck2", new QCheckBox(QStringLiteral("Kostenstellen konsolidieren")));
-    auto* combine =
-        named(this, "ck4", new QCheckBox(QStringLiteral("Kostenstellen zusamenfassen")));
-    auto* account_label =
-        named(this, "ktnrlab",
-              new QLabel(QStringLiteral("Kontonummer der zusammengefassten Kostenstellen")));
-    account_ = named(this, "ktnr", new QLineEdit);
+    centres_ = check_box(this, "ck2", QStringLiteral("Kostenstellen konsolidieren"));
+    combine_ = check_box(this, "ck4", QStringLiteral("Kostenstellen zusamenfassen"));
+    account_label_ =
+        label(this, "ktnrlab", QStringLiteral("Kontonummer der zusammengefassten Kostenstellen"));
+    account_ = text_box(this, "ktnr");
     account_->setAlignment(Qt::AlignRight);
-    auto* objects = named(this, "ck3", new QCheckBox(QStringLiteral("Kostenträger konsolidieren")));
-    layout->addWidget(centres, 2, 0, 1, 3);
-    layout->addWidget(combine, 3, 0, 1, 3);
-    layout->addWidget(account_label, 4, 0, 1, 2);
+    objects_ = check_box(this, "ck3", QStringLiteral("Kostenträger konsolidieren"));
+    layout->addWidget(centres_, 2, 0, 1, 3);
+    layout->addWidget(combine_, 3, 0, 1, 3);
+    layout->addWidget(account_label_, 4, 0, 1, 2);
     layout->addWidget(account_, 4, 2);
-    layout->addWidget(objects, 5, 0, 1, 3);
+    layout->addWidget(objects_, 5, 0, 1, 3);
     auto* booking = new QGroupBox(this);
     auto* b = new QGridLayout(booking);
     b->addWidget(named(booking, "Label2", new QLabel(QStringLiteral("Buchungstext"))), 0, 0);
     text_ = named(booking, "Text1",
                   new QLineEdit(QStringLiteral("Buchungstext der Konsolidierungsbuchung")));
     b->addWidget(text_, 0, 1);
-    auto* in_text =
-        named(booking, "ck1", new QCheckBox(QStringLiteral("Mandant in Buchugstext aufnehmen")));
-    b->addWidget(in_text, 1, 0, 1, 2);
+    mandant_in_text_ =
+        check_box(booking, "ck1", QStringLiteral("Mandant in Buchugstext aufnehmen"));
+    b->addWidget(mandant_in_text_, 1, 0, 1, 2);
     b->addWidget(named(booking, "Label3", new QLabel(QStringLiteral("Beispiel"))), 2, 0);
     example_ = named(booking, "Text2", new QLineEdit);
     example_->setReadOnly(true);
@@ -96,11 +84,11 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     layout->addWidget(cancel, 1, 3);
     bab_key_ = named(this, "babkey", new QLineEdit);
     design_key_ = named(this, "deskey", new QLineEdit);
-    auto* mandant = named(this, "velumnd", new QLineEdit);
+    mandant_ = text_box(this, "velumnd");
     saved_ = named(this, "savchk", new QCheckBox(QStringLiteral("Saving")));
     const bool diagnostic = diagnostic_level == u"98" || diagnostic_level == u"99";
     for (QWidget* hidden :
-         std::initializer_list<QWidget*>{bab_key_, design_key_, mandant, saved_}) {
+         std::initializer_list<QWidget*>{bab_key_, design_key_, mandant_, saved_}) {
         hidden->setEnabled(false);
         hidden->setVisible(diagnostic);
         layout->addWidget(hidden, 7, layout->columnCount());
@@ -109,7 +97,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     babs_->set_column_hidden(3, !diagnostic);
 
     connect(babs_, &QComboBox::activated, this, &SourceDetailsDialog::bab_picked);
-    connect(in_text, &QCheckBox::clicked, this, [this] {
+    connect(mandant_in_text_, &QCheckBox::clicked, this, [this] {
         mark_changed();
         update_example();
     });
@@ -126,20 +114,20 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
             account_on_entry_ = account_->text();
         }
     });
-    connect(centres, &QCheckBox::clicked, this, [this, combine](bool checked) {
+    connect(centres_, &QCheckBox::clicked, this, [this](bool checked) {
         mark_changed();
-        combine->setVisible(checked);
+        combine_->setVisible(checked);
         if (!checked) {
-            combine->setChecked(false);
+            combine_->setChecked(false);
             account_->hide();
-            findChild<QLabel*>(QStringLiteral("ktnrlab"))->hide();
+            account_label_->hide();
         }
     });
-    connect(objects, &QCheckBox::clicked, this, &SourceDetailsDialog::mark_changed);
-    connect(combine, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(objects_, &QCheckBox::clicked, this, &SourceDetailsDialog::mark_changed);
+    connect(combine_, &QCheckBox::clicked, this, [this](bool checked) {
         mark_changed();
         account_->setVisible(checked);
-        findChild<QLabel*>(QStringLiteral("ktnrlab"))->setVisible(checked);
+        account_label_->setVisible(checked);
     });
     connect(ok_, &QPushButton::clicked, this, &SourceDetailsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -183,17 +171,15 @@ void SourceDetailsDialog::show_fields(const QStringList& f, const QStringList& b
     }
     check_bab(bab_key_->text(), false);
     setWindowTitle(windowTitle() + u' ' + f.value(0) + u' ' + f.value(1));
-    findChild<QLineEdit*>(QStringLiteral("velumnd"))->setText(f.value(0));
-    auto* centres = findChild<QCheckBox*>(QStringLiteral("ck2"));
-    auto* combine = findChild<QCheckBox*>(QStringLiteral("ck4"));
-    findChild<QCheckBox*>(QStringLiteral("ck1"))->setChecked(flag_of(f.value(6)) != 0);
-    centres->setChecked(flag_of(f.value(7)) != 0);
-    findChild<QCheckBox*>(QStringLiteral("ck3"))->setChecked(flag_of(f.value(8)) != 0);
-    const bool combined_shown = centres->isChecked() || flag_of(f.value(9)) != 0;
-    combine->setVisible(combined_shown);
-    combine->setChecked(combined_shown && flag_of(f.value(9)) != 0);
+    mandant_->setText(f.value(0));
+    mandant_in_text_->setChecked(flag_of(f.value(6)) != 0);
+    centres_->setChecked(flag_of(f.value(7)) != 0);
+    objects_->setChecked(flag_of(f.value(8)) != 0);
+    const bool combined_shown = centres_->isChecked() || flag_of(f.value(9)) != 0;
+    combine_->setVisible(combined_shown);
+    combine_->setChecked(combined_shown && flag_of(f.value(9)) != 0);
     account_->setVisible(combined_shown);
-    findChild<QLabel*>(QStringLiteral("ktnrlab"))->setVisible(combined_shown);
+    account_label_->setVisible(combined_shown);
     text_->setText(f.value(10).isEmpty() ? get_label(9, 14) : f.value(10));
     update_example();
     if (!f.value(2).isEmpty()) {
@@ -220,11 +206,11 @@ void SourceDetailsDialog::check_bab(const QString& key, bool picked) {
         return;
     }
     basis_->setStyleSheet(fit_style);
-    basis_->setText(periodicity_of_letter(letter));
+    basis_->setText(periodicity_label(letter));
     if (!picked) {
         read_vts(design_key_->text().isEmpty() ? key : design_key_->text(), mask, letter, number1,
                  number2, failed);
-        basis_->setText(periodicity_of_letter(letter));
+        basis_->setText(periodicity_label(letter));
     }
     ok_->setEnabled(true);
 }
@@ -237,14 +223,13 @@ void SourceDetailsDialog::bab_picked(int index) {
 }
 
 void SourceDetailsDialog::update_example() {
-    const bool with_mandant = findChild<QCheckBox*>(QStringLiteral("ck1"))->isChecked();
-    example_->setText(with_mandant ? text_->text() + QStringLiteral(" - ") + mandant_text_
-                                   : text_->text());
+    example_->setText(mandant_in_text_->isChecked()
+                          ? text_->text() + QStringLiteral(" - ") + mandant_text_
+                          : text_->text());
 }
 
 void SourceDetailsDialog::confirm() {
-    if (findChild<QCheckBox*>(QStringLiteral("ck4"))->isChecked() &&
-        account_->text().trimmed().isEmpty()) {
+    if (combine_->isChecked() && account_->text().trimmed().isEmpty()) {
         show_message(get_label(17, 4) + u'\n' + get_label(17, 5), Buttons::ok_only,
                      Icon::exclamation);
         account_->setFocus();
@@ -262,16 +247,15 @@ QStringList SourceDetailsDialog::fields_after_ok(QStringList f) const {
     while (f.size() < 14) {
         f << QString();
     }
-    const auto state = [this](const char* name) {
-        return findChild<QCheckBox*>(QLatin1String(name))->isChecked() ? QStringLiteral("1")
-                                                                       : QStringLiteral("0");
+    const auto state = [](const QCheckBox* box) {
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     };
     f[2] = babs_->currentText();
     f[5] = bab_key_->text();
-    f[6] = state("ck1");
-    f[7] = state("ck2");
-    f[8] = state("ck3");
-    f[9] = state("ck4");
+    f[6] = state(mandant_in_text_);
+    f[7] = state(centres_);
+    f[8] = state(objects_);
+    f[9] = state(combine_);
     f[10] = text_->text();
     f[11] = design_key_->text();
     f[12] = account_->text();
@@ -311,7 +295,7 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         if (!open_vts_dataset(count)) {
             return;
         }
-        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        AutomationObject& master_data = velusvr(ServerSlot::master_data);
         if (count == 0) {
             // Cancel drops a row that would go without a BAB; OK keeps the row as it is.
             if (front_end().message_box({QStringLiteral("\nKeine BAB's vorhanden !\n"),

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,12 @@ private:
     QString mandant_text_;
     MultiColumnCombo* babs_;
     QLineEdit* basis_;
+    QCheckBox* centres_;
+    QCheckBox* combine_;
+    QLabel* account_label_;
+    QCheckBox* objects_;
+    QCheckBox* mandant_in_text_;
+    QLineEdit* mandant_;
     QLineEdit* text_;
     QLineEdit* example_;
     QLineEdit* account_;

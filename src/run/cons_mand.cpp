@@ -88,7 +88,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
             ret = false;
             return;
         }
-        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        AutomationObject& master_data = velusvr(ServerSlot::master_data);
 
         const QString mandant_line = get_label(19, 4) + u' ' + source.mandant_text;
         const QString bab_line = get_label(18, 6) + u' ' + source.bab_text;

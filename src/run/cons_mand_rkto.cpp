@@ -31,7 +31,7 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
             ret = false;
             return;
         }
-        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        AutomationObject& master_data = velusvr(ServerSlot::master_data);
 
         const QString path = temp_file_path(sibling_file_name(value_file, QStringLiteral("2")));
         QFile::remove(path);

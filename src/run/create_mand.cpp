@@ -43,8 +43,8 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
             ret = vb_false;
             return;
         }
-        check_velusvr(QStringLiteral("1"));
-        AutomationObject& server = velusvr(QStringLiteral("1"));
+        check_velusvr(ServerSlot::session);
+        AutomationObject& server = velusvr(ServerSlot::session);
 
         bool keep_mandant = false;
         if (mode == create_mand_lookup) {

@@ -195,18 +195,12 @@ void Run::lock_run() {
 
 bool Run::login() {
     ServerSession& session = server_session();
-    session.login_user = s_.store_login != 0 ? s_.stored_user : QString();
-    session.login_password =
-        s_.store_login != 0 && s_.store_password != 0 ? s_.stored_password : QString();
-    QString profile = s_.store_profile != 0 ? s_.profile_name : QString();
+    SetLogin login = login_of(s_);
+    session.login_user = login.user;
+    session.login_password = login.password;
     const bool failed = server_login(session.login_user, session.login_password,
-                                     static_cast<qint16>(s_.store_profile), &profile);
-    if (s_.store_login != 0 && session.login_user != s_.stored_user) {
-        s_.stored_user = session.login_user;
-        modified_ = true;
-    }
-    if (s_.store_login != 0 && s_.store_password != 0 &&
-        take_stored_password(s_, session.login_password)) {
+                                     static_cast<qint16>(s_.store_profile), &login.profile);
+    if (take_login(s_, session.login_user, session.login_password)) {
         modified_ = true;
     }
     return !failed;

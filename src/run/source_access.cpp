@@ -11,13 +11,13 @@ bool open_source_mandant(QString& login, QString& password, const QString& man_k
     if (!server_session().logged_in && server_login(login, password)) {
         return false;
     }
-    check_velusvr(QStringLiteral("1"));
-    AutomationObject& server = velusvr(QStringLiteral("1"));
+    check_velusvr(ServerSlot::session);
+    AutomationObject& server = velusvr(ServerSlot::session);
     require_success(server.call(QStringLiteral("set_act_man"), man_key),
                     QStringLiteral("set_act_man"));
     require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
                     QStringLiteral("set_act_byr"));
-    check_velusvr(QStringLiteral("2"));
+    check_velusvr(ServerSlot::master_data);
     return true;
 }
 

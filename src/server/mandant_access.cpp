@@ -9,7 +9,7 @@ namespace velukons {
 
 bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
     try {
-        AutomationObject& server = velusvr(QStringLiteral("1"));
+        AutomationObject& server = velusvr(ServerSlot::session);
         qint16 rc = server.call(QStringLiteral("set_act_man"), man_key);
         if (rc != 0) {
             velu_error(QStringLiteral("act_man"), rc);
@@ -28,8 +28,9 @@ bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
 }
 
 bool open_vts_dataset(qint32& count) {
-    check_velusvr(QStringLiteral("2"));
-    const qint16 rc = velusvr(QStringLiteral("2")).call(QStringLiteral("create_vts_ds"), count, 1);
+    check_velusvr(ServerSlot::master_data);
+    const qint16 rc =
+        velusvr(ServerSlot::master_data).call(QStringLiteral("create_vts_ds"), count, 1);
     if (rc != 0) {
         velu_error(QStringLiteral("create_vts_ds"), rc);
         return false;
@@ -40,13 +41,13 @@ bool open_vts_dataset(qint32& count) {
 void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,
               qint32& number2, bool& failed) {
     try {
-        check_velusvr(QStringLiteral("1"));
+        check_velusvr(ServerSlot::session);
         qint32 count = 0;
         if (!open_vts_dataset(count)) {
             failed = true;
             return;
         }
-        AutomationObject& master_data = velusvr(QStringLiteral("2"));
+        AutomationObject& master_data = velusvr(ServerSlot::master_data);
         failed = true;
         qint32 row = 0;
         QString key = bab_key;

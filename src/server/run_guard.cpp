@@ -48,11 +48,11 @@ RunLockResult MandantRunLock::acquire(const QString& man_key) {
     if (key.isEmpty() || keys_.contains(key)) {
         return RunLockResult::acquired;
     }
-    check_velusvr(QStringLiteral("1"));
+    check_velusvr(ServerSlot::session);
     QString holder(200, u' ');
     qint16 rc = 0;
     try {
-        rc = velusvr(QStringLiteral("1")).call(QStringLiteral("lock_man_run"), key, holder);
+        rc = velusvr(ServerSlot::session).call(QStringLiteral("lock_man_run"), key, holder);
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return RunLockResult::acquired;
@@ -77,7 +77,7 @@ void MandantRunLock::release_all() {
     // Releasing can only fail with the connection, and the lock ends with the connection too.
     for (const QString& key : std::as_const(keys_)) {
         try {
-            velusvr(QStringLiteral("1")).call(QStringLiteral("unlock_man_run"), key);
+            velusvr(ServerSlot::session).call(QStringLiteral("unlock_man_run"), key);
         } catch (const RunTimeError&) {
         }
     }
@@ -85,10 +85,10 @@ void MandantRunLock::release_all() {
 }
 
 bool commit_server_writes() {
-    check_velusvr(QStringLiteral("1"));
+    check_velusvr(ServerSlot::session);
     qint16 rc = 0;
     try {
-        rc = velusvr(QStringLiteral("1")).call(QStringLiteral("commit_writes"));
+        rc = velusvr(ServerSlot::session).call(QStringLiteral("commit_writes"));
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return true;

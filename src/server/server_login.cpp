@@ -17,7 +17,7 @@ constexpr qint16 failed_code = -1;
 constexpr int max_refused_logins = 3;
 
 AutomationObject& main_object() {
-    return velusvr(QStringLiteral("1"));
+    return velusvr(ServerSlot::session);
 }
 
 // Reads the active profile into name; here only -1 counts as failure.
@@ -144,7 +144,7 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
         show_wait_msg(true, get_label(19, 13) + u' ' + product + u' ' + get_label(19, 14),
                       get_label(16, 13));
         session.logged_in = false;
-        check_velusvr(QStringLiteral("1"));
+        check_velusvr(ServerSlot::session);
         if (check_veluces(use_profile, profile)) {
             show_wait_msg(false);
             return true;

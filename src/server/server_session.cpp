@@ -9,13 +9,8 @@ namespace {
 const std::array<const char*, slot_count> progids = {"Velu.Server", "Velu.Server2", "Velu.Server3",
                                                      "Velu.Server4", "Velu.Server5"};
 
-int index_of(const QString& slot) {
-    bool ok = false;
-    const int number = slot.trimmed().toInt(&ok);
-    if (!ok || number < 1 || number > slot_count) {
-        raise_error(error_number::subscript_out_of_range, QStringLiteral("velukons.velusvr"));
-    }
-    return number - 1;
+std::size_t index_of(ServerSlot slot) {
+    return static_cast<std::size_t>(slot) - 1;
 }
 
 } // namespace
@@ -25,20 +20,19 @@ ServerSession& server_session() {
     return session;
 }
 
-AutomationObject& velusvr(const QString& slot) {
-    const auto& object = server_session().objects[static_cast<std::size_t>(index_of(slot))];
+AutomationObject& velusvr(ServerSlot slot) {
+    const auto& object = server_session().objects[index_of(slot)];
     if (!object) {
         raise_error(error_number::object_not_set, QStringLiteral("velukons.velusvr"));
     }
     return *object;
 }
 
-void check_velusvr(const QString& slot) {
+void check_velusvr(ServerSlot slot) {
     try {
-        auto& object = server_session().objects[static_cast<std::size_t>(index_of(slot))];
+        auto& object = server_session().objects[index_of(slot)];
         if (!object) {
-            object =
-                create_object(QLatin1String(progids[static_cast<std::size_t>(index_of(slot))]));
+            object = create_object(QLatin1String(progids[index_of(slot)]));
         }
     } catch (...) {
         show_error(QStringLiteral("check_velusvr"), current_exception_as_run_time_error());

@@ -12,6 +12,16 @@ namespace velukons {
 
 inline constexpr int slot_count = 5;
 
+// The server objects by what the program uses them for. Only the session slot logs in and holds
+// the active Mandant and fiscal year; the others act under its login.
+enum class ServerSlot {
+    session = 1,     // profile, login, errors, Mandanten, fiscal years, the active ones
+    master_data = 2, // BAB, BAB lines, accounts, charts of accounts, VTS; creates accounts
+    bookings = 3,    // raw bookings
+    spare4 = 4,      // created on request, never called
+    spare5 = 5,
+};
+
 struct ServerSession {
     std::array<std::unique_ptr<AutomationObject>, slot_count> objects;
     bool logged_in = false;
@@ -25,11 +35,11 @@ struct ServerSession {
 
 ServerSession& server_session();
 
-// The object of slot "1" to "5"; run-time error 91 when it has not been created.
-AutomationObject& velusvr(const QString& slot);
+// The slot's object; run-time error 91 when it has not been created.
+AutomationObject& velusvr(ServerSlot slot);
 
 // Creates the slot's object by its ProgID unless it exists; a failure shows the error box.
-void check_velusvr(const QString& slot);
+void check_velusvr(ServerSlot slot);
 // Releases every created slot, 5 down to 1.
 void del_velusvr();
 

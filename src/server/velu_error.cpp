@@ -11,11 +11,11 @@ void velu_error(const QString& operation, qint16 rc) {
     Q_UNUSED(operation)
     Q_UNUSED(rc)
     try {
-        check_velusvr(QStringLiteral("1"));
+        check_velusvr(ServerSlot::session);
         QString message(250, u' ');
         QString detail(250, u' ');
         QString code(20, u' ');
-        const qint16 r = velusvr(QStringLiteral("1"))
+        const qint16 r = velusvr(ServerSlot::session)
                              .call(QStringLiteral("get_last_error"), message, detail, code);
         if (r != 0) {
             show_message(QStringLiteral("VELUDA OLE-Server Fehler !\n\n"
@@ -35,11 +35,11 @@ void velu_error(const QString& operation, qint16 rc) {
 
 QString server_explanation() {
     try {
-        check_velusvr(QStringLiteral("1"));
+        check_velusvr(ServerSlot::session);
         QString message(250, u' ');
         QString detail(250, u' ');
         QString code(20, u' ');
-        if (velusvr(QStringLiteral("1"))
+        if (velusvr(ServerSlot::session)
                 .call(QStringLiteral("get_last_error"), message, detail, code) == 0) {
             return message.trimmed();
         }

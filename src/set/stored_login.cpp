@@ -20,4 +20,33 @@ bool take_stored_password(ConsolidationSet& set, const QString& password) {
     return true;
 }
 
+SetLogin login_of(const ConsolidationSet& set) {
+    SetLogin login;
+    if (set.store_login != 0) {
+        login.user = set.stored_user;
+        if (set.store_password != 0) {
+            login.password = set.stored_password;
+        }
+    }
+    if (set.store_profile != 0) {
+        login.profile = set.profile_name;
+    }
+    return login;
+}
+
+bool take_login(ConsolidationSet& set, const QString& user, const QString& password) {
+    if (set.store_login == 0) {
+        return false;
+    }
+    bool changed = false;
+    if (user != set.stored_user) {
+        set.stored_user = user;
+        changed = true;
+    }
+    if (set.store_password != 0 && take_stored_password(set, password)) {
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace velukons

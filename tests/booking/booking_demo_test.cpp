@@ -74,7 +74,7 @@ TEST_F(BookingDemo, EveryAccountAndQuarterHoldsTheSumOfItsValueRecords) {
     }
     ASSERT_FALSE(expected.empty());
 
-    velusvr("1").call("Logout"); // commits the last group of bookings
+    velusvr(ServerSlot::session).call("Logout"); // commits the last group of bookings
     veluserver::ConnectionSpec connection;
     connection.path = folder_.filePath("velu.db");
     veluserver::ServerDatabase db(connection);

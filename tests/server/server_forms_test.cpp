@@ -99,7 +99,7 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         server_session().logged_in = true;
-        check_velusvr("1");
+        check_velusvr(ServerSlot::session);
     }
     void answer_mandant(const QString& key, const QString& name) {
         server_.answer("get_man_info", 0, {{2, key}, {4, name}});

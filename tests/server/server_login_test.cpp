@@ -167,8 +167,8 @@ TEST_F(ServerLogin, TheSameProfileWhileLoggedInDoesNothing) {
 TEST_F(ServerLogin, AnotherProfileLogsOutReleasesEverySlotAndConnectsAnew) {
     server_.answer("get_ces_count", 80);
     ASSERT_FALSE(login());
-    check_velusvr("2");
-    check_velusvr("3");
+    check_velusvr(ServerSlot::master_data);
+    check_velusvr(ServerSlot::bookings);
     server_.answer("get_act_ces", 0, {{1, QStringLiteral("Zentrale")}});
     server_.answer("get_ces_count", 0, {{1, qint32{2}}});
     server_.answer("get_act_ces", 0, {{1, QStringLiteral("Archiv")}});
@@ -184,7 +184,7 @@ TEST_F(ServerLogin, AnotherProfileLogsOutReleasesEverySlotAndConnectsAnew) {
 }
 
 TEST_F(ServerLogin, AServerThatCannotExplainItselfEndsTheProgram) {
-    check_velusvr("1");
+    check_velusvr(ServerSlot::session);
     server_.answer("get_last_error", 5);
     EXPECT_THROW(velu_error("man_count", 1004), ProgramEnded);
     ASSERT_EQ(front_end_->messages.size(), 1u);
@@ -204,7 +204,7 @@ TEST_F(ServerLogin, AMissingServerIsReportedByTheRoutineThatNeedsIt) {
 }
 
 TEST_F(ServerLogin, MandantAndFiscalYearAreActivatedTogether) {
-    check_velusvr("1");
+    check_velusvr(ServerSlot::session);
     EXPECT_FALSE(set_act_man_byr("1", "2"));
     server_.answer("set_act_byr", 1004);
     EXPECT_TRUE(set_act_man_byr("1", "9"));

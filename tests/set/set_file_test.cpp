@@ -277,5 +277,41 @@ TEST_F(SetFile, APasswordTheSetWouldChangeIsRefusedWithAMessage) {
     }
 }
 
+// The editor and the run start from the same login and take back the same: what the set keeps
+// where its flags say it keeps it.
+TEST_F(SetFile, TheSetsLoginFollowsItsFlags) {
+    struct Case {
+        int store_login;
+        int store_password;
+        int store_profile;
+        const char* user;
+        const char* password;
+        const char* profile;
+    };
+    for (const Case& c :
+         {Case{0, 1, 0, "", "", ""}, Case{1, 0, 1, "anna", "", "Zentrale"},
+          Case{1, 1, 0, "anna", "geheim", ""}, Case{2, 2, 2, "anna", "geheim", "Zentrale"}}) {
+        SCOPED_TRACE(c.store_login * 100 + c.store_password * 10 + c.store_profile);
+        ConsolidationSet set;
+        set.store_login = c.store_login;
+        set.store_password = c.store_password;
+        set.store_profile = c.store_profile;
+        set.stored_user = "anna";
+        set.stored_password = "geheim";
+        set.profile_name = "Zentrale";
+        const SetLogin login = login_of(set);
+        EXPECT_EQ(login.user, c.user);
+        EXPECT_EQ(login.password, c.password);
+        EXPECT_EQ(login.profile, c.profile);
+
+        const bool keeps_login = c.store_login != 0;
+        const bool keeps_password = keeps_login && c.store_password != 0;
+        EXPECT_EQ(take_login(set, "bert", "neu"), keeps_login);
+        EXPECT_EQ(set.stored_user, keeps_login ? "bert" : "anna");
+        EXPECT_EQ(set.stored_password, keeps_password ? "neu" : "geheim");
+        EXPECT_FALSE(take_login(set, set.stored_user, set.stored_password));
+    }
+}
+
 } // namespace
 } // namespace velukons

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         server_session().logged_in = true;
-        check_velusvr("1");
+        check_velusvr(ServerSlot::session);
         server_.answer("create_vts_ds", 0, {{1, qint32{2}}});
         bab("1_20_2", "BAB Quartal", 20);
         bab("1_10_1", "BAB Monat", 10);
@@ -131,7 +131,7 @@ TEST_F(SourceDetails, TheExampleShowsTheMandantWhenAsked) {
 TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {
     server_session() = ServerSession();
     server_session().logged_in = true;
-    check_velusvr("1");
+    check_velusvr(ServerSlot::session);
     testing::FakeServer empty;
     QStringList fields = SourceMandant::from_fields({"1 / Nordwerk"}).fields();
     QString user, password, profile;
@@ -145,7 +145,7 @@ TEST(SourceDetailsWithoutBab, CancelDropsTheRowOkKeepsIt) {
         testing::FakeServer server;
         testing::ScopedScriptedFrontEnd front_end;
         server_session().logged_in = true;
-        check_velusvr("1");
+        check_velusvr(ServerSlot::session);
         server.answer("create_vts_ds", 0, {{1, qint32{0}}});
         front_end->queue_answer(answer);
         QStringList fields{"1 / A", "", "", "1", "2"};

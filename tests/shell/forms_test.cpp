@@ -5,6 +5,7 @@
 #include "gui/apply_labels.h"
 #include "gui/form_position_widgets.h"
 #include "gui/main_window.h"
+#include "gui/set_editor.h"
 #include "gui/text_selection.h"
 #include "scripted_front_end.h"
 #include "test_environment.h"
@@ -98,19 +99,15 @@ TEST_F(Forms, RecentFilesShowInTheMenu) {
 TEST_F(Forms, AMissingRecentFileIsReportedAndKept) {
     MainWindow window;
     window.note_recent_file(registry_.path("gone.kno"));
-    QString requested;
-    QObject::connect(&window, &MainWindow::set_editor_requested,
-                     [&requested](const QString& tag) { requested = tag; });
     action(&window, "rc(1)")->trigger();
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(window.tag().isEmpty());
     ASSERT_EQ(front_end_->messages.size(), 1u);
     EXPECT_EQ(front_end_->messages[0].text, "L23/1");
 
     testing::write_file(registry_.path("there.kno"), "");
     window.note_recent_file(registry_.path("there.kno"));
     action(&window, "rc(1)")->trigger();
-    EXPECT_EQ(requested, registry_.path("there.kno"));
-    EXPECT_EQ(window.tag(), requested);
+    EXPECT_EQ(window.tag(), registry_.path("there.kno"));
 }
 
 TEST_F(Forms, NewAndOpenTravelInTheTag) {
@@ -207,6 +204,23 @@ TEST_F(Forms, TileCascadesTheChildWindows) {
     action(&window, "whor")->trigger();
     EXPECT_EQ(frames[0]->x(), frames[1]->x());
     EXPECT_LT(frames[0]->y(), frames[1]->y());
+}
+
+// Inside the work area the top-level window stays active; an editor learns from its subwindow
+// that the user came to it.
+TEST_F(Forms, AnEditorTakesItsActivationFromItsSubwindow) {
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    action(&window, "file5")->trigger();
+    action(&window, "file5")->trigger();
+    const QList<QMdiSubWindow*> frames = window.work_area()->subWindowList();
+    ASSERT_EQ(frames.size(), 2);
+    auto* first = qobject_cast<SetEditor*>(frames[0]->widget());
+    ASSERT_NE(first, nullptr);
+    first->setProperty("helpContext", QVariant());
+    window.work_area()->setActiveSubWindow(frames[0]);
+    EXPECT_EQ(first->property("helpContext").toInt(), 100);
 }
 
 TEST_F(Forms, HelpContextGoesToVisibleControlsThatTakeTheFocus) {

@@ -21,7 +21,14 @@ for name in "${harnesses[@]}"; do
   [ -x "$binary" ] || { echo "fuzz: $binary is missing (scripts/build-sanitized.sh)"; exit 1; }
   mkdir -p "$work/$name"
   cp -r "fuzz/corpus/$name/." "$work/$name/"
-  if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # Inputs as long as the harness's own files can be: a longer one only slows the search.
+  case "$name" in
+    dates_numbers) max_len=256 ;;
+    password) max_len=1024 ;;
+    label_file) max_len=65536 ;;
+    *) max_len=16384 ;;
+  esac
+  if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"

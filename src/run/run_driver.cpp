@@ -41,10 +41,10 @@ bool& run_under_way() {
     return under_way;
 }
 
-// A stop: the run returns with this outcome; stops after the run log started end it too.
-struct RunStopped {
-    RunOutcome outcome;
-};
+// What a step of the run answers: nothing to go on, or the outcome the run stops with. A stop
+// after the run log started ends the log too.
+using Stop = std::optional<RunOutcome>;
+constexpr Stop go_on = std::nullopt;
 
 class Run {
 public:
@@ -60,21 +60,20 @@ private:
     void log(const QString& text) {
         do_log(text, 1, s_.log_path, s_.write_log_file, s_.show_log_window);
     }
-    [[noreturn]] void stop(RunOutcome outcome = RunOutcome::stopped_before_booking) {
-        throw RunStopped{outcome};
-    }
-    void check_dates();
-    void save_unsaved_changes();
+    static Stop stop(RunOutcome outcome = RunOutcome::stopped_before_booking) { return outcome; }
+    Stop start();
+    Stop check_dates();
+    Stop save_unsaved_changes();
     bool login();
-    void check_log_target();
-    void lock_run();
-    void lock_mandant(const QString& man_key);
-    void check_periods();
-    void prepare_target();
-    void store_target_keys();
-    bool book_sources();
-    bool book_source(const SourceMandant& source, qint32& running_count);
-    void stop_if_requested();
+    Stop check_log_target();
+    Stop lock_run();
+    Stop lock_mandant(const QString& man_key);
+    Stop check_periods();
+    Stop prepare_target();
+    Stop store_target_keys();
+    Stop book_sources(bool& success);
+    Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    static Stop stop_if_requested();
     bool commit();
     void stamp_end(const QString& status);
     RunOutcome finish(bool success);
@@ -94,26 +93,27 @@ private:
     std::optional<WorkingFolder> working_folder_;
 };
 
-void Run::check_dates() {
+Stop Run::check_dates() {
     const auto fail = [this](int label, const char* field) {
         show_message(get_label(15, label), Buttons::ok_only, Icon::exclamation);
         view_.focus_field(QLatin1String(field));
-        stop();
+        return stop();
     };
     if (!is_date(s_.fiscal_year_begin)) {
-        fail(9, "dbeg");
+        return fail(9, "dbeg");
     }
     if (!is_date(s_.fiscal_year_end)) {
-        fail(10, "dend");
+        return fail(10, "dend");
     }
     if (!is_date(s_.cutoff_date)) {
-        fail(18, "dkons");
+        return fail(18, "dkons");
     }
+    return go_on;
 }
 
-void Run::save_unsaved_changes() {
+Stop Run::save_unsaved_changes() {
     if (!modified_) {
-        return;
+        return go_on;
     }
     const Answer answer =
         show_message(get_label(14, 12) + u' ' + get_label(14, 13) + u'\n' + get_label(14, 14),
@@ -121,7 +121,7 @@ void Run::save_unsaved_changes() {
     if (answer != Answer::yes) {
         show_message(get_label(14, 15) + u' ' + get_label(14, 16), Buttons::ok_only,
                      Icon::exclamation);
-        stop();
+        return stop();
     }
     if (file_path_.isEmpty()) {
         QString folder;
@@ -131,7 +131,7 @@ void Run::save_unsaved_changes() {
         QString chosen = folder;
         // Without a file the set cannot be run; a cancelled dialog stops the run.
         if (!view_.choose_set_file(chosen)) {
-            stop();
+            return stop();
         }
         file_path_ = chosen;
         remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
@@ -139,46 +139,51 @@ void Run::save_unsaved_changes() {
     }
     if (!write_saveset(s_, file_path_)) {
         show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
-        stop();
+        return stop();
     }
     modified_ = false;
+    return go_on;
 }
 
-void Run::check_log_target() {
+Stop Run::check_log_target() {
     if (s_.write_log_file == 0) {
-        return;
+        return go_on;
     }
     if (!is_replaceable_log(s_.log_path)) {
         show_message(get_label(26, 8) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
-        stop();
+        return stop();
     }
     if (!log_is_writable(s_.log_path)) {
         show_message(get_label(26, 9) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
-        stop();
+        return stop();
     }
+    return go_on;
 }
 
-void Run::lock_mandant(const QString& man_key) {
+Stop Run::lock_mandant(const QString& man_key) {
     try {
         if (mandant_lock_.acquire(man_key) != RunLockResult::acquired) {
-            stop(RunOutcome::locked_by_other_run);
+            return stop(RunOutcome::locked_by_other_run);
         }
     } catch (const ServerRefused&) {
-        stop(); // the server's box has said why
+        return stop(); // the server's box has said why
     }
+    return go_on;
 }
 
-void Run::lock_run() {
-    lock_mandant(s_.target_mandant_key);
+Stop Run::lock_run() {
+    if (const Stop stopped = lock_mandant(s_.target_mandant_key)) {
+        return stopped;
+    }
     // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
     // killed run does not keep it.
     if (s_.write_log_file == 0) {
-        return;
+        return go_on;
     }
     log_lock_ = std::make_unique<QLockFile>(s_.log_path + QStringLiteral(".lock"));
     log_lock_->setStaleLockTime(0);
     if (log_lock_->tryLock(0)) {
-        return;
+        return go_on;
     }
     const bool held = log_lock_->error() == QLockFile::LockFailedError;
     QString text = get_label(26, held ? 10 : 9) + u'\n' + s_.log_path;
@@ -190,7 +195,7 @@ void Run::lock_run() {
     }
     show_message(text, Buttons::ok_only, Icon::exclamation);
     log_lock_.reset();
-    stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
+    return stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
 }
 
 bool Run::login() {
@@ -206,16 +211,18 @@ bool Run::login() {
     return !failed;
 }
 
-void Run::check_periods() {
+Stop Run::check_periods() {
     const int bookmark = view_.current_row();
     bool misfit = false;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
         view_.set_current_row(row);
         front_end().run_pending_events();
-        stop_if_requested();
+        if (const Stop stopped = stop_if_requested()) {
+            return stopped;
+        }
         if (set_act_man_byr(source.mandant_key, source.fiscal_year_key)) {
-            stop();
+            return stop();
         }
         QString mask, letter;
         qint32 number1 = 0, number2 = 0;
@@ -244,12 +251,13 @@ void Run::check_periods() {
         if (answer != Answer::yes) {
             show_wait_msg(false);
             log(get_label(19, 9));
-            stop();
+            return stop();
         }
     }
+    return go_on;
 }
 
-void Run::prepare_target() {
+Stop Run::prepare_target() {
     show_wait_msg(false);
     const qint16 mode = s_.target_mandant_key.isEmpty() ? create_mand_new : create_mand_lookup;
     if (mode == create_mand_new) {
@@ -260,18 +268,22 @@ void Run::prepare_target() {
     create_mand(mode, s_.target_name1, s_.target_name2, s_.target_mandant_key,
                 s_.target_fiscal_year_key, s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user,
                 s_.stored_password, ret);
-    stop_if_requested();
+    if (const Stop stopped = stop_if_requested()) {
+        return stopped;
+    }
     if (ret == 0) {
         log(get_label(19, 3));
-        stop();
+        return stop();
     }
     // A new Mandant (created and committed by the server) is locked before its key is stored, so
     // that a run started from the stored key meets this run's lock.
-    lock_mandant(s_.target_mandant_key);
-    store_target_keys();
+    if (const Stop stopped = lock_mandant(s_.target_mandant_key)) {
+        return stopped;
+    }
+    return store_target_keys();
 }
 
-void Run::store_target_keys() {
+Stop Run::store_target_keys() {
     // The keys reach the file at once, so that a later failure cannot lose the new Mandant; the
     // status says that the run has not ended, until its end replaces it. A run killed from here
     // on leaves that status behind, not the previous run's success.
@@ -286,28 +298,35 @@ void Run::store_target_keys() {
             // Booking into a Mandant whose key cannot be kept would leave it behind unknown.
             show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
             log(get_label(26, 12) + u' ' + file_path_);
-            stop();
+            return stop();
         }
     }
     modified_ = true;
     view_.show_set(s_);
+    return go_on;
 }
 
-bool Run::book_sources() {
-    bool success = false;
+Stop Run::book_sources(bool& success) {
+    success = false;
     qint32 running_count = 0;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_current_row(row);
-        success = book_source(sources_[static_cast<std::size_t>(row)], running_count);
+        const Stop stopped =
+            book_source(sources_[static_cast<std::size_t>(row)], running_count, success);
         // What a source booked is committed before the next begins, so that a stop or a kill
         // loses at most the source under way.
         success = commit() && success;
-        stop_if_requested();
+        if (stopped) {
+            return stopped;
+        }
+        if (const Stop requested = stop_if_requested()) {
+            return requested;
+        }
     }
-    return success;
+    return go_on;
 }
 
-bool Run::book_source(const SourceMandant& source, qint32& running_count) {
+Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& success) {
     // Each source's files are new: a failed export leaves no file to book from.
     if (!remove_working_files(value_file_name)) {
         raise_error(error_number::path_file_access_error, working_folder_->path());
@@ -323,10 +342,11 @@ bool Run::book_source(const SourceMandant& source, qint32& running_count) {
     cons_mand(s_.stored_user, s_.stored_password, source, value_file_name, count, ret);
     running_count += count;
     if (!ret) {
-        stop(RunOutcome::stopped_while_booking);
+        return stop(RunOutcome::stopped_while_booking);
     }
     if (!chart_exported) {
-        return false; // the source fails without its chart; the run goes on with the next
+        success = false; // the source fails without its chart; the run goes on with the next
+        return go_on;
     }
 
     BookingArguments booking;
@@ -351,13 +371,12 @@ bool Run::book_source(const SourceMandant& source, qint32& running_count) {
     booking.periodicity_code = s_.periodicity_code;
     booking.running_count = running_count;
     booking.cutoff_period = s_.cutoff_period;
-    return cons_mand_cr(booking);
+    success = cons_mand_cr(booking);
+    return go_on;
 }
 
-void Run::stop_if_requested() {
-    if (stop_requested()) {
-        stop(RunOutcome::stopped_on_request);
-    }
+Stop Run::stop_if_requested() {
+    return stop_requested() ? stop(RunOutcome::stopped_on_request) : go_on;
 }
 
 bool Run::commit() {
@@ -433,37 +452,64 @@ void Run::end_log() {
 }
 
 RunOutcome Run::go() {
-    check_dates();
-    save_unsaved_changes();
+    if (const Stop stopped = start()) {
+        return *stopped;
+    }
+    const int bookmark = view_.current_row();
+    bool success = false;
+    if (const Stop stopped = book_sources(success)) {
+        return *stopped;
+    }
+    view_.set_current_row(bookmark);
+    set_pointer(0);
+    log(QString());
+    log(asterisks);
+    log(QString());
+    return finish(success);
+}
+
+// Everything before the first booking: the checks, the login, the log, the locks, the periods
+// and the consolidation Mandant.
+Stop Run::start() {
+    if (const Stop stopped = check_dates()) {
+        return stopped;
+    }
+    if (const Stop stopped = save_unsaved_changes()) {
+        return stopped;
+    }
     set_pointer(11);
     if (!check_saveset(s_)) {
-        stop();
+        return stop();
     }
     sources_ = s_.source_mandants;
     started_ = now();
     s_.last_run_duration = format_date_time(started_, QStringLiteral("hh:mm:ss"));
     view_.show_set(s_);
     if (!login()) {
-        stop();
+        return stop();
     }
     const QString log_folder = dir_of_path(s_.log_path);
     if (!dir_exists(log_folder)) {
         show_message(s_.log_path + u'\n' + get_label(25, 6), Buttons::ok_only, Icon::exclamation);
-        stop();
+        return stop();
     }
-    check_log_target();
-    lock_run();
+    if (const Stop stopped = check_log_target()) {
+        return stopped;
+    }
+    if (const Stop stopped = lock_run()) {
+        return stopped;
+    }
     do_log(get_label(19, 1) + u' ' + file_path_, 2, s_.log_path, s_.write_log_file,
            s_.show_log_window);
     log_started_ = true;
     if (!login()) {
-        stop();
+        return stop();
     }
     QString active;
     bool failed = false;
     read_act_ces(active, failed);
     if (failed) {
-        stop();
+        return stop();
     }
     if (active != s_.profile_name) {
         s_.profile_name = active;
@@ -473,25 +519,22 @@ RunOutcome Run::go() {
     }
     show_wait_msg(true, get_label(25, 1), get_label(16, 13));
     log(get_label(25, 1));
-    check_periods();
-    prepare_target();
+    if (const Stop stopped = check_periods()) {
+        return stopped;
+    }
+    if (const Stop stopped = prepare_target()) {
+        return stopped;
+    }
     working_folder_.emplace(program_info().debug_level >= 98);
     if (!working_folder_->is_valid()) {
         show_message(get_label(26, 14) + u'\n' + working_folder_->error(), Buttons::ok_only,
                      Icon::critical);
-        stop();
+        return stop();
     }
     if (program_info().debug_level >= 98) {
         log(get_label(26, 14) + u' ' + working_folder_->path());
     }
-    const int bookmark = view_.current_row();
-    const bool success = book_sources();
-    view_.set_current_row(bookmark);
-    set_pointer(0);
-    log(QString());
-    log(asterisks);
-    log(QString());
-    return finish(success);
+    return go_on;
 }
 
 } // namespace
@@ -510,8 +553,6 @@ RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& mo
         Run run(set, file_path, modified, view);
         try {
             outcome = run.go();
-        } catch (const RunStopped& stopped) {
-            outcome = stopped.outcome;
         } catch (...) {
             show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
         }

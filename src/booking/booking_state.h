@@ -14,9 +14,6 @@
 // The state of one call of cons_mand_cr, shared by the routines that book a source Mandant.
 namespace velukons {
 
-// Ends the booking run at once; cons_mand_cr closes the files and the progress window.
-struct BookingAborted {};
-
 // A value-file line taken apart (its fields as the booking rules name them).
 struct ValueRecord {
     QString line; // as read

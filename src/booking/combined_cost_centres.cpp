@@ -118,7 +118,7 @@ void write_combined_bookings(BookingState& state) {
                     velu_error(QStringLiteral("set_rohbuc_info"), rc);
                     log_booking_failure(state, account, state.args.combined_account,
                                         QStringLiteral("0"), date);
-                    throw BookingAborted{};
+                    throw AlreadyReported{};
                 }
                 // The table keeps no cost-type description: the last record's goes with it.
                 state.rule_line = false;

@@ -34,7 +34,7 @@ void start_voucher_number(BookingState& state) {
         velusvr(ServerSlot::bookings).call(QStringLiteral("get_next_rbuc_belnum"), number);
     if (rc != 0 && rc != no_booking_yet) {
         velu_error(QStringLiteral("next_rbuc"), rc);
-        throw BookingAborted{};
+        throw AlreadyReported{};
     }
     diagnostic(QStringLiteral("Höchste Belegnummer ist: ") + QString::number(number));
     state.voucher = QString::number(number);
@@ -108,7 +108,7 @@ void book_records(BookingState& state) {
                 break; // back to the diagnostic point
             }
             if (stop_requested()) {
-                throw BookingAborted{}; // what stands is committed by the run's end
+                throw AlreadyReported{}; // what stands is committed by the run's end
             }
             front_end().show_progress(
                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++progress});
@@ -194,8 +194,7 @@ bool cons_mand_cr(BookingArguments& arguments) {
         close_run(state);
         front_end().run_pending_events();
         return true;
-    } catch (const BookingAborted&) {
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("cons_mand_cr"), error);
     }

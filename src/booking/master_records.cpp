@@ -78,7 +78,7 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
                        row[3] + u' ' + get_label(18, 12),
                    1);
         }
-        throw BookingAborted{};
+        throw AlreadyReported{};
     }
 }
 
@@ -179,7 +179,7 @@ void ensure_master_record(BookingState& state, const QString& request) {
     }
     if (rc != 0) {
         velu_error(QStringLiteral("set_kkon_info"), rc);
-        throw BookingAborted{};
+        throw AlreadyReported{};
     }
     log_created(type, number);
     ++state.created;

@@ -37,7 +37,7 @@ void missing_line_account(BookingState& state) {
                amount_text(r.year),
            1);
     show_message(get_label(16, 16) + u'\r' + get_label(17, 2));
-    throw BookingAborted{};
+    throw AlreadyReported{};
 }
 
 struct Booking {
@@ -88,7 +88,7 @@ void book_period(BookingState& state, const Booking& b, int period, double amoun
         if (!missing || creations >= most_creations_per_booking) {
             velu_error(QStringLiteral("set_rohbuc_info"), rc);
             log_booking_failure(state, b.account, b.cost_centre, b.cost_object, date);
-            throw BookingAborted{};
+            throw AlreadyReported{};
         }
         if (rc == account_missing) {
             if (yearly) {

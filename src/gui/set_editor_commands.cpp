@@ -13,6 +13,7 @@
 #include "gui/source_details.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "platform/stop_request.h"
 #include "run/run_driver.h"
 #include "server/server_login.h"
@@ -329,7 +330,7 @@ void SetEditor::choose_target() {
         set_.target_fiscal_year_key = session.chosen_byr_key;
         require_success(server.call(QStringLiteral("release_byr_ds")),
                         QStringLiteral("release_byr_ds"));
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("cmd1_Click"), error);
     }

@@ -28,6 +28,11 @@ private:
     std::string what_;
 };
 
+// A routine gives up after the user has been told why (the server's refusal in its box, a stop
+// the user asked for): whoever catches it ends quietly, without a second box. Every other failure
+// is a RunTimeError.
+struct AlreadyReported {};
+
 // The numbers the program and its callers test against.
 namespace error_number {
 inline constexpr int invalid_procedure_call = 5;

@@ -9,6 +9,7 @@
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "run/source_access.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
@@ -175,7 +176,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         front_end().run_pending_events();
         ret = true;
         do_log(get_label(18, 8) + u' ' + QString::number(count), 1);
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("cons_mand"), error);

@@ -7,6 +7,7 @@
 #include "common/temp_files.h"
 #include "platform/ansi_text_file.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "run/source_access.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
@@ -79,7 +80,7 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
             file.write_line(line);
         }
         do_log(get_label(24, 1) + u' ' + QString::number(count), 1);
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("cons_mand_rkto"), error);

@@ -6,6 +6,7 @@
 #include "common/run_log.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -150,7 +151,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
                         QStringLiteral("set_act_byr"));
         ret = vb_true;
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
         ret = vb_false;
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("create_mand"), error);

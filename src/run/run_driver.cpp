@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "platform/stop_request.h"
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
@@ -165,7 +166,7 @@ Stop Run::lock_mandant(const QString& man_key) {
         if (mandant_lock_.acquire(man_key) != RunLockResult::acquired) {
             return stop(RunOutcome::locked_by_other_run);
         }
-    } catch (const ServerRefused&) {
+    } catch (const AlreadyReported&) {
         return stop(); // the server's box has said why
     }
     return go_on;

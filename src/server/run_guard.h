@@ -24,7 +24,7 @@ public:
 
     // Takes the lock of the consolidation Mandant man_key. A key that names no record needs no
     // lock (the run creates a new Mandant and locks that). A refusal of the server is shown and
-    // raises ServerRefused.
+    // raises AlreadyReported.
     RunLockResult acquire(const QString& man_key);
     void release_all();
 

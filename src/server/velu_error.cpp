@@ -3,6 +3,7 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "platform/front_end.h"
+#include "platform/run_time_error.h"
 #include "server/server_session.h"
 
 namespace velukons {
@@ -51,7 +52,7 @@ QString server_explanation() {
 void require_success(qint16 rc, const QString& label) {
     if (rc != 0) {
         velu_error(label, rc);
-        throw ServerRefused{};
+        throw AlreadyReported{};
     }
 }
 

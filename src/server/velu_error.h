@@ -10,15 +10,12 @@ namespace velukons {
 // names the failed call for the caller's reader; the box is the same for every operation.
 void velu_error(const QString& operation, qint16 rc);
 
-// Thrown after velu_error has shown a refusal, so that a routine gives up in one place.
-struct ServerRefused {};
-
 // The server's explanation of its last failure (its message), without showing anything; empty
 // when the server cannot tell.
 QString server_explanation();
 
 // For the routines that end at any refusal: unless rc is 0, velu_error (label, rc) and throw
-// ServerRefused.
+// AlreadyReported.
 void require_success(qint16 rc, const QString& label);
 
 // Shows (or, with show false, closes) the message window; a line that is not given keeps its

@@ -13,40 +13,45 @@ namespace {
 
 constexpr qint32 origin_number = 500;
 
-QString text_field(const QString& line, int field) {
-    return get_field(line, QStringLiteral("\t"), field).toString().trimmed();
-}
+// A value-file line split once at its tabs; a field past the last tab is empty, as the
+// field-by-field reading of the line gives it.
+class LineFields {
+public:
+    explicit LineFields(const QString& line) : fields_(line.split(u'\t')) {}
+    QString text(int field) const { return fields_.value(field - 1).trimmed(); }
+    double number(int field) const { return CDouble(QVariant(fields_.value(field - 1))); }
 
-double number_field(const QString& line, int field) {
-    return CDouble(get_field(line, QStringLiteral("\t"), field));
-}
+private:
+    QStringList fields_;
+};
 
 } // namespace
 
 ValueRecord read_value_record(const QString& line) {
+    const LineFields f(line);
     ValueRecord r;
     r.line = line;
-    r.line_number = to_int32(number_field(line, 1));
-    r.cost_type_description = text_field(line, 2);
-    r.cost_type_number = text_field(line, 3);
-    r.cost_centre = text_field(line, 4);
-    r.cost_object = text_field(line, 5);
-    r.centre_description = text_field(line, 6);
+    r.line_number = to_int32(f.number(1));
+    r.cost_type_description = f.text(2);
+    r.cost_type_number = f.text(3);
+    r.cost_centre = f.text(4);
+    r.cost_object = f.text(5);
+    r.centre_description = f.text(6);
     for (int i = 0; i < 18; ++i) {
-        r.months[static_cast<std::size_t>(i)] = number_field(line, 7 + i);
+        r.months[static_cast<std::size_t>(i)] = f.number(7 + i);
     }
     for (int i = 0; i < 6; ++i) {
-        r.quarters[static_cast<std::size_t>(i)] = number_field(line, 25 + i);
+        r.quarters[static_cast<std::size_t>(i)] = f.number(25 + i);
     }
     for (int i = 0; i < 3; ++i) {
-        r.half_years[static_cast<std::size_t>(i)] = number_field(line, 31 + i);
+        r.half_years[static_cast<std::size_t>(i)] = f.number(31 + i);
     }
-    r.year = number_field(line, 34);
-    r.consolidation_mark = to_int32(number_field(line, 35));
-    r.line_account = text_field(line, 36);
-    r.type1 = to_int32(number_field(line, 37));
-    r.type2 = to_int32(number_field(line, 38));
-    r.substitute = nz_value(text_field(line, 40)).toString();
+    r.year = f.number(34);
+    r.consolidation_mark = to_int32(f.number(35));
+    r.line_account = f.text(36);
+    r.type1 = to_int32(f.number(37));
+    r.type2 = to_int32(f.number(38));
+    r.substitute = nz_value(f.text(40)).toString();
     return r;
 }
 
@@ -97,8 +102,11 @@ double period_amount(const ValueRecord& r, int periodicity, int period) {
 }
 
 QString value_date(const BookingState& state) {
-    const QDate end = to_date(state.args.fiscal_year_end);
-    return format_date(std::max(today(), end), QStringLiteral("dd.mm.yyyy"));
+    if (!state.value_date) {
+        const QDate end = to_date(state.args.fiscal_year_end);
+        state.value_date = format_date(std::max(today(), end), QStringLiteral("dd.mm.yyyy"));
+    }
+    return *state.value_date;
 }
 
 QString amount_text(double amount) {
@@ -110,13 +118,19 @@ bool is_zero_amount(const QString& amount) {
 }
 
 QString period_end_date(const BookingState& state, int period) {
+    if (const auto known = state.period_end_dates.find(period);
+        known != state.period_end_dates.end()) {
+        return known->second;
+    }
     const int months_per_period = state.periodicity() == 1   ? 1
                                   : state.periodicity() == 2 ? 3
                                   : state.periodicity() == 3 ? 6
                                                              : 12;
     const QDate begin = to_date(state.args.fiscal_year_begin);
-    return format_date(add_months(begin, months_per_period * period).addDays(-1),
-                       QStringLiteral("dd.mm.yyyy"));
+    const QString end = format_date(add_months(begin, months_per_period * period).addDays(-1),
+                                    QStringLiteral("dd.mm.yyyy"));
+    state.period_end_dates.emplace(period, end);
+    return end;
 }
 
 qint16 write_booking(BookingState& state, const QString& date, const QString& text,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,9 @@ struct BookingState {
     qint32 booked = 0;
     QString voucher;
     bool combine_created = false;
+    // The dates every booking of this source carries, worked out at its first booking.
+    mutable std::optional<QString> value_date;
+    mutable std::map<int, QString> period_end_dates;
 
     // Flags of the current record.
     bool rule_line = false;

@@ -99,6 +99,10 @@ void WidgetsFrontEnd::set_pointer(Pointer pointer) {
 }
 
 void WidgetsFrontEnd::run_pending_events() {
+    if (!pacing_.yield_due()) {
+        return;
+    }
+    show_held_back_progress();
     QApplication::processEvents();
 }
 
@@ -131,13 +135,24 @@ void WidgetsFrontEnd::show_wait_message(const WaitMessage& message) {
 }
 
 void WidgetsFrontEnd::show_progress(const ProgressUpdate& update) {
+    const std::optional<ProgressUpdate> now = pacing_.progress(update);
+    if (!now) {
+        return;
+    }
     ProgressWindow& window = progress_window();
-    window.apply(update);
+    window.apply(*now);
     show_child_window(&window);
     window.raise();
 }
 
+void WidgetsFrontEnd::show_held_back_progress() {
+    if (const std::optional<ProgressUpdate> held = pacing_.take_held_back()) {
+        progress_window().apply(*held);
+    }
+}
+
 void WidgetsFrontEnd::close_progress() {
+    pacing_.take_held_back();
     progress_window().hide();
 }
 

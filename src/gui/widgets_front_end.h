@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/progress_pacing.h"
 #include "platform/front_end.h"
 
 namespace velukons {
@@ -23,7 +24,10 @@ public:
     void protocol_add_row(const QString& text) override;
 
 private:
+    void show_held_back_progress();
+
     bool hourglass_ = false;
+    ProgressPacing pacing_;
 };
 
 } // namespace velukons

@@ -7,7 +7,8 @@
 
 namespace velukons {
 
-AnsiTextWriter::AnsiTextWriter(const QString& path, bool append) : file_(path) {
+AnsiTextWriter::AnsiTextWriter(const QString& path, bool append, Flushing flushing)
+    : file_(path), flushing_(flushing) {
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
     if (path.isEmpty() || !file_.open(mode)) {
@@ -17,8 +18,19 @@ AnsiTextWriter::AnsiTextWriter(const QString& path, bool append) : file_(path) {
 
 void AnsiTextWriter::write_line(const QString& text) {
     const QByteArray bytes = encode_cp1252(text) + "\r\n";
-    // Each line reaches the file at once, so that a run that breaks off keeps what it logged.
-    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+    if (file_.write(bytes) != bytes.size() ||
+        (flushing_ == Flushing::every_line && !file_.flush())) {
+        raise_error(error_number::path_file_access_error, file_.fileName(), errno);
+    }
+}
+
+void AnsiTextWriter::close() {
+    if (!file_.isOpen()) {
+        return;
+    }
+    const bool flushed = file_.flush();
+    file_.close();
+    if (!flushed) {
         raise_error(error_number::path_file_access_error, file_.fileName(), errno);
     }
 }

@@ -9,15 +9,23 @@ namespace velukons {
 
 class AnsiTextWriter {
 public:
+    // every_line: each line reaches the file at once (a log that must keep what a broken-off run
+    // wrote); at_close: the lines are buffered and close() writes them (a working file, read
+    // only after it is complete).
+    enum class Flushing { every_line, at_close };
+
     // Opens path for writing, emptied or appended to; raises run-time error 75 when it cannot.
-    AnsiTextWriter(const QString& path, bool append);
+    AnsiTextWriter(const QString& path, bool append, Flushing flushing = Flushing::every_line);
 
     // Writes text and the line end; raises error 75 when the write fails.
     void write_line(const QString& text);
-    void close() { file_.close(); }
+    // Writes what is buffered and closes; raises error 75 when that fails, so that a full disk
+    // never leaves a short file taken for a whole one.
+    void close();
 
 private:
     QFile file_;
+    Flushing flushing_;
 };
 
 class AnsiLineReader {

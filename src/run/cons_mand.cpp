@@ -110,8 +110,8 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
             temp_file_path(sibling_file_name(value_file, QStringLiteral("1")));
         QFile::remove(values_path);
         QFile::remove(summary_path);
-        AnsiTextWriter values(values_path, false);
-        AnsiTextWriter summary_file(summary_path, false);
+        AnsiTextWriter values(values_path, false, AnsiTextWriter::Flushing::at_close);
+        AnsiTextWriter summary_file(summary_path, false, AnsiTextWriter::Flushing::at_close);
         const QString reading = get_label(18, 5) + u' ' + source.mandant_text;
         front_end().show_progress({reading, bab_line, 0, lines, 0});
         do_log(reading + u' ' + bab_line, 1);

@@ -36,7 +36,7 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
 
         const QString path = temp_file_path(sibling_file_name(value_file, QStringLiteral("2")));
         QFile::remove(path);
-        AnsiTextWriter file(path, true);
+        AnsiTextWriter file(path, true, AnsiTextWriter::Flushing::at_close);
         qint32 count = 0;
         require_success(master_data.call(QStringLiteral("get_kkpl_count"), count),
                         QStringLiteral("get_kkpl_count"));
@@ -79,6 +79,7 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
             }
             file.write_line(line);
         }
+        file.close();
         do_log(get_label(24, 1) + u' ' + QString::number(count), 1);
     } catch (const AlreadyReported&) {
         ret = false;

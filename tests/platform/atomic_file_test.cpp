@@ -1,7 +1,9 @@
 // A full disk (here: a file size limit, which fails writes the same way) never leaves a
 // truncated file behind, and every writer says so.
+#include "platform/ansi_text_file.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_profile.h"
+#include "platform/run_time_error.h"
 #include "set/set_file.h"
 #include "test_environment.h"
 
@@ -86,6 +88,29 @@ TEST(AtomicFile, ANewSetIsReadableByItsOwnerOnlyAnExistingFileKeepsItsRights) {
     ASSERT_TRUE(QFile::setPermissions(path, shared));
     ASSERT_TRUE(write_saveset(set, path));
     EXPECT_EQ(mode_of(path), shared);
+}
+
+// A log says so at the line that does not fit; a working file, buffered, at the latest when it
+// is closed: neither is left short without a run-time error.
+TEST(AtomicFile, ATextFileThatDoesNotFitRaisesAnErrorAtTheLatestWhenClosed) {
+    for (const auto flushing :
+         {AnsiTextWriter::Flushing::every_line, AnsiTextWriter::Flushing::at_close}) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("konsdettmp.tmp");
+        const FileSizeLimit limit(1000);
+        bool raised = false;
+        try {
+            AnsiTextWriter file(path, false, flushing);
+            for (int line = 0; line < 200; ++line) {
+                file.write_line(QString(20, u'x'));
+            }
+            file.close();
+        } catch (const RunTimeError& error) {
+            raised = true;
+            EXPECT_EQ(error.number(), error_number::path_file_access_error);
+        }
+        EXPECT_TRUE(raised) << (flushing == AnsiTextWriter::Flushing::at_close);
+    }
 }
 
 } // namespace

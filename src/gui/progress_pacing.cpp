@@ -1,0 +1,52 @@
+#include "gui/progress_pacing.h"
+
+namespace velukons {
+namespace {
+
+bool due(QElapsedTimer& timer) {
+    if (timer.isValid() && timer.elapsed() < ProgressPacing::interval_ms) {
+        return false;
+    }
+    timer.start();
+    return true;
+}
+
+// The later update's fields win; a field it leaves out keeps the earlier one's.
+void merge(ProgressUpdate& into, const ProgressUpdate& later) {
+    const auto take = [](auto& field, const auto& value) {
+        if (value) {
+            field = value;
+        }
+    };
+    take(into.line1, later.line1);
+    take(into.line2, later.line2);
+    take(into.minimum, later.minimum);
+    take(into.maximum, later.maximum);
+    take(into.value, later.value);
+}
+
+} // namespace
+
+bool ProgressPacing::yield_due() {
+    return due(since_yield_);
+}
+
+std::optional<ProgressUpdate> ProgressPacing::progress(const ProgressUpdate& update) {
+    ProgressUpdate combined = held_back_.value_or(ProgressUpdate{});
+    merge(combined, update);
+    held_back_.reset();
+    if (update.line1 || update.line2 || due(since_progress_)) {
+        since_progress_.start();
+        return combined;
+    }
+    held_back_ = combined;
+    return std::nullopt;
+}
+
+std::optional<ProgressUpdate> ProgressPacing::take_held_back() {
+    std::optional<ProgressUpdate> held;
+    held.swap(held_back_);
+    return held;
+}
+
+} // namespace velukons

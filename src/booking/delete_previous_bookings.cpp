@@ -3,6 +3,7 @@
 #include "common/labels.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "platform/stop_request.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -32,6 +33,28 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
         front_end().run_pending_events();
         front_end().show_progress({get_label(19, 7), get_label(16, 13), 0, std::nullopt, 0});
         front_end().run_pending_events();
+    }
+    // A server that deletes the range in one statement does it at its own speed; one that does
+    // not know the operation (late binding answers 438) is walked booking by booking.
+    try {
+        qint32 range_deleted = 0;
+        qint32 range_refused = 0;
+        result = bookings.call(QStringLiteral("del_rohbuc_range"), first_date, last_date, origin,
+                               range_deleted, range_refused);
+        if (result != 0) {
+            return fail("del_rohbuc_range", static_cast<qint16>(result));
+        }
+        deleted = range_deleted;
+        refused = range_refused;
+        if (!quiet) {
+            front_end().close_progress();
+        }
+        front_end().run_pending_events();
+        return;
+    } catch (const RunTimeError& error) {
+        if (error.number() != error_number::operation_not_supported) {
+            throw;
+        }
     }
     qint32 count = 0;
     result = bookings.call(QStringLiteral("get_rohbuc_count"), count);

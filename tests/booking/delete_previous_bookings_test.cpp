@@ -9,8 +9,11 @@
 namespace velukons {
 namespace {
 
+// The walk booking by booking, on a server without the range deletion.
 class DeletePreviousBookings : public testing::SessionFixture {
 protected:
+    DeletePreviousBookings() { server_.lacks("del_rohbuc_range"); }
+
     void booking(const QString& key, const QString& date, qint32 origin) {
         server_.answer("get_rohbuc_info", 0, {{2, key}, {6, date}, {20, origin}});
     }
@@ -74,7 +77,7 @@ TEST_F(DeletePreviousBookings, NothingToDeleteAndQuietRuns) {
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.deleted, 0);
     EXPECT_TRUE(front_end_->progress.empty());
-    EXPECT_EQ(server_.operations(), (std::vector<QString>{"get_rohbuc_count"}));
+    EXPECT_EQ(server_.operations(), (std::vector<QString>{"del_rohbuc_range", "get_rohbuc_count"}));
 }
 
 TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
@@ -84,6 +87,30 @@ TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
     const Outcome o = run();
     EXPECT_EQ(o.result, -1);
     EXPECT_EQ(o.deleted, 0);
+    EXPECT_EQ(front_end_->messages.size(), 1u);
+}
+
+// A server with the range deletion gets one call and answers the counts the walk would give.
+class DeleteRange : public testing::SessionFixture {
+protected:
+    testing::FakeServer server_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+TEST_F(DeleteRange, OneCallDeletesTheRangeAndCountsWhatStays) {
+    server_.answer("del_rohbuc_range", 0, {{4, qint32{7}}, {5, qint32{1}}});
+    qint32 deleted = -1, refused = -1, result = -9;
+    delete_previous_bookings(false, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
+    EXPECT_EQ(deleted, 7);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(server_.operations(), (std::vector<QString>{"del_rohbuc_range"}));
+    EXPECT_EQ(front_end_->progress.front().line1, "L19/7");
+    EXPECT_EQ(front_end_->progress_closed, 1);
+
+    server_.answer("del_rohbuc_range", 1005);
+    delete_previous_bookings(true, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
+    EXPECT_EQ(result, -1);
     EXPECT_EQ(front_end_->messages.size(), 1u);
 }
 

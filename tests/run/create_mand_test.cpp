@@ -94,6 +94,7 @@ TEST_F(CreateMand, NoKeepsBothAndDeletesOnlyThePreviousConsolidation) {
     byr_key_ = "9";
     front_end_->queue_answer(Answer::no);
     front_end_->queue_answer(Answer::no);
+    server_.lacks("del_rohbuc_range");
     server_.answer("get_rohbuc_count", 0, {{1, qint32{3}}});
     server_.answer("get_rohbuc_info", 0,
                    {{2, QString("1")}, {6, QString("01.01.2026")}, {20, qint32{500}}});

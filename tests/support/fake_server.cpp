@@ -1,5 +1,7 @@
 #include "fake_server.h"
 
+#include "platform/run_time_error.h"
+
 namespace velukons::testing {
 namespace {
 
@@ -66,6 +68,11 @@ qint16 FakeServer::respond(const QString& progid, const QString& operation,
         call.arguments.push_back(value_of(arguments, i));
     }
     calls_.push_back(std::move(call));
+    if (lacking_.contains(operation)) {
+        throw RunTimeError(error_number::operation_not_supported,
+                           standard_error_description(error_number::operation_not_supported),
+                           progid + u'.' + operation);
+    }
     auto& queue = script_[operation];
     if (queue.empty()) {
         return 0;

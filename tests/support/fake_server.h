@@ -3,6 +3,7 @@
 #include "platform/automation.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <map>
@@ -36,6 +37,9 @@ public:
     FakeServer& operator=(const FakeServer&) = delete;
 
     void answer(const QString& operation, qint16 code, std::map<int, AutomationValue> out = {});
+    // The operation is unknown to this server: a call raises run-time error 438, as late binding
+    // does on a server of an older version.
+    void lacks(const QString& operation) { lacking_.insert(operation); }
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<QString> operations() const;
@@ -47,6 +51,7 @@ private:
     QHash<QString, std::deque<ScriptedAnswer>> script_;
     std::vector<RecordedCall> calls_;
     QHash<QString, int> created_;
+    QSet<QString> lacking_;
 };
 
 } // namespace velukons::testing

@@ -154,6 +154,47 @@ TEST_P(Bookings, PostedBookingsStay) {
     EXPECT_EQ(count, 1);
 }
 
+// One statement does what the walk booking by booking does: the consolidation's bookings inside
+// the dates go, posted ones stay and are counted, others are not touched.
+TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
+    QString posted;
+    ASSERT_EQ(book(Booking{}, &posted), 0);
+    Booking first_day;
+    first_day.date = "01.01.2026";
+    Booking last_day;
+    last_day.date = "30.06.2026";
+    Booking after;
+    after.date = "01.07.2026";
+    Booking other_origin;
+    other_origin.origin = 0;
+    for (const Booking& b : {first_day, last_day, after, other_origin}) {
+        ASSERT_EQ(book(b), 0);
+    }
+    {
+        auto db = direct_database();
+        slot1_->call("Logout");
+        db->before_write();
+        db->run("UPDATE bookings SET posted = 1 WHERE id = ?", {posted.toLongLong()});
+        db->after_write();
+        db->flush();
+    }
+    login();
+    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    qint32 deleted = -1, refused = -1;
+    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
+                           deleted, refused),
+              0);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(refused, 1);
+    qint32 count = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("kein Datum"), QString("30.06.2026"), 500,
+                           deleted, refused),
+              1005);
+}
+
 TEST_P(Bookings, AnotherMandantsBookingsAreOutOfReach) {
     QString key;
     ASSERT_EQ(book(Booking{}, &key), 0);

@@ -204,4 +204,29 @@ qint16 VeluServerObject::del_rohbuc(Args& a) {
     return code::ok;
 }
 
+qint16 VeluServerObject::del_rohbuc_range(Args& a) {
+    a.expect_count(5);
+    const qint64 year = require_fiscal_year();
+    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
+    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
+    const qint32 origin = a.integer(3);
+    ServerDatabase& db = session_database();
+    const QString matching = QStringLiteral(
+        "FROM bookings WHERE fiscal_year_id = ? AND origin = ? AND booking_date BETWEEN ? AND ?");
+    const QVariantList values = {year, origin, first, last};
+    const qint32 refused = db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
+                                         QStringLiteral(" AND posted <> 0"),
+                                     values)
+                               .toInt();
+    db.before_write();
+    QSqlQuery& deletion =
+        db.run(QStringLiteral("DELETE ") + matching + QStringLiteral(" AND posted = 0"), values);
+    const auto deleted = static_cast<qint32>(deletion.numRowsAffected());
+    deletion.finish();
+    db.after_write();
+    a.integer(4) = deleted;
+    a.integer(5) = refused;
+    return code::ok;
+}
+
 } // namespace veluserver

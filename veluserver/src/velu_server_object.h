@@ -77,6 +77,10 @@ private:
     qint16 create_rohbuc_ds(Args& a);
     qint16 get_rohbuc_info(Args& a);
     qint16 del_rohbuc(Args& a);
+    // Deletes the bookings of the active fiscal year from origin dated first to last (arguments
+    // 1-3) in one statement; answers how many it deleted and how many it kept because they are
+    // posted (4, 5).
+    qint16 del_rohbuc_range(Args& a);
 
     qint16 lock_man_run(Args& a);
     qint16 unlock_man_run(Args& a);

@@ -227,6 +227,8 @@ QSqlQuery& ServerDatabase::prepared(const QString& sql) {
     auto found = statements_.find(sql);
     if (found == statements_.end()) {
         auto query = std::make_shared<QSqlQuery>(db_);
+        // Every read walks its rows once: a scrollable query would copy each row into a cache.
+        query->setForwardOnly(true);
         if (!query->prepare(sql)) {
             fail(QStringLiteral("Cannot prepare a statement"), query->lastError());
         }

@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace velukons {
@@ -516,10 +518,15 @@ std::optional<double> parse_number(const QString& text) {
     const QString& decimal = locale_info().decimal_point;
     const QString& group = locale_info().group_separator;
     const QString trimmed = text.trimmed();
-    QString plain;
+    // The number in the C locale's spelling, built in place: every amount of a run passes here.
+    std::string plain;
+    plain.reserve(static_cast<std::size_t>(trimmed.size()));
     qsizetype i = 0;
     if (i < trimmed.size() && (trimmed.at(i) == u'-' || trimmed.at(i) == u'+')) {
-        plain += trimmed.at(i++);
+        if (trimmed.at(i) == u'-') {
+            plain += '-';
+        }
+        ++i;
     }
     while (i < trimmed.size() && trimmed.at(i).isSpace()) {
         ++i;
@@ -528,17 +535,26 @@ std::optional<double> parse_number(const QString& text) {
     bool point_seen = false;
     for (; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
-        if (c.isDigit()) {
-            plain += c;
+        if (c >= u'0' && c <= u'9') {
+            plain += static_cast<char>(c.unicode());
             digit_seen = true;
+        } else if (c.isDigit()) {
+            return std::nullopt; // a digit of another script is no number here
         } else if (QStringView(trimmed).mid(i).startsWith(decimal) && !point_seen) {
-            plain += u'.';
+            plain += '.';
             point_seen = true;
             i += decimal.size() - 1;
         } else if (digit_seen && !point_seen && QStringView(trimmed).mid(i).startsWith(group)) {
             i += group.size() - 1;
         } else if ((c == u'e' || c == u'E') && digit_seen) {
-            plain += QStringView(trimmed).mid(i);
+            plain += 'e';
+            for (++i; i < trimmed.size(); ++i) {
+                const QChar e = trimmed.at(i);
+                if (e.unicode() > 127) {
+                    return std::nullopt;
+                }
+                plain += static_cast<char>(e.unicode());
+            }
             break;
         } else {
             return std::nullopt;
@@ -547,9 +563,19 @@ std::optional<double> parse_number(const QString& text) {
     if (!digit_seen) {
         return std::nullopt;
     }
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    // An exponent may carry its own sign, which from_chars takes only as a minus.
+    const std::size_t exponent = plain.find('e');
+    if (exponent != std::string::npos && exponent + 1 < plain.size() &&
+        plain[exponent + 1] == '+') {
+        plain.erase(exponent + 1, 1);
+    }
+    double value = 0;
+    const char* const last = plain.data() + plain.size();
+    const auto [stop, error] = std::from_chars(plain.data(), last, value);
+    if (error != std::errc() || stop != last) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 double to_double(const QString& text) {

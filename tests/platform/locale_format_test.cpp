@@ -118,10 +118,30 @@ TEST_F(LocaleFormat, ParsesNumbersWithTheLocaleSeparators) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"1234,5", 1234.5},   {"1.234,5", 1234.5},   {"-12,25", -12.25},   {" 7 ", 7.0},
-        {"+3", 3.0},          {"1,5E3", 1500.0},     {"12.34", 1234.0},    {",5", 0.5},
-        {"", std::nullopt},   {"abc", std::nullopt}, {".5", std::nullopt}, {"1,2,3", std::nullopt},
+        {"1234,5", 1234.5},
+        {"1.234,5", 1234.5},
+        {"-12,25", -12.25},
+        {" 7 ", 7.0},
+        {"+3", 3.0},
+        {"1,5E3", 1500.0},
+        {"12.34", 1234.0},
+        {",5", 0.5},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {".5", std::nullopt},
+        {"1,2,3", std::nullopt},
         {"1-", std::nullopt},
+        // The exponent's own sign, numbers too large or too small for a double, and digits of
+        // another script.
+        {"1E+3", 1000.0},
+        {"1e-2", 0.01},
+        {"1e", std::nullopt},
+        {"1e400", std::nullopt},
+        {"1e-400", std::nullopt},
+        {"- 5", -5.0},
+        {"5,", 5.0},
+        {"1e3x", std::nullopt},
+        {QString::fromUtf8("\u0661"), std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_number(c.text), c.value) << c.text.toStdString();

@@ -182,26 +182,25 @@ qint16 VeluServerObject::get_babdes_info2(Args& a) {
                        "type1, type2, substitute FROM bab_lines WHERE id = ?")
             .arg(amount_columns().join(QStringLiteral(", ")));
     const qint64 id = row_id(bab_lines_, a.integer(1));
-    QSqlQuery& query = session_database().run(sql, {id});
-    if (!query.next()) {
-        query.finish();
+    const std::optional<QVariantList> row = session_database().first_row(sql, {id});
+    if (!row) {
         throw ServerFailure(code::no_such_record, QStringLiteral("The BAB line is gone"),
                             key_of_id(id));
     }
-    a.fill_text(2, query.value(0).toString());
-    a.fill_text(3, query.value(1).toString());
-    a.fill_text(4, query.value(2).toString());
-    a.fill_text(5, query.value(3).toString());
-    a.fill_text(6, query.value(4).toString());
+    const QVariantList& v = *row;
+    a.fill_text(2, v[0].toString());
+    a.fill_text(3, v[1].toString());
+    a.fill_text(4, v[2].toString());
+    a.fill_text(5, v[3].toString());
+    a.fill_text(6, v[4].toString());
     for (int i = 0; i < bab_amount_count; ++i) {
-        a.fill_text(7 + i, velukons::number_to_text(query.value(5 + i).toDouble()));
+        a.fill_text(7 + i, velukons::number_to_text(v[5 + i].toDouble()));
     }
-    a.integer(35) = query.value(33).toInt();
-    a.fill_text(36, query.value(34).toString());
-    a.integer(37) = query.value(35).toInt();
-    a.integer(38) = query.value(36).toInt();
-    a.fill_text(39, query.value(37).toString());
-    query.finish();
+    a.integer(35) = v[33].toInt();
+    a.fill_text(36, v[34].toString());
+    a.integer(37) = v[35].toInt();
+    a.integer(38) = v[36].toInt();
+    a.fill_text(39, v[37].toString());
     return code::ok;
 }
 

@@ -148,36 +148,35 @@ qint16 VeluServerObject::get_rohbuc_info(Args& a) {
     a.expect_count(20);
     require_login();
     const qint64 id = row_id(bookings_, a.integer(1));
-    QSqlQuery& query = session_database().run(
+    const std::optional<QVariantList> row = session_database().first_row(
         QStringLiteral("SELECT marker, voucher, booking_date, value_date, text1, text2, amount, "
                        "account, cost_centre, cost_object, n13, t14, t15, side, n17, kind, "
                        "origin FROM bookings WHERE id = ?"),
         {id});
-    if (!query.next()) {
-        query.finish();
+    if (!row) {
         throw ServerFailure(code::no_such_record, QStringLiteral("The raw booking is gone"),
                             key_of_id(id));
     }
     a.fill_text(2, key_of_id(id));
     a.fill_text(3, key_of_id(id));
-    a.fill_text(4, query.value(0).toString());
-    a.fill_text(5, query.value(1).toString());
-    a.fill_text(6, shown_date(query.value(2).toString()));
-    a.fill_text(7, shown_date(query.value(3).toString()));
-    a.fill_text(8, query.value(4).toString());
-    a.fill_text(9, query.value(5).toString());
-    a.fill_text(10, velukons::number_to_text(query.value(6).toDouble()));
-    a.fill_text(11, query.value(7).toString());
-    a.fill_text(12, query.value(8).toString());
-    a.fill_text(13, query.value(9).toString());
-    a.integer(14) = query.value(10).toInt();
-    a.fill_text(15, query.value(11).toString());
-    a.fill_text(16, query.value(12).toString());
-    a.fill_text(17, query.value(13).toString());
-    a.integer(18) = query.value(14).toInt();
-    a.fill_text(19, query.value(15).toString());
-    a.integer(20) = query.value(16).toInt();
-    query.finish();
+    const QVariantList& v = *row;
+    a.fill_text(4, v[0].toString());
+    a.fill_text(5, v[1].toString());
+    a.fill_text(6, shown_date(v[2].toString()));
+    a.fill_text(7, shown_date(v[3].toString()));
+    a.fill_text(8, v[4].toString());
+    a.fill_text(9, v[5].toString());
+    a.fill_text(10, velukons::number_to_text(v[6].toDouble()));
+    a.fill_text(11, v[7].toString());
+    a.fill_text(12, v[8].toString());
+    a.fill_text(13, v[9].toString());
+    a.integer(14) = v[10].toInt();
+    a.fill_text(15, v[11].toString());
+    a.fill_text(16, v[12].toString());
+    a.fill_text(17, v[13].toString());
+    a.integer(18) = v[14].toInt();
+    a.fill_text(19, v[15].toString());
+    a.integer(20) = v[16].toInt();
     return code::ok;
 }
 

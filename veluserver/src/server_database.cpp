@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace veluserver {
@@ -69,8 +71,7 @@ struct ServerDatabase::NativeStatements {
         return statement;
     }
 
-    qint64 insert(const QString& sql, const QVariantList& values) {
-        sqlite3_stmt* statement = prepared(sql);
+    static void bind(sqlite3_stmt* statement, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) {
             const QVariant& value = values[i];
             const int position = i + 1;
@@ -91,6 +92,11 @@ struct ServerDatabase::NativeStatements {
             }
             }
         }
+    }
+
+    qint64 insert(const QString& sql, const QVariantList& values) {
+        sqlite3_stmt* statement = prepared(sql);
+        bind(statement, values);
         const int result = sqlite3_step(statement);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
@@ -98,6 +104,52 @@ struct ServerDatabase::NativeStatements {
             fail_native(QStringLiteral("A database statement failed"));
         }
         return sqlite3_last_insert_rowid(handle);
+    }
+
+    // The columns come back as Qt's driver gives them: whole numbers as qlonglong, texts as
+    // QString, NULL as a null (but valid) value.
+    std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values) {
+        sqlite3_stmt* statement = prepared(sql);
+        bind(statement, values);
+        const int result = sqlite3_step(statement);
+        std::optional<QVariantList> row;
+        if (result == SQLITE_ROW) {
+            const int count = sqlite3_column_count(statement);
+            QVariantList columns;
+            columns.reserve(count);
+            for (int column = 0; column < count; ++column) {
+                switch (sqlite3_column_type(statement, column)) {
+                case SQLITE_INTEGER:
+                    columns.append(
+                        QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column))));
+                    break;
+                case SQLITE_FLOAT:
+                    columns.append(QVariant(sqlite3_column_double(statement, column)));
+                    break;
+                case SQLITE_NULL:
+                    columns.append(QVariant(QMetaType::fromType<QString>()));
+                    break;
+                case SQLITE_BLOB:
+                    columns.append(QVariant(
+                        QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column))));
+                    break;
+                default: {
+                    const auto* text =
+                        static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+                    columns.append(QVariant(
+                        QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2)));
+                }
+                }
+            }
+            row = std::move(columns);
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            fail_native(QStringLiteral("A database statement failed"));
+        }
+        return row;
     }
 };
 
@@ -269,11 +321,29 @@ void ServerDatabase::execute(const QString& sql) {
     }
 }
 
-QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) {
+std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
+                                                      const QVariantList& values) {
+    if (native_) {
+        return native_->first_row(sql, values);
+    }
     QSqlQuery& query = run(sql, values);
-    QVariant value = query.next() ? query.value(0) : QVariant();
+    std::optional<QVariantList> row;
+    if (query.next()) {
+        const int count = query.record().count();
+        QVariantList columns;
+        columns.reserve(count);
+        for (int column = 0; column < count; ++column) {
+            columns.append(query.value(column));
+        }
+        row = std::move(columns);
+    }
     query.finish();
-    return value;
+    return row;
+}
+
+QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) {
+    const std::optional<QVariantList> row = first_row(sql, values);
+    return row && !row->isEmpty() ? row->first() : QVariant();
 }
 
 void ServerDatabase::before_write() {

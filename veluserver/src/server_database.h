@@ -50,6 +50,9 @@ public:
 
     // Runs a statement that cannot be prepared (transaction control, settings).
     void execute(const QString& sql);
+    // The first row's columns, or nullopt when there is no row. On SQLite through the engine's own
+    // prepared statement: the hot reads of a run are single rows.
+    std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 

@@ -20,13 +20,24 @@ void set_child_area(QMdiArea* area) {
 
 void show_child_window(QWidget* window) {
     QMdiArea* area = child_area();
-    if (area && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        const Qt::WindowFlags frame = window->windowFlags().testFlag(Qt::FramelessWindowHint)
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (area && !frame) {
+        const Qt::WindowFlags flags = window->windowFlags().testFlag(Qt::FramelessWindowHint)
                                           ? Qt::FramelessWindowHint
                                           : Qt::WindowFlags();
-        area->addSubWindow(window, frame)->show();
+        frame = area->addSubWindow(window, flags);
+    }
+    if (frame) {
+        frame->show();
     }
     window->show();
+}
+
+void hide_child_window(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        frame->hide();
+    }
+    window->hide();
 }
 
 } // namespace velukons

@@ -9,5 +9,7 @@ namespace velukons {
 // otherwise they stand as windows of their own.
 void set_child_area(QMdiArea* area);
 void show_child_window(QWidget* window);
+// Hides the window and, inside the work area, its frame with it.
+void hide_child_window(QWidget* window);
 
 } // namespace velukons

@@ -7,6 +7,7 @@
 #include "gui/main_window.h"
 #include "gui/set_editor.h"
 #include "gui/text_selection.h"
+#include "gui/widgets_front_end.h"
 #include "scripted_front_end.h"
 #include "test_environment.h"
 
@@ -221,6 +222,22 @@ TEST_F(Forms, AnEditorTakesItsActivationFromItsSubwindow) {
     first->setProperty("helpContext", QVariant());
     window.work_area()->setActiveSubWindow(frames[0]);
     EXPECT_EQ(first->property("helpContext").toInt(), 100);
+}
+
+// A closed progress window takes its frame in the work area with it, and brings it back.
+TEST_F(Forms, AClosedProgressWindowLeavesNoEmptyFrame) {
+    MainWindow window;
+    window.show();
+    WidgetsFrontEnd front_end;
+    front_end.show_progress({QString("Lese BAB"), QString("Zeile"), 0, 10, 1});
+    const QList<QMdiSubWindow*> frames = window.work_area()->subWindowList();
+    ASSERT_FALSE(frames.isEmpty());
+    front_end.close_progress();
+    for (QMdiSubWindow* frame : window.work_area()->subWindowList()) {
+        EXPECT_FALSE(frame->isVisible()) << frame->widget()->objectName().toStdString();
+    }
+    front_end.show_progress({QString("Buche"), QString("Zeile"), 0, 10, 1});
+    EXPECT_TRUE(frames.first()->isVisible());
 }
 
 TEST_F(Forms, HelpContextGoesToVisibleControlsThatTakeTheFocus) {

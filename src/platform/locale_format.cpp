@@ -4,7 +4,7 @@
 #include "platform/run_time_error.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -626,7 +626,8 @@ QString format_number(double value, const QString& pattern) {
     if (!fraction.isEmpty()) {
         text += QLocale().decimalPoint() + fraction;
     }
-    const bool is_zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool is_zero =
+        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (value < 0 && !is_zero) {
         text.prepend(u'-');
     }

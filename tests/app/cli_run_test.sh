@@ -29,9 +29,10 @@ check "second run keeps the Mandant" 0 "$cli" run "$demo/demo.kno"
 bookings_of "$demo/demo.db" "$demo/demo.kno" >"$work/second"
 cmp -s "$work/first" "$work/second" || { echo "FAIL: the second run's bookings differ"; diff "$work/first" "$work/second" | head; failures=$((failures + 1)); }
 
-# A run killed while it books, then run again, ends with the bookings of a clean run.
+# A run killed while it books, then run again, ends with the bookings of a clean run. The group
+# is large enough that a run still books when the checks below meet it.
 big="$work/big"
-check "scaled demo" 0 "$cli" demo --dir "$big" --scale 4
+check "scaled demo" 0 "$cli" demo --dir "$big" --scale 12
 bookings_of "$big/demo.db" "$big/demo.kno" >"$work/clean"
 "$cli" run "$big/demo.kno" >"$work/killed.out" 2>&1 &
 pid=$!

@@ -24,9 +24,10 @@ one_line() { # description, file
 
 # Waits (10 s at most) until a run's log holds its n-th exported source: the run is booking.
 wait_until_booking() { # log file, n (default 1)
-  local _
+  local _ exported
   for _ in $(seq 500); do
-    [ "$(grep -c 'Exportierte BAB-Zeilen' "$1" 2>/dev/null || echo 0)" -ge "${2:-1}" ] && return
+    exported=$(grep -c 'Exportierte BAB-Zeilen' "$1" 2>/dev/null) || true
+    [ "${exported:-0}" -ge "${2:-1}" ] && return
     sleep 0.02
   done
 }

@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -81,7 +81,10 @@ QString read_password() {
 }
 
 QString csv_field(const QString& value) {
-    if (!value.contains(QRegularExpression(QStringLiteral("[,\"\\r\\n]")))) {
+    const bool plain = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (plain) {
         return value;
     }
     QString quoted = value;

@@ -1,5 +1,6 @@
 #include "gui/child_windows.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -11,6 +12,26 @@ QPointer<QMdiArea>& child_area() {
     static QPointer<QMdiArea> area;
     return area;
 }
+
+// A window that hides itself (OK, Schliessen, the end of a phase) takes its frame in the work
+// area with it, so that no empty frame stays behind or in the Window menu.
+class FrameFollowsWindow : public QObject {
+public:
+    FrameFollowsWindow(QWidget* window, QMdiSubWindow* frame) : QObject(window), frame_(frame) {
+        window->installEventFilter(this);
+        // A window deleted on close takes its frame along.
+        QObject::connect(window, &QObject::destroyed, frame, &QObject::deleteLater);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::HideToParent && frame_) {
+            frame_->hide();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> frame_;
+};
 
 } // namespace
 
@@ -26,18 +47,12 @@ void show_child_window(QWidget* window) {
                                           ? Qt::FramelessWindowHint
                                           : Qt::WindowFlags();
         frame = area->addSubWindow(window, flags);
+        new FrameFollowsWindow(window, frame);
     }
     if (frame) {
         frame->show();
     }
     window->show();
-}
-
-void hide_child_window(QWidget* window) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        frame->hide();
-    }
-    window->hide();
 }
 
 } // namespace velukons

@@ -122,6 +122,9 @@ void MainWindow::build_menus() {
             }
         }
         for (QMdiSubWindow* child : work_area_->subWindowList()) {
+            if (child->isHidden()) {
+                continue; // a closed progress or protocol window waiting to be shown again
+            }
             QAction* entry = window->addAction(child->windowTitle());
             entry->setProperty("childWindow", true);
             entry->setCheckable(true);

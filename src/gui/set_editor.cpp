@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -122,6 +123,11 @@ void SetEditor::build() {
         command(target, "cmd1", QStringLiteral("&Wählen"), [this] { choose_target(); });
     begin_ = text_field(target, "dbeg", &ConsolidationSet::fiscal_year_begin);
     end_ = text_field(target, "dend", &ConsolidationSet::fiscal_year_end);
+    // A date shows whole: "1.12.2026" for 01.12.2026 reads as another day.
+    for (QLineEdit* date : {begin_, end_}) {
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) +
+                              2 * date->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    }
     t->addWidget(label(target, "Label1", QStringLiteral("02Bezeichnung 1")), 0, 0);
     t->addWidget(first_field_, 0, 1, 1, 3);
     t->addWidget(choose, 0, 4);

@@ -153,7 +153,7 @@ void WidgetsFrontEnd::show_held_back_progress() {
 
 void WidgetsFrontEnd::close_progress() {
     pacing_.take_held_back();
-    hide_child_window(&progress_window());
+    progress_window().hide();
 }
 
 std::optional<QString> WidgetsFrontEnd::choose_file(bool save, const QString& folder) {

@@ -3,6 +3,7 @@
 #include "common/program_info.h"
 #include "common/settings_store.h"
 #include "gui/apply_labels.h"
+#include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
 #include "gui/main_window.h"
 #include "gui/set_editor.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +240,22 @@ TEST_F(Forms, AClosedProgressWindowLeavesNoEmptyFrame) {
     }
     front_end.show_progress({QString("Buche"), QString("Zeile"), 0, 10, 1});
     EXPECT_TRUE(frames.first()->isVisible());
+}
+
+// A window that closes for good (About after OK) takes its frame along, and a hidden one is no
+// entry in the Window menu.
+TEST_F(Forms, AClosedChildWindowLeavesNoFrame) {
+    MainWindow window;
+    window.show();
+    auto* about = new QDialog;
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    show_child_window(about);
+    ASSERT_EQ(window.work_area()->subWindowList().size(), 1);
+    about->close();
+    for (int round = 0; round < 2; ++round) { // the window, then its frame
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(window.work_area()->subWindowList().isEmpty());
 }
 
 TEST_F(Forms, HelpContextGoesToVisibleControlsThatTakeTheFocus) {

@@ -166,6 +166,8 @@ void MainWindow::finish_startup() {
 
 void MainWindow::note_recent_file(const QString& path) {
     recent_files(recent_, 1, path);
+    // Kept at once: a program that ends without its close (a kill, a crash) keeps the list.
+    save_recent_files(recent_);
     show_recent_files();
 }
 

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -329,9 +330,7 @@ void SetEditor::open_by_tag(const QString& tag) {
             abandoned_ = true;
             return;
         }
-        if (!path.isEmpty() && open_saveset(path, set_)) {
-            file_path_ = path;
-            setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);
+        if (!path.isEmpty() && open_file(path)) {
             remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
                              path);
         }
@@ -339,10 +338,27 @@ void SetEditor::open_by_tag(const QString& tag) {
         abandoned_ = true;
     } else if (tag.size() < 2) {
         set_ = new_consolidation_set();
-    } else if (open_saveset(tag, set_)) {
-        file_path_ = tag;
-        setWindowTitle(base_caption_ + QStringLiteral(" - ") + tag);
+    } else {
+        open_file(tag);
     }
+}
+
+bool SetEditor::open_file(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return false; // the editor stays as it is, without a file
+    }
+    // A file of another kind would open with "?" in every field and be saved over.
+    if (!is_set_file(path)) {
+        show_message(get_label(27, 1) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
+        return false;
+    }
+    if (!open_saveset(path, set_)) {
+        return false;
+    }
+    note_recent_file(path);
+    file_path_ = path;
+    setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);
+    return true;
 }
 
 void SetEditor::connect_fields() {

@@ -88,6 +88,8 @@ private:
     QString sets_folder(bool with_default) const;
     void source_fields_to_row(int row, const QStringList& fields);
     void debug_trace(const char* text) const;
+    static void note_recent_file(const QString& path);
+    bool open_file(const QString& path);
     QCheckBox* box_of(int ConsolidationSet::*member) const;
     QLineEdit* field_of(QString ConsolidationSet::*member) const;
     QCheckBox* flag_box(QWidget* parent, const char* name, const QString& text,

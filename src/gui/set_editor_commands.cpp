@@ -37,14 +37,6 @@ namespace {
 // The desktop program ends with this code after a signal stopped its run, as the command line.
 constexpr int exit_code_after_stop_signal = 6;
 
-void note_recent(const QString& path) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWindow*>(window)) {
-            main->note_recent_file(path);
-        }
-    }
-}
-
 void remember_folder(const QString& path) {
     remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), path);
 }
@@ -56,6 +48,15 @@ Answer ask_save() {
 }
 
 } // namespace
+
+// Every set opened or saved goes to the recent-file list and its menu.
+void SetEditor::note_recent_file(const QString& path) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWindow*>(window)) {
+            main->note_recent_file(path);
+        }
+    }
+}
 
 QString SetEditor::sets_folder(bool with_default) const {
     QString value;
@@ -78,7 +79,7 @@ bool SetEditor::write_to(const QString& path, bool replace_whole) {
         show_message(path, Buttons::ok_only, Icon::critical);
         return false;
     }
-    note_recent(path);
+    note_recent_file(path);
     modified_ = false;
     saving_->setChecked(false);
     return true;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdlib>
@@ -158,7 +159,17 @@ void WidgetsFrontEnd::close_progress() {
 
 std::optional<QString> WidgetsFrontEnd::choose_file(bool save, const QString& folder) {
     QFileDialog dialog(QApplication::activeWindow());
-    dialog.setDirectory(folder);
+    // The remembered location is the last set's path: the dialog opens in its folder with the
+    // set chosen, or in the folder itself.
+    const QFileInfo location(folder);
+    if (location.isFile()) {
+        dialog.setDirectory(location.absolutePath());
+        dialog.selectFile(location.fileName());
+    } else if (location.isDir()) {
+        dialog.setDirectory(folder);
+    } else if (QFileInfo(location.absolutePath()).isDir()) {
+        dialog.setDirectory(location.absolutePath());
+    }
     dialog.setNameFilters(
         {QStringLiteral("Sets *.kno (*.kno)"), QStringLiteral("Logs *.log (*.log)")});
     dialog.setDefaultSuffix(QStringLiteral("kno"));

@@ -1,3 +1,4 @@
+#include "common/recent_files.h"
 #include "common/settings_store.h"
 #include "gui/main_window.h"
 #include "gui/multi_column_combo.h"
@@ -68,6 +69,26 @@ TEST_F(SetEditorTest, OpeningMarksNothingOneTypedCharacterDoes) {
     QTest::keyClicks(child<QLineEdit>(editor, "Bez2"), "x");
     EXPECT_TRUE(editor.modified());
     EXPECT_EQ(editor.set().target_name2, "x");
+}
+
+// An opened set enters the recent-file list; a file that is no set is refused with a message
+// and leaves the editor without a file.
+TEST_F(SetEditorTest, OpeningASetListsItAndAnotherFileIsRefused) {
+    MainWindow window;
+    const QString path = saved_set("recent.kno");
+    SetEditor opened(path);
+    RecentFiles recent;
+    recent_files(recent, 0);
+    EXPECT_EQ(recent.items[0].path(), path);
+
+    const QString other = folder_.filePath("bild.kno");
+    testing::write_file(other, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    SetEditor refused(other);
+    EXPECT_TRUE(refused.file_path().isEmpty());
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_TRUE(front_end_->messages[0].text.startsWith("L27/1"));
+    recent_files(recent, 0);
+    EXPECT_EQ(recent.items[0].path(), path);
 }
 
 TEST_F(SetEditorTest, TheCutOffListFollowsThePeriodicity) {

@@ -14,7 +14,6 @@
 #include "server/velu_error.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -152,6 +151,8 @@ void SourceDetailsDialog::show_fields(const QStringList& f, const QStringList& b
     if (!f.value(2).isEmpty()) {
         babs_->setEditText(f.value(2));
         bab_key_->setText(f.value(5));
+        // The period check below reads the design's record when the row names one.
+        design_key_->setText(f.value(11));
     }
     {
         const QSignalBlocker quiet(babs_);
@@ -182,9 +183,6 @@ void SourceDetailsDialog::show_fields(const QStringList& f, const QStringList& b
     account_label_->setVisible(combined_shown);
     text_->setText(f.value(10).isEmpty() ? get_label(9, 14) : f.value(10));
     update_example();
-    if (!f.value(2).isEmpty()) {
-        design_key_->setText(f.value(11));
-    }
     account_->setText(f.value(12));
     text_on_entry_ = text_->text();
     account_on_entry_ = account_->text();
@@ -263,9 +261,11 @@ QStringList SourceDetailsDialog::fields_after_ok(QStringList f) const {
     return f;
 }
 
-void SourceDetailsDialog::closeEvent(QCloseEvent* event) {
+// Every way out (OK, Cancel, Escape, the frame's close button) passes here; closeEvent alone
+// misses OK and Cancel.
+void SourceDetailsDialog::done(int result) {
     save_frmpos(this);
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void open_bab_det(QStringList& fields, QString& login_user, QString& login_password,

@@ -33,7 +33,7 @@ public:
     bool changed() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
 
 private:
     void check_bab(const QString& key, bool picked);

@@ -1,9 +1,11 @@
+#include "common/form_position.h"
 #include "fake_server.h"
 #include "gui/source_details.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"
 #include "set/consolidation_set.h"
+#include "test_environment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +88,34 @@ TEST_F(SourceDetails, ANewRowOpensWithTheFirstBab) {
     EXPECT_EQ(fields[13], "L3/11");
 }
 
+// A row that names a design reads the design's period record for the basis it shows; a row
+// without one reads its BAB's.
+TEST_F(SourceDetails, TheBasisIsReadFromTheRowsDesignWhenItNamesOne) {
+    for (const auto& [design, expected] :
+         {std::pair<QString, QString>{"30", "30"}, std::pair<QString, QString>{"", "1_20_2"}}) {
+        server_.answer("create_vts_ds", 0, {{1, qint32{2}}});
+        bab("1_20_2", "BAB Quartal", 20);
+        bab("1_10_1", "BAB Monat", 10);
+        period_record("Q", "111100000000000000");
+        period_record("Q", "111100000000000000");
+        const std::size_t before = server_.calls().size();
+        QStringList fields =
+            SourceMandant::from_fields({"1 / Nordwerk", "1 / 2026", "BAB Quartal", "1", "2",
+                                        "1_20_2", "", "", "", "", "", design})
+                .fields();
+        run(fields, [](QDialog*) {});
+        std::vector<QString> keys;
+        for (std::size_t i = before; i < server_.calls().size(); ++i) {
+            if (server_.calls()[i].operation == u"get_vts_info3") {
+                keys.push_back(std::get<QString>(server_.calls()[i].arguments[1]));
+            }
+        }
+        ASSERT_EQ(keys.size(), 2u) << design.toStdString();
+        EXPECT_EQ(keys[0], "1_20_2");
+        EXPECT_EQ(keys[1], expected) << design.toStdString();
+    }
+}
+
 TEST_F(SourceDetails, ABabThatDoesNotFitKeepsOkDisabled) {
     period_record("M", "111111111111000000");
     QStringList fields = SourceMandant::from_fields({"1 / Nordwerk", "", "", "1", "2"}).fields();
@@ -126,6 +156,23 @@ TEST_F(SourceDetails, TheExampleShowsTheMandantWhenAsked) {
         EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlagen");
         EXPECT_TRUE(d->grab().save(QStringLiteral(VELUKONS_RENDER_FOLDER "/Konsdetman.png")));
     });
+}
+
+// The dialog keeps its place however it is left: OK and Cancel as much as its frame.
+TEST_F(SourceDetails, OkAndCancelKeepTheDialogsPlace) {
+    const testing::TemporaryRegistry registry;
+    for (const char* button : {"Command1", "Command2"}) {
+        save_form_position("Konsdetman", {0, 0, 0, 1, 1});
+        period_record("Q", "111100000000000000");
+        period_record("Q", "111100000000000000");
+        server_.answer("create_vts_ds", 0, {{1, qint32{2}}});
+        bab("1_20_2", "BAB Quartal", 20);
+        bab("1_10_1", "BAB Monat", 10);
+        QStringList fields =
+            SourceMandant::from_fields({"1 / Nordwerk", "", "", "1", "2"}).fields();
+        run(fields, [button](QDialog* d) { child<QPushButton>(d, button)->click(); });
+        EXPECT_GT(load_form_position("Konsdetman", {}).width, 1) << button;
+    }
 }
 
 TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {

@@ -247,12 +247,19 @@ void MainWindow::save_active_set() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Every set editor asks about its own unsaved changes; one that stays open keeps the program.
+    // Every set editor asks about its own unsaved changes; one that stays open keeps the program
+    // and every other window as it is.
+    for (QMdiSubWindow* frame : work_area_->subWindowList()) {
+        if (qobject_cast<SetEditor*>(frame->widget()) && !frame->close()) {
+            // An editor whose run was asked to stop closes when the run has stopped; then the
+            // program closes as asked.
+            quit_after_run_ = run_is_under_way() && stop_requested();
+            event->ignore();
+            return;
+        }
+    }
     work_area_->closeAllSubWindows();
     if (!work_area_->subWindowList().isEmpty()) {
-        // An editor whose run was asked to stop closes when the run has stopped; then the
-        // program closes as asked.
-        quit_after_run_ = run_is_under_way() && stop_requested();
         event->ignore();
         return;
     }

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -240,6 +241,26 @@ TEST_F(Forms, AClosedProgressWindowLeavesNoEmptyFrame) {
     }
     front_end.show_progress({QString("Buche"), QString("Zeile"), 0, 10, 1});
     EXPECT_TRUE(frames.first()->isVisible());
+}
+
+// Quitting with unsaved changes asks once per editor; Cancel leaves every window as it was.
+TEST_F(Forms, ACancelledQuitLeavesEveryWindowOpen) {
+    MainWindow window;
+    window.show();
+    action(&window, "file5")->trigger();
+    auto* log = new QWidget;
+    show_child_window(log);
+    auto* editor = qobject_cast<SetEditor*>(window.work_area()->subWindowList()[0]->widget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->findChild<QLineEdit*>("Bez1"), "K");
+    front_end_->queue_answer(Answer::cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(window.work_area()->subWindowList().size(), 2);
+    EXPECT_TRUE(log->isVisible());
+    front_end_->queue_answer(Answer::no);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(front_end_->messages.size(), 2u);
 }
 
 // A window that closes for good (About after OK) takes its frame along, and a hidden one is no

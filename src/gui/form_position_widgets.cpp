@@ -38,8 +38,10 @@ void save_frmpos(QWidget* form) {
         const QWidget* window = window_of(form);
         FormPosition position;
         position.state = window->isMaximized() ? 2 : 0;
-        position.left = to_twips(window->x(), window->logicalDpiX());
-        position.top = to_twips(window->y(), window->logicalDpiY());
+        // The inner geometry, as the restore sets it: the window manager's frame is known only
+        // once the window shows, so a frame position would move the window at every start.
+        position.left = to_twips(window->geometry().x(), window->logicalDpiX());
+        position.top = to_twips(window->geometry().y(), window->logicalDpiY());
         position.width = to_twips(window->width(), window->logicalDpiX());
         position.height = to_twips(window->height(), window->logicalDpiY());
         save_form_position(form->objectName(), position);
@@ -54,10 +56,10 @@ void load_frmpos(QWidget* form, double left, double top, double width, double he
         const FormPosition position =
             load_form_position(form->objectName(), {0, left, top, width, height});
         if (position.state != 2) {
-            window->move(to_pixels(position.left, window->logicalDpiX()),
-                         to_pixels(position.top, window->logicalDpiY()));
-            window->resize(to_pixels(position.width, window->logicalDpiX()),
-                           to_pixels(position.height, window->logicalDpiY()));
+            window->setGeometry(to_pixels(position.left, window->logicalDpiX()),
+                                to_pixels(position.top, window->logicalDpiY()),
+                                to_pixels(position.width, window->logicalDpiX()),
+                                to_pixels(position.height, window->logicalDpiY()));
         } else if (!qobject_cast<QMainWindow*>(form) && !has_fixed_border(window)) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         }

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,19 @@ namespace {
 const QStringList column_names = {"Mandant", "Geschäftsjahr", "BAB",    "mank",   "mangk",
                                   "babkey",  "ck1det",        "ck2det", "ck3det", "ck4det",
                                   "buchdet", "deskey",        "ktnr",   "pertime"};
+
+// The cut-off list is built when it opens: by the mouse, or by Alt+Down or F4.
+bool opens_list(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_F4 || ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+                                        key->modifiers().testFlag(Qt::AltModifier));
+}
 
 void set_visible(const std::vector<QWidget*>& controls, bool shown) {
     for (QWidget* control : controls) {
@@ -406,7 +420,13 @@ void SetEditor::connect_fields() {
     connect(cutoff_, &QComboBox::activated, this, &SetEditor::cutoff_chosen);
     connect(cutoff_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString text = cutoff_->currentText();
-        if (loading_ || text == set_.cutoff_date || text.isEmpty()) {
+        if (loading_ || text == set_.cutoff_date) {
+            return;
+        }
+        if (text.isEmpty()) {
+            set_.cutoff_date.clear();
+            show_values();
+            mark_modified();
             return;
         }
         const auto date = parse_date_time(text);
@@ -584,7 +604,7 @@ bool SetEditor::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             select_none(edit);
         }
-    } else if (watched == cutoff_ && event->type() == QEvent::MouseButtonPress) {
+    } else if (watched == cutoff_ && opens_list(event)) {
         fill_cutoff_list();
     } else if (watched == grid_ && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

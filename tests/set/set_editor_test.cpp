@@ -91,6 +91,20 @@ TEST_F(SetEditorTest, OpeningASetListsItAndAnotherFileIsRefused) {
     EXPECT_EQ(recent.items[0].path(), path);
 }
 
+// The keyboard opens the cut-off list as the mouse does; a cleared cut-off date is a change.
+TEST_F(SetEditorTest, TheCutOffListOpensByKeyAndAClearedDateIsAChange) {
+    SetEditor editor(saved_set("cutoff_keys.kno"));
+    QComboBox* cutoff = child<QComboBox>(editor, "dkons");
+    QTest::keyClick(cutoff, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(cutoff->count(), 4);
+    cutoff->hidePopup();
+    EXPECT_FALSE(editor.modified());
+    cutoff->lineEdit()->clear();
+    emit cutoff->lineEdit()->editingFinished();
+    EXPECT_TRUE(editor.set().cutoff_date.isEmpty());
+    EXPECT_TRUE(editor.modified());
+}
+
 TEST_F(SetEditorTest, TheCutOffListFollowsThePeriodicity) {
     SetEditor editor(saved_set("cutoff.kno"));
     QComboBox* cutoff = child<QComboBox>(editor, "dkons");

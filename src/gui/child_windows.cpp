@@ -30,7 +30,9 @@ public:
     }
 
 private:
-    QPointer<QMdiSubWindow> frame_;
+    // Held as a plain widget: the frame may be in its destructor (deleting this window) when
+    // the window's last hide arrives.
+    QPointer<QWidget> frame_;
 };
 
 } // namespace

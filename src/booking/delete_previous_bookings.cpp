@@ -37,15 +37,11 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
     // A server that deletes the range in one statement does it at its own speed; one that does
     // not know the operation (late binding answers 438) is walked booking by booking.
     try {
-        qint32 range_deleted = 0;
-        qint32 range_refused = 0;
         result = bookings.call(QStringLiteral("del_rohbuc_range"), first_date, last_date, origin,
-                               range_deleted, range_refused);
+                               deleted, refused);
         if (result != 0) {
             return fail("del_rohbuc_range", static_cast<qint16>(result));
         }
-        deleted = range_deleted;
-        refused = range_refused;
         if (!quiet) {
             front_end().close_progress();
         }

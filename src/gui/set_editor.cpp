@@ -115,6 +115,16 @@ QLineEdit* SetEditor::text_field(QWidget* parent, const char* name,
     return edit;
 }
 
+QLineEdit* SetEditor::typed_field(QWidget* parent, const char* name,
+                                  QString ConsolidationSet::*member, int max_length) {
+    QLineEdit* edit = text_field(parent, name, member, max_length);
+    connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+        set_.*member = text;
+        mark_modified();
+    });
+    return edit;
+}
+
 QPushButton* SetEditor::command(QWidget* parent, const char* name, const QString& text,
                                 std::function<void()> action) {
     QPushButton* pushed = button(parent, name, text);
@@ -132,8 +142,8 @@ void SetEditor::build() {
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));
     auto* t = new QGridLayout(target);
-    first_field_ = text_field(target, "Bez1", &ConsolidationSet::target_name1, 48);
-    QLineEdit* name2 = text_field(target, "Bez2", &ConsolidationSet::target_name2, 48);
+    first_field_ = typed_field(target, "Bez1", &ConsolidationSet::target_name1, 48);
+    QLineEdit* name2 = typed_field(target, "Bez2", &ConsolidationSet::target_name2, 48);
     QPushButton* choose =
         command(target, "cmd1", QStringLiteral("&Wählen"), [this] { choose_target(); });
     begin_ = text_field(target, "dbeg", &ConsolidationSet::fiscal_year_begin);
@@ -240,7 +250,7 @@ void SetEditor::build() {
                  0, 0, 1, 3);
     QLabel* log_path_label =
         label(log_options, "Label3", QStringLiteral("1Pfad fürProtokolldatei"));
-    QLineEdit* log_path = text_field(log_options, "t2", &ConsolidationSet::log_path);
+    QLineEdit* log_path = typed_field(log_options, "t2", &ConsolidationSet::log_path);
     QPushButton* choose_log =
         command(log_options, "cmd10", QStringLiteral("&..."), [this] { choose_log_file(); });
     l->addWidget(log_path_label, 1, 0);
@@ -253,7 +263,7 @@ void SetEditor::build() {
                           &ConsolidationSet::store_login),
                  3, 0, 1, 3);
     QLabel* user_label = label(log_options, "l3", QStringLiteral("1Login"));
-    QLineEdit* user = text_field(log_options, "t3", &ConsolidationSet::stored_user);
+    QLineEdit* user = typed_field(log_options, "t3", &ConsolidationSet::stored_user);
     QCheckBox* store_password =
         flag_box(log_options, "ck7", QStringLiteral("1Passwort von VELUDA speichern"),
                  &ConsolidationSet::store_password);
@@ -261,7 +271,7 @@ void SetEditor::build() {
     l->addWidget(user, 4, 1);
     l->addWidget(store_password, 5, 0, 1, 3);
     QLabel* password_label = label(log_options, "l4", QStringLiteral("1Passwort"));
-    QLineEdit* password = text_field(log_options, "t4", &ConsolidationSet::stored_password);
+    QLineEdit* password = typed_field(log_options, "t4", &ConsolidationSet::stored_password);
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     l->addWidget(password_label, 6, 0);
@@ -376,16 +386,6 @@ bool SetEditor::open_file(const QString& path) {
 }
 
 void SetEditor::connect_fields() {
-    for (const TextField& field : text_fields_) {
-        if (field.edit == begin_ || field.edit == end_ || !field.edit->isEnabled()) {
-            continue;
-        }
-        const auto member = field.member;
-        connect(field.edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            set_.*member = text;
-            mark_modified();
-        });
-    }
     for (QLineEdit* field : {begin_, end_}) {
         QString ConsolidationSet::*member = field == begin_ ? &ConsolidationSet::fiscal_year_begin
                                                             : &ConsolidationSet::fiscal_year_end;

@@ -96,6 +96,9 @@ private:
                         int ConsolidationSet::*member, bool marks_modified = true);
     QLineEdit* text_field(QWidget* parent, const char* name, QString ConsolidationSet::*member,
                           int max_length = 0);
+    // A field whose typing goes into the set and marks it changed; the others only show it.
+    QLineEdit* typed_field(QWidget* parent, const char* name, QString ConsolidationSet::*member,
+                           int max_length = 0);
     QPushButton* command(QWidget* parent, const char* name, const QString& text,
                          std::function<void()> action);
     void enable_during_run(bool enabled);

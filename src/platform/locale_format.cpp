@@ -548,6 +548,10 @@ std::optional<double> parse_number(const QString& text) {
             i += group.size() - 1;
         } else if ((c == u'e' || c == u'E') && digit_seen) {
             plain += 'e';
+            // The exponent's own sign: from_chars takes a minus only.
+            if (i + 1 < trimmed.size() && trimmed.at(i + 1) == u'+') {
+                ++i;
+            }
             for (++i; i < trimmed.size(); ++i) {
                 const QChar e = trimmed.at(i);
                 if (e.unicode() > 127) {
@@ -562,12 +566,6 @@ std::optional<double> parse_number(const QString& text) {
     }
     if (!digit_seen) {
         return std::nullopt;
-    }
-    // An exponent may carry its own sign, which from_chars takes only as a minus.
-    const std::size_t exponent = plain.find('e');
-    if (exponent != std::string::npos && exponent + 1 < plain.size() &&
-        plain[exponent + 1] == '+') {
-        plain.erase(exponent + 1, 1);
     }
     double value = 0;
     const char* const last = plain.data() + plain.size();

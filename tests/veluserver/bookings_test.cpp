@@ -33,6 +33,22 @@ protected:
         qint32 origin = 500;
     };
 
+    // Posts a booking from a second connection, as the cost accountant's posting run would, and
+    // comes back to the Mandant and fiscal year.
+    void mark_posted(const QString& key) {
+        {
+            auto db = direct_database();
+            slot1_->call("Logout"); // commits, so the second connection sees the bookings
+            db->before_write();
+            db->run("UPDATE bookings SET posted = 1 WHERE id = ?", {key.toLongLong()});
+            db->after_write();
+            db->flush();
+        }
+        login();
+        ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+        ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    }
+
     qint16 book(const Booking& b, QString* key = nullptr) {
         QString returned = text(200);
         const qint16 code = slot3_->call(
@@ -135,17 +151,7 @@ TEST_P(Bookings, PostedBookingsStay) {
     QString first, second;
     ASSERT_EQ(book(Booking{}, &first), 0);
     ASSERT_EQ(book(Booking{}, &second), 0);
-    {
-        auto db = direct_database();
-        slot1_->call("Logout"); // commits, so the second connection sees the bookings
-        db->before_write();
-        db->run("UPDATE bookings SET posted = 1 WHERE id = ?", {second.toLongLong()});
-        db->after_write();
-        db->flush();
-    }
-    login();
-    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
-    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    mark_posted(second);
     EXPECT_EQ(slot3_->call("del_rohbuc", second), 1009);
     EXPECT_EQ(slot3_->call("del_rohbuc", first), 0);
     EXPECT_EQ(slot3_->call("del_rohbuc", first), 1004);
@@ -170,17 +176,7 @@ TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
     for (const Booking& b : {first_day, last_day, after, other_origin}) {
         ASSERT_EQ(book(b), 0);
     }
-    {
-        auto db = direct_database();
-        slot1_->call("Logout");
-        db->before_write();
-        db->run("UPDATE bookings SET posted = 1 WHERE id = ?", {posted.toLongLong()});
-        db->after_write();
-        db->flush();
-    }
-    login();
-    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
-    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    mark_posted(posted);
     qint32 deleted = -1, refused = -1;
     ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
                            deleted, refused),

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libsodium-dev fonts-dejavu-core
-  postgresql sqlite3 libsqlite3-dev
+  postgresql libpq-dev sqlite3 libsqlite3-dev
   time bc clang libclang-rt-dev
   libgtest-dev libgmock-dev
 )

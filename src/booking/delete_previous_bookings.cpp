@@ -8,13 +8,42 @@
 #include "server/server_session.h"
 #include "server/velu_error.h"
 
+#include <QDate>
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace velukons {
 namespace {
 
 constexpr qint16 not_deletable = 1009;
 constexpr qint32 vb_true = -1;
+// About a twentieth of a second's work for the server.
+constexpr qint32 bookings_per_call = 5000;
+
+// The range in calendar months (the first and the last may be partial), as the server takes
+// dates. Dates that are not dates go as they are: the server answers for them.
+std::vector<std::pair<QString, QString>> month_ranges(const QString& first_date,
+                                                      const QString& last_date) {
+    const std::optional<QDateTime> first_parsed = parse_date_time(first_date);
+    const std::optional<QDateTime> last_parsed = parse_date_time(last_date);
+    if (!first_parsed || !last_parsed || last_parsed->date() < first_parsed->date()) {
+        return {{first_date, last_date}};
+    }
+    const QDate first = first_parsed->date();
+    const QDate last = last_parsed->date();
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    std::vector<std::pair<QString, QString>> months;
+    for (QDate begin = first; begin <= last;) {
+        const QDate month_end = QDate(begin.year(), begin.month(), 1).addMonths(1).addDays(-1);
+        const QDate end = std::min(month_end, last);
+        months.emplace_back(begin.toString(format), end.toString(format));
+        begin = end.addDays(1);
+    }
+    return months;
+}
 
 } // namespace
 
@@ -34,13 +63,43 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
         front_end().show_progress({get_label(19, 7), get_label(16, 13), 0, std::nullopt, 0});
         front_end().run_pending_events();
     }
-    // A server that deletes the range in one statement does it at its own speed; one that does
-    // not know the operation (late binding answers 438) is walked booking by booking.
+    // A server that deletes a range in one statement does it at its own speed; one that does
+    // not know the operation (late binding answers 438) is walked booking by booking. The range
+    // goes a month and a few thousand bookings at a time, so that the window answers and a stop
+    // is heard in between.
     try {
-        result = bookings.call(QStringLiteral("del_rohbuc_range"), first_date, last_date, origin,
-                               deleted, refused);
-        if (result != 0) {
-            return fail("del_rohbuc_range", static_cast<qint16>(result));
+        const std::vector<std::pair<QString, QString>> months = month_ranges(first_date, last_date);
+        if (!quiet) {
+            front_end().show_progress(
+                {std::nullopt, std::nullopt, 0, static_cast<int>(months.size()), 0});
+        }
+        bool first_call = true;
+        for (std::size_t i = 0; i < months.size(); ++i) {
+            for (bool more = true; more;) {
+                if (!first_call && stop_requested()) {
+                    result = vb_true; // not all deleted: the run must not book on top
+                    break;
+                }
+                first_call = false;
+                qint32 month_deleted = 0, month_refused = 0;
+                result = bookings.call(QStringLiteral("del_rohbuc_range"), months[i].first,
+                                       months[i].second, origin, bookings_per_call, month_deleted,
+                                       month_refused);
+                if (result != 0) {
+                    return fail("del_rohbuc_range", static_cast<qint16>(result));
+                }
+                deleted += month_deleted;
+                refused += month_refused;
+                more = month_deleted >= bookings_per_call;
+                front_end().run_pending_events();
+            }
+            if (result != 0) {
+                break;
+            }
+            if (!quiet) {
+                front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                           static_cast<int>(i + 1)});
+            }
         }
         if (!quiet) {
             front_end().close_progress();

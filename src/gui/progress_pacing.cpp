@@ -35,7 +35,7 @@ std::optional<ProgressUpdate> ProgressPacing::progress(const ProgressUpdate& upd
     ProgressUpdate combined = held_back_.value_or(ProgressUpdate{});
     merge(combined, update);
     held_back_.reset();
-    if (update.line1 || update.line2 || due(since_progress_)) {
+    if (update.line1 || due(since_progress_)) {
         since_progress_.start();
         return combined;
     }

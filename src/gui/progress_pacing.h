@@ -10,7 +10,8 @@ namespace velukons {
 // A run reports its progress and yields to the window system for every booking. Above about
 // twenty updates a second the user sees no difference, and the run lost a fifth of its time to
 // them; so counts and yields are passed on at most every interval, by time, never by count.
-// Texts (a new phase) are passed on at once.
+// A first line (a new phase, with its second line) is passed on at once; a second line alone
+// carries running counts and is paced like them.
 class ProgressPacing {
 public:
     static constexpr qint64 interval_ms = 50;

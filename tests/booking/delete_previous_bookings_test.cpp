@@ -1,5 +1,6 @@
 #include "booking/delete_previous_bookings.h"
 #include "fake_server.h"
+#include "platform/stop_request.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "session_fixture.h"
@@ -90,28 +91,68 @@ TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
     EXPECT_EQ(front_end_->messages.size(), 1u);
 }
 
-// A server with the range deletion gets one call and answers the counts the walk would give.
+// A server with the range deletion gets a call a month (more where a month holds many) and answers
+// the counts the walk would give; the window answers and a stop is heard between the months.
 class DeleteRange : public testing::SessionFixture {
 protected:
+    std::vector<std::pair<QString, QString>> ranges() const {
+        std::vector<std::pair<QString, QString>> ranges;
+        for (const auto& call : server_.calls()) {
+            if (call.operation != u"del_rohbuc_range") {
+                continue;
+            }
+            ranges.emplace_back(std::get<QString>(call.arguments[0]),
+                                std::get<QString>(call.arguments[1]));
+        }
+        return ranges;
+    }
+
     testing::FakeServer server_;
     testing::ScopedScriptedFrontEnd front_end_;
 };
 
-TEST_F(DeleteRange, OneCallDeletesTheRangeAndCountsWhatStays) {
-    server_.answer("del_rohbuc_range", 0, {{4, qint32{7}}, {5, qint32{1}}});
+TEST_F(DeleteRange, EachMonthIsOneCallAndTheCountsAddUp) {
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{7}}, {6, qint32{1}}});
+    // A month the server could not finish in one call is asked for again.
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{5000}}, {6, qint32{0}}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{3}}, {6, qint32{2}}});
     qint32 deleted = -1, refused = -1, result = -9;
-    delete_previous_bookings(false, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
-    EXPECT_EQ(deleted, 7);
-    EXPECT_EQ(refused, 1);
+    delete_previous_bookings(false, "15.01.2026", "31.03.2026", 500, deleted, refused, result);
+    EXPECT_EQ(deleted, 5010);
+    EXPECT_EQ(refused, 3);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(server_.operations(), (std::vector<QString>{"del_rohbuc_range"}));
+    EXPECT_EQ(ranges(), (std::vector<std::pair<QString, QString>>{{"15.01.2026", "31.01.2026"},
+                                                                  {"01.02.2026", "28.02.2026"},
+                                                                  {"01.02.2026", "28.02.2026"},
+                                                                  {"01.03.2026", "31.03.2026"}}));
     EXPECT_EQ(front_end_->progress.front().line1, "L19/7");
     EXPECT_EQ(front_end_->progress_closed, 1);
+}
 
+TEST_F(DeleteRange, ARefusalOrAStopEndsItWithTrue) {
+    server_.answer("del_rohbuc_range", 0);
     server_.answer("del_rohbuc_range", 1005);
+    qint32 deleted = -1, refused = -1, result = -9;
     delete_previous_bookings(true, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
     EXPECT_EQ(result, -1);
+    EXPECT_EQ(ranges().size(), 2u);
     EXPECT_EQ(front_end_->messages.size(), 1u);
+
+    const std::size_t before = ranges().size();
+    request_stop();
+    delete_previous_bookings(true, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
+    clear_stop_request();
+    EXPECT_EQ(result, -1); // not all deleted: the run must not book on top
+    EXPECT_EQ(ranges().size() - before, 1u);
+}
+
+// Dates that are not dates reach the server as they are, once.
+TEST_F(DeleteRange, DatesThatAreNoDatesGoAsTheyAre) {
+    server_.answer("del_rohbuc_range", 1005);
+    qint32 deleted = -1, refused = -1, result = -9;
+    delete_previous_bookings(true, "kein Datum", "31.12.2026", 500, deleted, refused, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ranges(), (std::vector<std::pair<QString, QString>>{{"kein Datum", "31.12.2026"}}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Progress and yields reach the window by time: a burst of counts shows its first and, held back,
-// its last; a new phase's text shows at once.
+// its last; a new phase's text shows at once, running counts in the second line are paced.
 #include "gui/progress_pacing.h"
 
 #include <QThread>
@@ -35,6 +35,22 @@ TEST(ProgressPacing, ANewPhaseShowsAtOnceWithTheCountsHeldBack) {
     EXPECT_EQ(shown->maximum, 9);
     EXPECT_EQ(shown->value, 7);
     EXPECT_FALSE(pacing.take_held_back());
+}
+
+// The run writes its running counts ("angelegt 3  gebucht 17") into the second line with every
+// booking: they are counts, not a new phase.
+TEST(ProgressPacing, RunningCountsInTheSecondLineArePacedLikeCounts) {
+    ProgressPacing pacing;
+    ASSERT_TRUE(pacing.progress({QString("Buche"), QString("gebucht 0"), 0, 9, 0}));
+    for (int value = 1; value <= 50; ++value) {
+        EXPECT_FALSE(pacing.progress(
+            {std::nullopt, QString("gebucht %1").arg(value), std::nullopt, std::nullopt, value}))
+            << value;
+    }
+    const auto held = pacing.take_held_back();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->line2, "gebucht 50");
+    EXPECT_EQ(held->value, 50);
 }
 
 TEST(ProgressPacing, AfterTheIntervalTheNextCountAndYieldPass) {

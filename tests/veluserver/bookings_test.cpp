@@ -30,8 +30,34 @@ protected:
         QString centre = "100";
         QString object = "0";
         QString kind = "kst";
+        QString text = "Konsolidierung";
         qint32 origin = 500;
     };
+
+    // Makes the database itself refuse a booking with this text, after the server's checks,
+    // as a full disk or a broken connection would refuse any.
+    void refuse_text_in_database(const QString& text) {
+        {
+            auto db = direct_database();
+            slot1_->call("Logout");
+            if (GetParam() == Engine::sqlite) {
+                db->execute(
+                    "CREATE TRIGGER refuse_text BEFORE INSERT ON bookings WHEN NEW.text1 = '" +
+                    text + "' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+            } else {
+                db->execute("CREATE FUNCTION refuse_text() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN IF NEW.text1 = '" +
+                            text +
+                            "' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; "
+                            "END $$");
+                db->execute("CREATE TRIGGER refuse_text BEFORE INSERT ON bookings FOR EACH ROW "
+                            "EXECUTE FUNCTION refuse_text()");
+            }
+        }
+        login();
+        ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+        ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    }
 
     // Posts a booking from a second connection, as the cost accountant's posting run would, and
     // comes back to the Mandant and fiscal year.
@@ -51,10 +77,10 @@ protected:
 
     qint16 book(const Booking& b, QString* key = nullptr) {
         QString returned = text(200);
-        const qint16 code = slot3_->call(
-            "set_rohbuc_info", 1, returned, QString("f"), b.voucher, b.date, QString("31.12.2026"),
-            QString("Konsolidierung"), QString("Konsolidierung"), b.amount, b.account, b.centre,
-            b.object, 0, QString("0"), QString(), QString("s"), 0, b.kind, b.origin);
+        const qint16 code =
+            slot3_->call("set_rohbuc_info", 1, returned, QString("f"), b.voucher, b.date,
+                         QString("31.12.2026"), b.text, b.text, b.amount, b.account, b.centre,
+                         b.object, 0, QString("0"), QString(), QString("s"), 0, b.kind, b.origin);
         if (key) {
             *key = returned.trimmed();
         }
@@ -113,6 +139,8 @@ TEST_P(Bookings, MissingMasterDataAndBadValuesAreRefused) {
     cases.push_back({"not a date", with([](Booking& b) { b.date = "31.02.2026"; }), 1005});
     cases.push_back({"not an amount", with([](Booking& b) { b.amount = "zwölf"; }), 1005});
     cases.push_back({"unknown kind", with([](Booking& b) { b.kind = "abc"; }), 1005});
+    cases.push_back({"NUL in a text",
+                     with([](Booking& b) { b.text = QString("Kon") + QChar(0) + "s"; }), 1005});
     for (const Case& c : cases) {
         EXPECT_EQ(book(c.booking), c.code) << c.what;
     }
@@ -178,17 +206,52 @@ TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
     }
     mark_posted(posted);
     qint32 deleted = -1, refused = -1;
-    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
+    // At most one at a time: the posted ones are counted once none is left to delete.
+    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 1,
                            deleted, refused),
               0);
-    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(refused, 0);
+    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 0,
+                           deleted, refused),
+              0);
+    EXPECT_EQ(deleted, 1);
     EXPECT_EQ(refused, 1);
     qint32 count = 0;
     ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("kein Datum"), QString("30.06.2026"), 500,
+    EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("kein Datum"), QString("30.06.2026"), 500, 0,
                            deleted, refused),
               1005);
+    EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
+                           -1, deleted, refused),
+              1005);
+}
+
+// On SQLite a refused statement fails alone; PostgreSQL gives up the open group with it, and then
+// the next operation says so: no later commit may pass for the bookings answered before.
+TEST_P(Bookings, AWriteTheDatabaseRefusesLosesNothingUnsaid) {
+    refuse_text_in_database("Störfall");
+    ASSERT_EQ(book(Booking{}), 0);
+    Booking refused;
+    refused.text = "Störfall";
+    EXPECT_EQ(book(refused), 1006);
+    qint32 count = -1;
+    const qint16 next = slot3_->call("get_rohbuc_count", count);
+    if (GetParam() == Engine::sqlite) {
+        EXPECT_EQ(next, 0);
+        EXPECT_EQ(count, 1);
+    } else {
+        EXPECT_EQ(next, 1006);
+        ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+        EXPECT_EQ(count, 0);
+    }
+    // The server goes on: a booking after the failure is written and committed.
+    ASSERT_EQ(book(Booking{}), 0);
+    slot1_->call("Logout");
+    auto db = direct_database();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM bookings").toInt(),
+              GetParam() == Engine::sqlite ? 2 : 1);
 }
 
 TEST_P(Bookings, AnotherMandantsBookingsAreOutOfReach) {

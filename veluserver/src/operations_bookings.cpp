@@ -204,27 +204,38 @@ qint16 VeluServerObject::del_rohbuc(Args& a) {
 }
 
 qint16 VeluServerObject::del_rohbuc_range(Args& a) {
-    a.expect_count(5);
+    a.expect_count(6);
     const qint64 year = require_fiscal_year();
     const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
     const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
     const qint32 origin = a.integer(3);
+    const qint32 at_most = a.integer(4);
+    if (at_most < 0) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("A negative number of bookings"),
+                            QString::number(at_most));
+    }
     ServerDatabase& db = session_database();
     const QString matching = QStringLiteral(
         "FROM bookings WHERE fiscal_year_id = ? AND origin = ? AND booking_date BETWEEN ? AND ?");
     const QVariantList values = {year, origin, first, last};
-    const qint32 refused = db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
-                                         QStringLiteral(" AND posted <> 0"),
-                                     values)
-                               .toInt();
     db.before_write();
     QSqlQuery& deletion =
-        db.run(QStringLiteral("DELETE ") + matching + QStringLiteral(" AND posted = 0"), values);
+        at_most == 0
+            ? db.run(QStringLiteral("DELETE ") + matching + QStringLiteral(" AND posted = 0"),
+                     values)
+            : db.run(QStringLiteral("DELETE FROM bookings WHERE id IN (SELECT id ") + matching +
+                         QStringLiteral(" AND posted = 0 LIMIT ?)"),
+                     values + QVariantList{at_most});
     const auto deleted = static_cast<qint32>(deletion.numRowsAffected());
     deletion.finish();
     db.after_write();
-    a.integer(4) = deleted;
-    a.integer(5) = refused;
+    const bool done = at_most == 0 || deleted < at_most;
+    a.integer(5) = deleted;
+    a.integer(6) = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
+                                        QStringLiteral(" AND posted <> 0"),
+                                    values)
+                              .toInt()
+                        : 0;
     return code::ok;
 }
 

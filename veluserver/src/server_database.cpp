@@ -43,6 +43,16 @@ void create_private_file(const QString& path) {
     }
 }
 
+// PostgreSQL refuses a NUL in a text, and gives up the open transaction with it: such a text is
+// refused on both engines before it reaches the database.
+void refuse_nul_characters(const QVariantList& values) {
+    for (const QVariant& value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0'))) {
+            throw ServerFailure(code::bad_argument, QStringLiteral("A text holds a NUL character"));
+        }
+    }
+}
+
 } // namespace
 
 // SQLite statements prepared on the connection's own handle, finalized before it closes.
@@ -192,6 +202,10 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // A run reads the BAB lines and checks master data between its writes: pages read
+        // through a memory map and a larger cache spare it a system call for most of them.
+        execute(QStringLiteral("PRAGMA mmap_size=268435456"));
+        execute(QStringLiteral("PRAGMA cache_size=-16384"));
         const QVariant handle = db_.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             native_ = std::make_unique<NativeStatements>();
@@ -290,6 +304,7 @@ QSqlQuery& ServerDatabase::prepared(const QString& sql) {
 }
 
 QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
+    refuse_nul_characters(values);
     QSqlQuery& query = prepared(sql);
     for (int i = 0; i < values.size(); ++i) {
         // A null text would bind as SQL NULL; the server keeps empty texts instead.
@@ -299,14 +314,22 @@ QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
                                : value);
     }
     if (!query.exec()) {
-        fail(QStringLiteral("A database statement failed"), query.lastError());
+        const QSqlError error = query.lastError();
+        after_failed_statement();
+        fail(QStringLiteral("A database statement failed"), error);
     }
     return query;
 }
 
 qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
     if (native_) {
-        return native_->insert(sql, values);
+        refuse_nul_characters(values);
+        try {
+            return native_->insert(sql, values);
+        } catch (const ServerFailure&) {
+            after_failed_statement();
+            throw;
+        }
     }
     QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
     const qint64 id = query.next() ? query.value(0).toLongLong() : 0;
@@ -317,14 +340,22 @@ qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
 void ServerDatabase::execute(const QString& sql) {
     QSqlQuery query(db_);
     if (!query.exec(sql)) {
-        fail(QStringLiteral("A database statement failed"), query.lastError());
+        const QSqlError error = query.lastError();
+        after_failed_statement();
+        fail(QStringLiteral("A database statement failed"), error);
     }
 }
 
 std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
                                                       const QVariantList& values) {
     if (native_) {
-        return native_->first_row(sql, values);
+        refuse_nul_characters(values);
+        try {
+            return native_->first_row(sql, values);
+        } catch (const ServerFailure&) {
+            after_failed_statement();
+            throw;
+        }
     }
     QSqlQuery& query = run(sql, values);
     std::optional<QVariantList> row;
@@ -358,35 +389,35 @@ void ServerDatabase::before_write() {
             commit_timer_.start();
         }
     }
-    // PostgreSQL gives up a whole transaction after one failed statement; a savepoint per write
-    // keeps the writes acknowledged before it.
-    if (is_postgresql()) {
-        execute(QStringLiteral("SAVEPOINT velu_write"));
-    }
-    write_open_ = true;
-}
-
-void ServerDatabase::abandon_write() {
-    if (!write_open_) {
-        return;
-    }
-    write_open_ = false;
-    if (is_postgresql()) {
-        QSqlQuery undo(db_);
-        undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT velu_write"));
-        undo.exec(QStringLiteral("RELEASE SAVEPOINT velu_write"));
-    }
 }
 
 void ServerDatabase::after_write() {
-    if (write_open_ && is_postgresql()) {
-        execute(QStringLiteral("RELEASE SAVEPOINT velu_write"));
-    }
-    write_open_ = false;
     ++pending_writes_;
     if (!holding_ && (pending_writes_ >= writes_per_commit ||
                       transaction_age_.elapsed() >= milliseconds_per_commit)) {
         flush();
+    }
+}
+
+// PostgreSQL gives up the whole transaction after one failed statement, SQLite after some (a full
+// disk, an I/O error). The writes of the group were answered as done: rather than a savepoint
+// around every write (two more round trips each), the writes are checked before they are made,
+// and a group lost all the same is rolled back and reported by the next operation, so that no
+// later commit passes for them.
+void ServerDatabase::after_failed_statement() {
+    if (!in_transaction_) {
+        return;
+    }
+    const bool group_lost = is_postgresql() || (native_ && sqlite3_get_autocommit(native_->handle));
+    if (!group_lost) {
+        return;
+    }
+    const int lost = pending_writes_;
+    discard_pending();
+    if (lost > 0) {
+        deferred_failure_ =
+            QStringLiteral("%1 writes since the last commit were undone after a failed statement")
+                .arg(lost);
     }
 }
 
@@ -397,7 +428,6 @@ void ServerDatabase::discard_pending() {
     }
     commit_timer_.stop();
     in_transaction_ = false;
-    write_open_ = false;
     for (const auto& statement : std::as_const(statements_)) {
         statement->finish();
     }

@@ -58,18 +58,18 @@ public:
 
     // Writes join a transaction that is committed in groups: after many writes, after a short
     // time (also when no further write comes, as soon as the event loop runs), and whenever
-    // flush() is called. Reads on this connection see every write at once. A write that fails
-    // half-way is undone alone with abandon_write(); the group stays.
+    // flush() is called. Reads on this connection see every write at once. A failed statement
+    // that takes the group's transaction with it rolls the group back; the next operation
+    // reports it (take_deferred_failure).
     void before_write();
     void after_write();
-    void abandon_write();
     void flush();
     // For work that must land whole or not at all: no group commit while held; then flush()
     // or discard_pending() ends it.
     void hold_commits() { holding_ = true; }
     void discard_pending();
-    // A group commit that failed where nobody could be told (the timer): the next operation
-    // reports it once.
+    // A group commit that failed where nobody could be told (the timer), or a group a failed
+    // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();
 
     // The lock that keeps a second run off a consolidation Mandant: PostgreSQL's advisory lock on
@@ -85,6 +85,7 @@ public:
 private:
     void create_or_upgrade_schema();
     void commit_when_due();
+    void after_failed_statement();
     void close_run_lock_file();
 
     ConnectionSpec connection_;
@@ -94,7 +95,6 @@ private:
     struct NativeStatements;
     std::unique_ptr<NativeStatements> native_;
     bool in_transaction_ = false;
-    bool write_open_ = false;
     bool holding_ = false;
     int pending_writes_ = 0;
     QElapsedTimer transaction_age_;

@@ -78,9 +78,6 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
         }
         return (this->*found.value())(arguments);
     } catch (const ServerFailure& failure) {
-        if (state.database) {
-            state.database->abandon_write();
-        }
         state.last_error = {QStringLiteral("%1: %2").arg(operation, failure.message),
                             failure.detail, failure.code};
         return failure.code;

@@ -78,8 +78,9 @@ private:
     qint16 get_rohbuc_info(Args& a);
     qint16 del_rohbuc(Args& a);
     // Deletes the bookings of the active fiscal year from origin dated first to last (arguments
-    // 1-3) in one statement; answers how many it deleted and how many it kept because they are
-    // posted (4, 5).
+    // 1-3), at most argument 4 of them (0: all) in one statement, so that a caller can answer its
+    // user in between; answers how many it deleted (5) and, once none is left to delete, how many
+    // it kept because they are posted (6; 0 while some are left).
     qint16 del_rohbuc_range(Args& a);
 
     qint16 lock_man_run(Args& a);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Every performance measurement of a consolidation run in one go, printed as one table:
+#   bash bench/run_all.sh [--scale N]...      (default: --scale 4 --scale 12)
+# For each scale of the demo group (scale 12 books about 100,000 bookings, 38 about 1,000,000):
+# a repeated run on SQLite and on PostgreSQL (the second run of a set, which deletes the first
+# run's bookings and books anew), each beside the raw insert of as many rows into the same kind of
+# table (bench/booking_rate), the range deletion beside a raw DELETE, the peak memory of the run,
+# and the desktop program's share of time in UI yields and progress updates. Build first
+# (scripts/build.sh); PostgreSQL comes from scripts/with-postgres.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${VELUSERVER_TEST_PG_HOST:-}" ]; then
+  exec bash scripts/with-postgres.sh bash "$0" "$@"
+fi
+scales=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scale) scales+=("$2"); shift 2 ;;
+    *) echo "usage: bench/run_all.sh [--scale N]..." >&2; exit 2 ;;
+  esac
+done
+[ ${#scales[@]} -gt 0 ] || scales=(4 12)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
+export XDG_DATA_HOME="$work/data" TMPDIR="$work" VELUSERVER_DB="$work/default.db"
+cli=build/bin/velukons-cli
+admin=build/bin/veluserver-admin
+pg=(-h "$VELUSERVER_TEST_PG_HOST" -p "$VELUSERVER_TEST_PG_PORT" -U "$VELUSERVER_TEST_PG_USER"
+  -d "$VELUSERVER_TEST_PG_DB")
+cat >"$work/profiles.ini" <<PROFILE
+[Gruppe]
+engine=postgresql
+host=$VELUSERVER_TEST_PG_HOST
+port=$VELUSERVER_TEST_PG_PORT
+database=$VELUSERVER_TEST_PG_DB
+user=$VELUSERVER_TEST_PG_USER
+PROFILE
+
+key_of() { # set file, key
+  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
+}
+value_of() { # booking_rate output, label
+  sed -n "s/^$2: *//p" "$1" | cut -d' ' -f1
+}
+# Runs a set and times it: seconds and peak KiB into $work/seconds and $work/memory.
+timed_run() { # set file
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$work/memory" "$cli" run "$1" >"$work/run.out" 2>&1 ||
+    { echo "run_all: the run of $1 failed" >&2; cat "$work/run.out" >&2; exit 1; }
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l >"$work/seconds"
+}
+# One table row: engine, scale, bookings, booking_rate output.
+row() {
+  local seconds memory raw
+  seconds=$(cat "$work/seconds")
+  memory=$(($(cat "$work/memory") / 1024))
+  raw=$(value_of "$4" "raw insert")
+  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %s MiB | %.1f µs |\n' "$1" "$2" "$3" \
+    "$seconds" "$(echo "$3 / $seconds" | bc -l)" "$raw" "$(echo "$3 / $seconds / $raw" | bc -l)" \
+    "$(value_of "$4" "delete ratio (>= 0.5)")" "$memory" "$(echo "$seconds * 1000000 / $3" | bc -l)"
+}
+
+echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | delete ratio | peak memory | time per booking |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+desktop=()
+for scale in "${scales[@]}"; do
+  lite="$work/lite$scale"
+  "$cli" demo --dir "$lite" --scale "$scale" >/dev/null 2>&1
+  timed_run "$lite/demo.kno"
+  bookings=$(($("$admin" bookings "$lite/demo.db" "$(key_of "$lite/demo.kno" VELUMandKey)" | wc -l) - 1))
+  build/bench/booking_rate "$bookings" >"$work/rate"
+  row SQLite "$scale" "$bookings" "$work/rate"
+
+  # The same group and set on PostgreSQL, logging in as konzern.
+  psql -q "${pg[@]}" -c 'SET client_min_messages TO warning' -c 'DROP SCHEMA public CASCADE' \
+    -c 'CREATE SCHEMA public' >/dev/null
+  "$admin" demo @Gruppe --scale "$scale" >/dev/null
+  printf 'kennwort\n' | "$admin" user add konzern --db @Gruppe >/dev/null
+  tr -d '\r' <"$lite/demo.kno" | sed -e 's/^VELUMandKey=.*/VELUMandKey=/' \
+    -e 's/^VELUGjKey=.*/VELUGjKey=/' -e 's/^DBProfile=.*/DBProfile=1/' \
+    -e 's/^DBProfileName=.*/DBProfileName=Gruppe/' -e "s#^LogPath=.*#LogPath=$work/pg.log#" |
+    sed 's/$/\r/' >"$work/pg.kno"
+  VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort "$cli" run "$work/pg.kno" >/dev/null 2>&1
+  VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort timed_run "$work/pg.kno"
+  build/bench/booking_rate "$bookings" --postgresql >"$work/rate"
+  row PostgreSQL "$scale" "$bookings" "$work/rate"
+
+  desktop+=("$scale: $(QT_QPA_PLATFORM=offscreen build/bench/desktop_run "$lite/demo.kno" 2>/dev/null |
+    sed -n 's/^UI share (goal <= 5 %): *//p; s/^longest unanswered: *//p' | paste -sd';')")
+  rm -rf "$lite"
+done
+echo
+echo "Desktop run (SQLite, offscreen): share of UI yields and progress updates; longest time unanswered"
+printf '  scale %s\n' "${desktop[@]}"

@@ -6,8 +6,8 @@
 
 // The database alone: the rows of a booking bench inserted with the engine's own prepared
 // statement in one transaction, and deleted with one statement (by their fiscal year: a DELETE
-// without a condition would empty the table at once, which no run can do). The rows come converted, so
-// that the figures hold nothing but the database's work.
+// without a condition would empty the table at once, which no run can do). The rows come converted,
+// so that the figures hold nothing but the database's work.
 namespace bench {
 
 struct RawRow {

@@ -100,6 +100,10 @@ void write_combined_bookings(BookingState& state);
 int periods_of(int periodicity);
 double period_amount(const ValueRecord& record, int periodicity, int period);
 
+// The text of a source's bookings: its booking text, with the Mandant in brackets when the set
+// asks for it. The details dialog shows it as the example.
+QString record_booking_text(const QString& text, const QString& mandant_text, bool mandant_in_text);
+
 // Shared by the direct and the combined bookings: the value date, the amount as the server takes
 // it, the booking date of period l.
 QString value_date(const BookingState& state);

@@ -22,11 +22,8 @@ constexpr int most_creations_per_booking = 3;
 const QString asterisks(55, u'*');
 
 QString booking_text_of(const BookingState& state) {
-    if (state.is_one(state.args.mandant_in_text)) {
-        return state.args.booking_text + QStringLiteral(" (") + state.args.mandant_text.trimmed() +
-               u')';
-    }
-    return state.args.booking_text;
+    return record_booking_text(state.args.booking_text, state.args.mandant_text,
+                               state.is_one(state.args.mandant_in_text));
 }
 
 void missing_line_account(BookingState& state) {
@@ -102,6 +99,14 @@ void book_period(BookingState& state, const Booking& b, int period, double amoun
 }
 
 } // namespace
+
+QString record_booking_text(const QString& text, const QString& mandant_text,
+                            bool mandant_in_text) {
+    if (mandant_in_text) {
+        return text + QStringLiteral(" (") + mandant_text.trimmed() + u')';
+    }
+    return text;
+}
 
 void log_booking_failure(BookingState& state, const QString& account, const QString& cost_centre,
                          const QString& cost_object, const QString& date) {

@@ -14,6 +14,19 @@
 namespace velukons {
 namespace {
 
+QString system_information_program() {
+    for (const char* program : {"hardinfo", "kinfocenter", "gnome-system-monitor"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty()) {
+            return path;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+namespace {
+
 QLabel* named_label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
@@ -47,16 +60,12 @@ AboutBox::AboutBox() {
     layout->addWidget(ok);
     layout->addWidget(system);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    connect(system, &QPushButton::clicked, this, [] {
-        // The system's information program: a desktop's own where one is installed.
-        for (const char* program : {"hardinfo", "kinfocenter", "gnome-system-monitor"}) {
-            const QString path = QStandardPaths::findExecutable(QLatin1String(program));
-            if (!path.isEmpty()) {
-                QProcess::startDetached(path, {});
-                return;
-            }
-        }
-    });
+    // The system's information program: a desktop's own where one is installed. Without one the
+    // button would do nothing, so it is not shown.
+    const QString program = system_information_program();
+    system->setHidden(program.isEmpty());
+    connect(system, &QPushButton::clicked, this,
+            [program] { QProcess::startDetached(program, {}); });
     load_frmpos(this, 0, 0, 6030, 4275);
     setFixedSize(sizeHint());
 }

@@ -56,6 +56,7 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     work_area_->setObjectName(QStringLiteral("workArea"));
     set_child_area(work_area_);
     setCentralWidget(work_area_);
+    work_area_->viewport()->installEventFilter(this);
     // An editor gets its activation from its subwindow: the top-level window stays active while
     // the user moves between sets.
     connect(work_area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
@@ -266,6 +267,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     save_recent_files(recent_);
     save_frmpos(this);
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the empty background ends the start picture.
+    if (watched == work_area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        if (QWidget* splash = findChild<QWidget*>(QStringLiteral("frmSplashvelu"))) {
+            splash->close();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace velukons

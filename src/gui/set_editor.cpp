@@ -204,6 +204,9 @@ void SetEditor::build() {
     below->addWidget(start);
     auto* first_layout = new QVBoxLayout(first);
     first_layout->addWidget(target);
+    // The grid's caption comes with the labels, as the property "caption" of the grid.
+    grid_caption_ = named(first, "ssdbg1caption", new QLabel);
+    first_layout->addWidget(grid_caption_);
     first_layout->addWidget(grid_, 1);
     first_layout->addLayout(below);
 
@@ -606,6 +609,9 @@ bool SetEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == cutoff_ && opens_list(event)) {
         fill_cutoff_list();
+    } else if (watched == grid_ && event->type() == QEvent::DynamicPropertyChange &&
+               static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "caption") {
+        grid_caption_->setText(grid_->property("caption").toString());
     } else if (watched == grid_ && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         delete_selected_rows();

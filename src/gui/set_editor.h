@@ -143,6 +143,7 @@ private:
     std::vector<QPushButton*> commands_blocked_during_run_;
     QTabWidget* tabs_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    QLabel* grid_caption_ = nullptr;
     MultiColumnCombo* periodicity_ = nullptr;
     QComboBox* cutoff_ = nullptr;
     QString base_caption_;

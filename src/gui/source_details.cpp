@@ -1,5 +1,6 @@
 #include "gui/source_details.h"
 
+#include "booking/booking_state.h"
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "gui/apply_labels.h"
@@ -24,7 +25,7 @@ namespace velukons {
 namespace {
 
 const QString misfit_style = QStringLiteral("color: red; background-color: #FFC080");
-const QString fit_style = QStringLiteral("color: red");
+const QString fit_style;
 
 int flag_of(const QString& field) {
     return field.trimmed().isEmpty() ? 0 : field.trimmed().toInt();
@@ -100,7 +101,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
         mark_changed();
         update_example();
     });
-    connect(text_, &QLineEdit::textEdited, this, [this] { example_->setText(text_->text()); });
+    connect(text_, &QLineEdit::textEdited, this, &SourceDetailsDialog::update_example);
     connect(text_, &QLineEdit::editingFinished, this, [this] {
         if (text_->text() != text_on_entry_) {
             mark_changed();
@@ -221,9 +222,8 @@ void SourceDetailsDialog::bab_picked(int index) {
 }
 
 void SourceDetailsDialog::update_example() {
-    example_->setText(mandant_in_text_->isChecked()
-                          ? text_->text() + QStringLiteral(" - ") + mandant_text_
-                          : text_->text());
+    example_->setText(
+        record_booking_text(text_->text(), mandant_text_, mandant_in_text_->isChecked()));
 }
 
 void SourceDetailsDialog::confirm() {

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,6 +58,7 @@ TEST_F(SetEditorTest, ANewSetIsQuarterlyWithALogFileAndUnchanged) {
     EXPECT_FALSE(editor.modified());
     EXPECT_EQ(editor.windowTitle(), "VELUDA L3/1");
     EXPECT_EQ(child<QTabWidget>(editor, "tbs1")->tabText(1), "L2/11");
+    EXPECT_EQ(child<QLabel>(editor, "ssdbg1caption")->text(), "L2/3");
 }
 
 TEST_F(SetEditorTest, OpeningMarksNothingOneTypedCharacterDoes) {

@@ -144,6 +144,7 @@ TEST_F(SourceDetails, CombiningWithoutAnAccountIsRefused) {
     });
 }
 
+// The example is the text the bookings get; a BAB that fits shows its basis in plain colours.
 TEST_F(SourceDetails, TheExampleShowsTheMandantWhenAsked) {
     period_record("Q", "111100000000000000");
     period_record("Q", "111100000000000000");
@@ -151,9 +152,12 @@ TEST_F(SourceDetails, TheExampleShowsTheMandantWhenAsked) {
     run(fields, [](QDialog* d) {
         child<QLineEdit>(d, "Text1")->setText("Umlage");
         child<QCheckBox>(d, "ck1")->click();
-        EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlage - 1 / Nordwerk");
+        EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlage (1 / Nordwerk)");
         QTest::keyClicks(child<QLineEdit>(d, "Text1"), "n");
+        EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlagen (1 / Nordwerk)");
+        child<QCheckBox>(d, "ck1")->click();
         EXPECT_EQ(child<QLineEdit>(d, "Text2")->text(), "Umlagen");
+        EXPECT_EQ(child<QLineEdit>(d, "perbase")->styleSheet(), "");
         EXPECT_TRUE(d->grab().save(QStringLiteral(VELUKONS_RENDER_FOLDER "/Konsdetman.png")));
     });
 }

@@ -2,6 +2,7 @@
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "common/settings_store.h"
+#include "gui/about_box.h"
 #include "gui/apply_labels.h"
 #include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
@@ -16,12 +17,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -321,6 +326,38 @@ TEST_F(Forms, TheAboutBoxAndTheLabelTestOpenFromTheHelpMenu) {
     QWidget* test = window.findChild<QWidget*>("labtest");
     ASSERT_NE(test, nullptr);
     EXPECT_EQ(test->findChild<QLabel*>("Label2")->text(), "L1/2");
+}
+
+TEST_F(Forms, AClickOnTheEmptyBackgroundClosesTheStartPicture) {
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QPointer<SplashScreen> splash = new SplashScreen;
+    show_child_window(splash);
+    QWidget* background = window.findChild<QMdiArea*>("workArea")->viewport();
+    QTest::mouseClick(background, Qt::LeftButton, {},
+                      QPoint(background->width() - 3, background->height() - 3));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+}
+
+// "Systeminfo…" starts the desktop's system information program and is not shown without one.
+TEST_F(Forms, TheSystemInformationButtonShowsOnlyWithAProgramToStart) {
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir bin;
+    qputenv("PATH", bin.path().toLocal8Bit());
+    for (const bool installed : {false, true}) {
+        if (installed) {
+            QFile program(bin.filePath("hardinfo"));
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+            program.close();
+            program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        AboutBox about;
+        EXPECT_EQ(about.findChild<QPushButton*>("cmdSysInfo")->isHidden(), !installed);
+    }
+    qputenv("PATH", path);
 }
 
 } // namespace

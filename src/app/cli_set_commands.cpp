@@ -1,5 +1,6 @@
 #include "app/cli_set_commands.h"
 
+#include "common/labels.h"
 #include "platform/console_front_end.h"
 #include "run/run_driver.h"
 #include "set/set_file.h"
@@ -22,18 +23,22 @@ struct LoadedSet {
 
 // The set at path, or the exit code of the one-line error that says why there is none.
 std::variant<LoadedSet, int> load_set(const QString& path) {
+    // What the user is told about the set speaks the program's language.
+    const auto fail_with = [&path](int group, int index) {
+        return cli_fail(get_label(group, index) + u' ' + path);
+    };
     if (!QFileInfo(path).isFile()) {
-        return cli_fail(QStringLiteral("no set file at %1").arg(path));
+        return fail_with(27, 6);
     }
     if (!QFileInfo(path).isReadable()) {
-        return cli_fail(QStringLiteral("%1 cannot be read").arg(path));
+        return fail_with(27, 7);
     }
     if (!is_set_file(path)) {
-        return cli_fail(QStringLiteral("%1 is not a set file (it has no [HDR] section)").arg(path));
+        return fail_with(27, 1);
     }
     LoadedSet loaded;
     if (!open_saveset(path, loaded.set, &loaded.warnings)) {
-        return cli_fail(QStringLiteral("%1 cannot be read").arg(path));
+        return fail_with(27, 7);
     }
     for (const QString& warning : loaded.warnings) {
         std::fprintf(stderr, "velukons-cli: warning: %s: %s\n", qUtf8Printable(path),
@@ -150,7 +155,7 @@ int cli_check(const QStringList& arguments) {
     if (!check_saveset(std::get<LoadedSet>(loaded).set)) {
         return 1;
     }
-    std::printf("%s: the set can be saved and run\n", qUtf8Printable(arguments[0]));
+    std::printf("%s %s\n", qUtf8Printable(get_label(27, 8)), qUtf8Printable(arguments[0]));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/cli_demo.h"
 #include "app/cli_set_commands.h"
+#include "common/labels.h"
 #include "common/startup.h"
 #include "platform/stop_request.h"
 #include "register_server.h"
@@ -37,9 +38,8 @@ int main(int argc, char** argv) {
     install_stop_signal_handlers();
     // Nobody can pick a database profile in a batch run: say so, and which profiles there are.
     veluserver::set_profile_chooser([](const QStringList& names, const QString&) {
-        std::fprintf(stderr,
-                     "velukons-cli: the set names no database profile the server knows "
-                     "(DBProfileName); profiles: %s\n",
+        std::fprintf(stderr, "velukons-cli: %s %s (DBProfileName)\n",
+                     qUtf8Printable(get_label(27, 9)),
                      qUtf8Printable(names.join(QStringLiteral(", "))));
         return std::optional<QString>();
     });

@@ -14,6 +14,7 @@ enum class LabelTarget {
     column_caption, // grid column `item`
     tab_caption,    // tab `item` (from 1) of a tab strip
     tab_tool_tip,
+    button_caption,  // toolbar button `item` (from 1)
     button_tool_tip, // toolbar button `item` (from 1)
     list_row,        // a row "item," followed by the label of a code/text list
 };

@@ -88,6 +88,15 @@ bool locate_settings_file(const StartupEnvironment& environment) {
 
 } // namespace
 
+// Dates and numbers follow the program's language: the user's own conventions where they are of
+// that language, else the Swiss ones of it.
+void follow_language(const QString& language) {
+    const QLocale::Language wanted = language == u"F" ? QLocale::French : QLocale::German;
+    if (QLocale().language() != wanted) {
+        QLocale::setDefault(QLocale(wanted, QLocale::Switzerland));
+    }
+}
+
 void apply_user_locale() {
     const QLocale system = QLocale::system();
     QLocale::setDefault(system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany)
@@ -132,6 +141,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
             reg_get_value(RegistryRoot::current_user, product_project_key,
                           QStringLiteral("Sprache"), value, QStringLiteral("D"));
         info.language = language == u"F" ? QStringLiteral("F") : QStringLiteral("D");
+        follow_language(info.language);
     });
     run_step([&] {
         const bool french = info.language == u"F";

@@ -27,5 +27,8 @@ StartupOutcome start_program(const StartupEnvironment& environment);
 
 // The user's locale for dates and numbers; German when the system names none.
 void apply_user_locale();
+// After the language is known (start_program does it): a locale of another language gives way
+// to the Swiss conventions of the program's language ("D" German, "F" French).
+void follow_language(const QString& language);
 
 } // namespace velukons

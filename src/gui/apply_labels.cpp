@@ -112,6 +112,11 @@ void apply(QWidget* form, QObject* control, const LabelAssignment& assignment, c
             tabs->setTabToolTip(assignment.item - 1, text);
         }
         break;
+    case LabelTarget::button_caption:
+        if (QAction* button = toolbar_button(control, assignment.item)) {
+            button->setText(text);
+        }
+        break;
     case LabelTarget::button_tool_tip:
         if (QAction* button = toolbar_button(control, assignment.item)) {
             button->setToolTip(text);

@@ -146,7 +146,7 @@ expect_in "login needed said" "$work/err" "needs a login"
 tr -d '\r' <"$demo/demo.kno" | sed -e 's/^DBProfile=.*/DBProfile=1/' \
   -e 's/^DBProfileName=.*/DBProfileName=Nirgendwo/' | sed 's/$/\r/' >"$work/noprofile.kno"
 check "unknown profile" 3 "$cli" run "$work/noprofile.kno"
-expect_in "unknown profile said" "$work/err" "names no database profile"
+expect_in "unknown profile said" "$work/err" "Datenbankprofil des Sets unbekannt"
 
 check "run without a set" 2 "$cli" run
 check "bad answer" 2 "$cli" run "$demo/demo.kno" --replace-year vielleicht

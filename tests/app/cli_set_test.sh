@@ -17,6 +17,7 @@ expect_in "malformed flag warned" "$work/err" "Log=x"
 check "plain" 0 "$cli" show "$work/good.kno"
 expect_in "plain" "$work/out" "mandant_text: 1 / Nordwerk"
 check "check passes" 0 "$cli" check "$work/good.kno"
+expect_in "check passes said" "$work/out" "Das Set kann gespeichert und konsolidiert werden:"
 check "check fails" 1 "$cli" check "$work/bad.kno"
 one_line "check fails" "$work/err"
 check "missing file" 1 "$cli" show "$work/none.kno"
@@ -25,6 +26,13 @@ check "not a set" 1 "$cli" show "$work/noise.kno"
 one_line "not a set" "$work/err"
 check "a folder" 1 "$cli" check "$work"
 check "unknown command" 2 "$cli" frobnicate
+# What the user is told about a set speaks the program's language; usage stays English.
+mkdir -p "$work/registry"
+printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"
+check "not a set, in French" 1 "$cli" show "$work/noise.kno"
+expect_in "not a set, in French" "$work/err" "Pas un fichier de jeu de ce programme"
+check "missing file, in French" 1 "$cli" check "$work/none.kno"
+expect_in "missing file, in French" "$work/err" "Aucun fichier de jeu sous"
 check "show without file" 2 "$cli" show
 
 finish "velukons-cli set commands"

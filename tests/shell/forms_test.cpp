@@ -61,6 +61,7 @@ TEST_F(Forms, MainWindowTakesItsLabels) {
     EXPECT_EQ(action(&window, "hlp01")->text(), "L5/12 VELUDA L5/17");
     EXPECT_EQ(action(&window, "wtile")->text(), "L5/10");
     EXPECT_EQ(action(&window, "btn2")->toolTip(), "L5/14");
+    EXPECT_EQ(action(&window, "btn4")->text(), "L27/3");
     EXPECT_EQ(action(&window, "btn90")->toolTip(), "L5/16 VELUDA L5/18");
     EXPECT_EQ(action(&window, "btn99")->toolTip(), "L10/16");
 }

@@ -56,10 +56,21 @@ void load_frmpos(QWidget* form, double left, double top, double width, double he
         const FormPosition position =
             load_form_position(form->objectName(), {0, left, top, width, height});
         if (position.state != 2) {
-            window->setGeometry(to_pixels(position.left, window->logicalDpiX()),
-                                to_pixels(position.top, window->logicalDpiY()),
-                                to_pixels(position.width, window->logicalDpiX()),
-                                to_pixels(position.height, window->logicalDpiY()));
+            // Never smaller than the form needs: a size kept from another language or an older
+            // layout, or a default, would cut off its texts and buttons. Polished first: the
+            // style's fonts and margins are part of what it needs; a frame adds its own.
+            window->ensurePolished();
+            QSize needed = window->minimumSizeHint();
+            if (window != form) {
+                needed = needed.expandedTo(form->minimumSizeHint() + window->sizeHint() -
+                                           form->sizeHint());
+            }
+            const QSize size = QSize(to_pixels(position.width, window->logicalDpiX()),
+                                     to_pixels(position.height, window->logicalDpiY()))
+                                   .expandedTo(needed);
+            window->setGeometry(QRect(QPoint(to_pixels(position.left, window->logicalDpiX()),
+                                             to_pixels(position.top, window->logicalDpiY())),
+                                      size));
         } else if (!qobject_cast<QMainWindow*>(form) && !has_fixed_border(window)) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         }

@@ -161,7 +161,8 @@ void MainWindow::build_toolbar() {
 void MainWindow::finish_startup() {
     recent_files(recent_, 0);
     show_recent_files();
-    load_frmpos(this, 0, 0, 11625, 8580);
+    // Large enough for a set editor at its full size in either language.
+    load_frmpos(this, 0, 0, 13500, 10200);
     set_help_context(this, 1);
 }
 

@@ -288,7 +288,9 @@ void SetEditor::build() {
     l->addWidget(profile_label, 8, 0);
     l->addWidget(profile, 8, 1);
     l->setRowStretch(9, 1);
-    auto* second_layout = new QHBoxLayout(second);
+    // One above the other: side by side, the long option texts made the editor wider than a
+    // screen.
+    auto* second_layout = new QVBoxLayout(second);
     second_layout->addWidget(run_options);
     second_layout->addWidget(log_options);
 

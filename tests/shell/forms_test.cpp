@@ -160,6 +160,29 @@ TEST_F(Forms, DefaultsApplyWhenNothingIsStored) {
     EXPECT_EQ(form.height(), qRound(4275 * form.logicalDpiY() / 1440.0));
 }
 
+// A first start shows the first set editor whole, in either language: its window is not smaller
+// than it needs, and the main window holds it.
+TEST_F(Forms, TheFirstMainWindowHoldsASetEditorWhole) {
+    for (const char* labels : {"lbl_d.txt", "lbl_f.txt"}) {
+        set_label_file(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(labels));
+        MainWindow window;
+        apply_labels(&window);
+        window.finish_startup();
+        window.show();
+        action(&window, "btn2")->trigger();
+        QMdiArea* area = window.findChild<QMdiArea*>("workArea");
+        QMdiSubWindow* frame = area->subWindowList().value(0);
+        ASSERT_NE(frame, nullptr);
+        QWidget* editor = frame->widget();
+        const QSize needed = frame->minimumSizeHint().expandedTo(editor->minimumSizeHint() +
+                                                                 (frame->size() - editor->size()));
+        EXPECT_GE(frame->width(), needed.width()) << labels;
+        EXPECT_GE(frame->height(), needed.height()) << labels;
+        EXPECT_GE(area->viewport()->width(), needed.width()) << labels;
+        EXPECT_GE(area->viewport()->height(), needed.height()) << labels;
+    }
+}
+
 TEST_F(Forms, AMaximisedMainWindowComesBackInItsDesignedSize) {
     save_form_position("MDI1", {2, 0, 0, 30000, 30000});
     MainWindow window;

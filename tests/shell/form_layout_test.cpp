@@ -1,0 +1,128 @@
+// Every form shows its texts whole at its smallest size, in German and in French: no label,
+// button or check box narrower than its text needs. Each form is left as a picture per language
+// in the build folder for a person to look at.
+#include "common/labels.h"
+#include "common/program_info.h"
+#include "gui/about_box.h"
+#include "gui/apply_labels.h"
+#include "gui/login_dialog.h"
+#include "gui/message_window.h"
+#include "gui/progress_window.h"
+#include "gui/protocol_window.h"
+#include "gui/set_editor.h"
+#include "gui/source_details.h"
+#include "scripted_front_end.h"
+#include "test_environment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velukons {
+namespace {
+
+struct FormCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+std::vector<FormCase> forms() {
+    return {
+        {"KonsFrm", [] { return std::make_unique<SetEditor>(QStringLiteral("N")); }},
+        {"Konsdetman",
+         [] {
+             PeriodFrame frame;
+             frame.fiscal_year_begin = QStringLiteral("01.01.2026");
+             frame.fiscal_year_end = QStringLiteral("31.12.2026");
+             frame.periodicity_code = QStringLiteral("2");
+             frame.cutoff_date = QStringLiteral("31.12.2026");
+             return std::make_unique<SourceDetailsDialog>(QStringLiteral("0"), frame);
+         }},
+        {"getlogname", [] { return std::make_unique<LoginDialog>(); }},
+        {"frmAbout", [] { return std::make_unique<AboutBox>(); }},
+        {"protocol", [] { return std::make_unique<ProtocolWindow>(); }},
+        {"progress", [] { return std::make_unique<ProgressWindow>(); }},
+        {"message", [] { return std::make_unique<MessageWindow>(); }},
+    };
+}
+
+// The labels, buttons and check boxes that show on the form as it stands and are narrower or
+// lower than their text.
+QStringList cut_texts(QWidget* form) {
+    QStringList cut;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(form)) {
+            continue;
+        }
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+        }
+        if (text.isEmpty()) {
+            continue;
+        }
+        const QSize needed = widget->minimumSizeHint();
+        if (widget->width() < needed.width() || widget->height() < needed.height()) {
+            cut << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6")
+                       .arg(widget->objectName(), text)
+                       .arg(widget->width())
+                       .arg(widget->height())
+                       .arg(needed.width())
+                       .arg(needed.height());
+        }
+    }
+    return cut;
+}
+
+class FormLayout : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { set_label_file(QString()); }
+
+    testing::TemporaryRegistry registry_;
+    testing::ScopedScriptedFrontEnd front_end_;
+};
+
+TEST_P(FormLayout, EveryTextShowsWholeAtTheSmallestSize) {
+    const QString language = QLatin1String(GetParam());
+    program_info() = ProgramInfo();
+    program_info().version_text = QStringLiteral("1.0.0");
+    set_label_file(QApplication::applicationDirPath() + QStringLiteral("/lbl_") +
+                   language.toLower() + QStringLiteral(".txt"));
+    for (const FormCase& form_case : forms()) {
+        std::unique_ptr<QWidget> form = form_case.make();
+        apply_labels(form.get());
+        form->ensurePolished();
+        form->resize(form->minimumSizeHint().expandedTo(form->minimumSize()));
+        form->show();
+        QApplication::processEvents();
+        auto* tabs = form->findChild<QTabWidget*>();
+        const int pages = tabs ? tabs->count() : 1;
+        for (int page = 0; page < pages; ++page) {
+            if (tabs) {
+                tabs->setCurrentIndex(page);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(cut_texts(form.get()), QStringList())
+                << form_case.name << " page " << page + 1 << " in " << GetParam();
+            const QString file = QStringLiteral(VELUKONS_RENDER_FOLDER "/%1_%2_%3.png")
+                                     .arg(QLatin1String(form_case.name), language)
+                                     .arg(page + 1);
+            EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
+        }
+        form->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FormLayout, ::testing::Values("D", "F"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'D' ? "German" : "French");
+                         });
+
+} // namespace
+} // namespace velukons

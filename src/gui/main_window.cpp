@@ -234,15 +234,8 @@ void MainWindow::save_active_set() {
     QMdiSubWindow* active = work_area_->activeSubWindow();
     auto* editor = active ? qobject_cast<SetEditor*>(active->widget()) : nullptr;
     if (!editor) {
-        const RunTimeError error(error_number::object_not_set,
-                                 standard_error_description(error_number::object_not_set));
-        front_end().message_box(
-            {QStringLiteral("Error-Nr:\t\t%1\r\nDescription:\r\n%2\r\n\r\nProcedure:\t"
-                            "file20_Click (Sub)\r\nof:\t\tMDI1 (Formular)")
-                 .arg(error.number())
-                 .arg(error.description()),
-             Buttons::ok_only, Icon::exclamation, DefaultButton::first,
-             QStringLiteral("Error - file20_Click")});
+        // Saving with no set open is a slip, not a program fault: say so in a sentence.
+        show_message(get_label(27, 10), Buttons::ok_only, Icon::information);
         return;
     }
     editor->save();

@@ -109,7 +109,7 @@ TEST_F(ServerLogin, ALoginTheServerRefusesAsksAgainWithThePrefilledDialog) {
     EXPECT_EQ(shown, 1); // retries do not show the message window again
 }
 
-TEST_F(ServerLogin, ThreeRefusedLoginsEndWithTheServersWord) {
+TEST_F(ServerLogin, ThreeRefusedLoginsEndWithTheRefusalSaid) {
     server_.answer("get_ces_count", 80);
     for (int i = 0; i < 3; ++i) {
         server_.answer("Login", 1000);
@@ -126,7 +126,7 @@ TEST_F(ServerLogin, ThreeRefusedLoginsEndWithTheServersWord) {
               (std::vector<QString>{"Login: User name or password is not right",
                                     "Login: User name or password is not right"}));
     ASSERT_EQ(front_end_->messages.size(), 1u);
-    EXPECT_TRUE(front_end_->messages[0].text.contains("User name or password is not right"));
+    EXPECT_TRUE(front_end_->messages[0].text.contains("L28/2"));
 }
 
 TEST_F(ServerLogin, CancellingTheLoginDialogFails) {
@@ -147,8 +147,9 @@ TEST_F(ServerLogin, OtherRefusalsShowTheServerErrorWithoutThePassword) {
                     {3, QStringLiteral("1006")}});
     EXPECT_TRUE(login());
     ASSERT_EQ(front_end_->messages.size(), 1u);
+    // The user reads what the answer means in the program's language; the detail stays.
     EXPECT_EQ(front_end_->messages[0].text,
-              "L16/4\n\nL16/5 Login: Cannot open the database\n\nL16/6 disk I/O error\n\n(1006)");
+              "L16/4\n\nL16/5 L28/1\n\nL16/6 disk I/O error\n\n(1006)");
     for (const QString& text : front_end_->texts()) {
         EXPECT_FALSE(text.contains(password_));
     }

@@ -365,6 +365,13 @@ TEST_F(Forms, AClickOnTheEmptyBackgroundClosesTheStartPicture) {
     EXPECT_TRUE(splash.isNull());
 }
 
+TEST_F(Forms, SavingWithNoSetOpenSaysSoInASentence) {
+    MainWindow window;
+    window.findChild<QAction*>("file20")->trigger();
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages.back().text, "L27/10");
+}
+
 // "Systeminfo…" starts the desktop's system information program and is not shown without one.
 TEST_F(Forms, TheSystemInformationButtonShowsOnlyWithAProgramToStart) {
     const QByteArray path = qgetenv("PATH");

@@ -435,10 +435,9 @@ bool SetEditor::delete_selected_rows() {
     if (rows.isEmpty()) {
         return false;
     }
-    const QString text = QStringLiteral("Sie haben %1").arg(rows.size()) +
-                         (rows.size() < 2 ? QStringLiteral(" Datensatz selektiert.")
-                                          : QStringLiteral(" Datensätze selektiert.")) +
-                         u'\n' + get_label(15, 13) + u' ' + get_label(15, 14);
+    const QString text = get_label(27, 11) + u' ' + QString::number(rows.size()) + u' ' +
+                         get_label(27, rows.size() < 2 ? 12 : 13) + u'\n' + get_label(15, 13) +
+                         u' ' + get_label(15, 14);
     if (show_message(text, Buttons::yes_no, Icon::exclamation, DefaultButton::second) !=
         Answer::yes) {
         return false;

@@ -298,9 +298,9 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         AutomationObject& master_data = velusvr(ServerSlot::master_data);
         if (count == 0) {
             // Cancel drops a row that would go without a BAB; OK keeps the row as it is.
-            if (front_end().message_box({QStringLiteral("\nKeine BAB's vorhanden !\n"),
-                                         Buttons::ok_cancel, Icon::none, DefaultButton::first,
-                                         QStringLiteral("BAB-Auswahl")}) == Answer::cancel) {
+            if (front_end().message_box({u'\n' + get_label(27, 14) + u'\n', Buttons::ok_cancel,
+                                         Icon::none, DefaultButton::first, get_label(27, 15)}) ==
+                Answer::cancel) {
                 keep = false;
             }
             return;

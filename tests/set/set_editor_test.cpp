@@ -203,12 +203,11 @@ TEST_F(SetEditorTest, DeletingRowsAsksWithTheirNumber) {
     grid->selectRow(1);
     front_end_->queue_answer(Answer::no);
     EXPECT_FALSE(editor.delete_selected_rows());
-    EXPECT_EQ(front_end_->messages.back().text, "Sie haben 1 Datensatz selektiert.\nL15/13 L15/14");
+    EXPECT_EQ(front_end_->messages.back().text, "L27/11 1 L27/12\nL15/13 L15/14");
     grid->selectAll();
     front_end_->queue_answer(Answer::yes);
     EXPECT_TRUE(editor.delete_selected_rows());
-    EXPECT_EQ(front_end_->messages.back().text,
-              "Sie haben 3 Datensätze selektiert.\nL15/13 L15/14");
+    EXPECT_EQ(front_end_->messages.back().text, "L27/11 3 L27/13\nL15/13 L15/14");
     EXPECT_TRUE(editor.set().source_mandants.empty());
     EXPECT_TRUE(editor.modified());
 }

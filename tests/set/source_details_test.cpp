@@ -1,4 +1,5 @@
 #include "common/form_position.h"
+#include "common/labels.h"
 #include "fake_server.h"
 #include "gui/source_details.h"
 #include "scripted_front_end.h"
@@ -192,6 +193,8 @@ TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {
 
 // A Mandant without BAB: Cancel on the box drops the row, OK keeps it (the run then stops at it).
 TEST(SourceDetailsWithoutBab, CancelDropsTheRowOkKeepsIt) {
+    const testing::TemporaryRegistry registry;
+    testing::install_label_file(registry.path("lbl_d.txt"), testing::reference_labels());
     for (const Answer answer : {Answer::cancel, Answer::ok}) {
         testing::FakeServer server;
         testing::ScopedScriptedFrontEnd front_end;
@@ -206,10 +209,11 @@ TEST(SourceDetailsWithoutBab, CancelDropsTheRowOkKeepsIt) {
         open_bab_det(fields, user, password, "0", 0, profile,
                      {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep, changed);
         ASSERT_EQ(front_end->messages.size(), 1u);
-        EXPECT_EQ(front_end->messages[0].title, "BAB-Auswahl");
+        EXPECT_EQ(front_end->messages[0].title, "L27/15");
         EXPECT_EQ(keep, answer == Answer::ok);
         server_session() = ServerSession();
     }
+    set_label_file(QString());
 }
 
 } // namespace

@@ -189,6 +189,7 @@ int run_set_file(const QString& path) {
 
 int cli_run(const QStringList& arguments) {
     auto console = std::make_unique<ConsoleFrontEnd>();
+    console->set_login_words(get_label(26, 17), get_label(27, 16));
     QString path;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];

@@ -89,7 +89,8 @@ Answer ConsoleFrontEnd::message_box(const MessageBoxRequest& request) {
 
 bool ConsoleFrontEnd::ask_login(QString& user, QString& password, const QString& refusal) {
     if (!refusal.isEmpty()) {
-        std::fprintf(stderr, "velukons-cli: login refused: %s\n", qUtf8Printable(refusal));
+        std::fprintf(stderr, "velukons-cli: %s %s\n", qUtf8Printable(login_refused_words_),
+                     qUtf8Printable(refusal));
     }
     // The environment's login is offered once: refused, it would be refused for ever.
     if (qEnvironmentVariableIsSet("VELUKONS_USER") && !environment_login_used_) {
@@ -100,9 +101,9 @@ bool ConsoleFrontEnd::ask_login(QString& user, QString& password, const QString&
     }
     if (isatty(STDIN_FILENO) == 0) {
         if (refusal.isEmpty()) {
-            std::fputs("velukons-cli: the server needs a login: set VELUKONS_USER and "
-                       "VELUKONS_PASSWORD, or run on a terminal\n",
-                       stderr);
+            std::fprintf(stderr,
+                         "velukons-cli: %s VELUKONS_USER, VELUKONS_PASSWORD (or a terminal)\n",
+                         qUtf8Printable(login_needed_words_));
         }
         return false;
     }

@@ -16,6 +16,12 @@ public:
 
     // The answer to give a question instead of its default button.
     void answer(Question question, Answer answer) { answers_[question] = answer; }
+    // What the user is told when a login is refused and when one is needed but cannot be asked
+    // for, in the program's language (the caller has the labels).
+    void set_login_words(const QString& refused, const QString& needed) {
+        login_refused_words_ = refused;
+        login_needed_words_ = needed;
+    }
 
     Answer message_box(const MessageBoxRequest& request) override;
     void set_pointer(Pointer) override {}
@@ -33,6 +39,8 @@ public:
 
 private:
     bool environment_login_used_ = false;
+    QString login_refused_words_ = QStringLiteral("login refused:");
+    QString login_needed_words_ = QStringLiteral("the server needs a login:");
     void draw_progress();
 
     std::map<Question, Answer> answers_;

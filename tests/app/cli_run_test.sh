@@ -136,11 +136,11 @@ tr -d '\r' <"$demo/demo.kno" | sed -e 's/^LogName=.*/LogName=0/' | sed 's/$/\r/'
 tr -d '\r' <"$demo/demo.kno" | sed -e 's/^LogPT=.*/LogPT=falsch/' | sed 's/$/\r/' >"$work/wrongpw.kno"
 check "wrong password in the environment" 3 env VELUKONS_USER=demo VELUKONS_PASSWORD=falsch \
   timeout 60 "$cli" run "$work/nologin.kno"
-expect_in "refusal said" "$work/err" "login refused"
+expect_in "refusal said" "$work/err" "Die Anmeldung wurde abgelehnt:"
 check "wrong stored password" 3 timeout 60 "$cli" run "$work/wrongpw.kno" </dev/null
-expect_in "refusal said" "$work/err" "login refused"
+expect_in "refusal said" "$work/err" "Die Anmeldung wurde abgelehnt:"
 check "no login without a terminal" 3 timeout 60 "$cli" run "$work/nologin.kno" </dev/null
-expect_in "login needed said" "$work/err" "needs a login"
+expect_in "login needed said" "$work/err" "Der Server verlangt eine Anmeldung: VELUKONS_USER"
 
 # A profile the server does not know, among several: one line naming the known ones.
 tr -d '\r' <"$demo/demo.kno" | sed -e 's/^DBProfile=.*/DBProfile=1/' \

@@ -4,7 +4,9 @@
 #include "platform/codepage.h"
 #include "platform/run_time_error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <array>
 #include <cerrno>
 
@@ -66,9 +68,8 @@ QString without_capital_umlauts(QString text) {
         .replace(QStringLiteral("Ö"), QStringLiteral("Oe"));
 }
 
-void load_group(int group) {
-    LabelCache& c = cache();
-    const QByteArray record = read_record(c.file, group);
+std::array<QString, label_max_entries> entries_of(const QString& path, int group) {
+    const QByteArray record = read_record(path, group);
     const int count = entry_count(record);
     std::array<QString, label_max_entries> entries;
     for (int i = 0; i < count; ++i) {
@@ -76,7 +77,12 @@ void load_group(int group) {
             record.mid(label_entries_offset + i * label_entry_size, label_entry_size);
         entries[i] = without_capital_umlauts(trim_blanks(decode_cp1252(raw)));
     }
-    c.entries = entries;
+    return entries;
+}
+
+void load_group(int group) {
+    LabelCache& c = cache();
+    c.entries = entries_of(c.file, group);
     c.group = group;
 }
 
@@ -118,6 +124,30 @@ QString periodicity_label(const QString& code) {
         return get_label(3, 13);
     }
     return QStringLiteral("error");
+}
+
+QString periodicity_in_language(const QString& text) {
+    constexpr int group = 3;
+    constexpr int first = 10;
+    constexpr int last = 13;
+    try {
+        const QFileInfo current(label_file());
+        for (const QString& name : {QStringLiteral("lbl_d.txt"), QStringLiteral("lbl_f.txt")}) {
+            const QString path = current.dir().filePath(name);
+            if (current.fileName() == name || !QFileInfo::exists(path)) {
+                continue;
+            }
+            const std::array<QString, label_max_entries> other = entries_of(path, group);
+            for (int index = first; index <= last; ++index) {
+                if (!text.isEmpty() && other[index - 1] == text) {
+                    return get_label(group, index);
+                }
+            }
+        }
+    } catch (const RunTimeError&) {
+        // A label file that cannot be read translates nothing.
+    }
+    return text;
 }
 
 } // namespace velukons

@@ -22,5 +22,9 @@ QString get_label(int group, int index);
 
 // "1"/"M" monthly, "2"/"Q" quarterly, "3"/"S" half-yearly, "4"/"J" yearly; "error" otherwise.
 QString periodicity_label(const QString& code);
+// A periodicity text as the other language's label file beside the program's has it, in the
+// program's language; any other text as it stands. A set keeps the text of the language it was
+// edited in.
+QString periodicity_in_language(const QString& text);
 
 } // namespace velukons

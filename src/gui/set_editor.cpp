@@ -496,13 +496,17 @@ void SetEditor::show_rows() {
 }
 
 void SetEditor::source_fields_to_row(int row, const QStringList& fields) {
+    // The set keeps the periodicity text of the language it was edited in; the grid shows the
+    // program's.
+    constexpr int period_basis_column = 13;
     for (int column = 0; column < source_field_count; ++column) {
         QTableWidgetItem* item = grid_->item(row, column);
         if (!item) {
             item = new QTableWidgetItem;
             grid_->setItem(row, column, item);
         }
-        item->setText(fields.value(column));
+        item->setText(column == period_basis_column ? periodicity_in_language(fields.value(column))
+                                                    : fields.value(column));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/labels.h"
 #include "common/recent_files.h"
 #include "common/settings_store.h"
 #include "gui/main_window.h"
@@ -59,6 +60,29 @@ TEST_F(SetEditorTest, ANewSetIsQuarterlyWithALogFileAndUnchanged) {
     EXPECT_EQ(editor.windowTitle(), "VELUDA L3/1");
     EXPECT_EQ(child<QTabWidget>(editor, "tbs1")->tabText(1), "L2/11");
     EXPECT_EQ(child<QLabel>(editor, "ssdbg1caption")->text(), "L2/3");
+}
+
+// A set edited in French shows its periodicities in German to a German user, and the other way.
+TEST_F(SetEditorTest, TheGridShowsThePeriodicityInTheProgramsLanguage) {
+    const QString folder = QApplication::applicationDirPath();
+    set_label_file(folder + "/lbl_f.txt");
+    const QString french = get_label(3, 11);
+    set_label_file(folder + "/lbl_d.txt");
+    const QString german = get_label(3, 11);
+    ASSERT_NE(french, german);
+    ConsolidationSet set;
+    set.target_name1 = "Konzern";
+    QStringList fields = SourceMandant::from_fields({"1 / A"}).fields();
+    fields[13] = french;
+    set.source_mandants = {SourceMandant::from_fields(fields),
+                           SourceMandant::from_fields({"2 / B"})};
+    const QString path = folder_.filePath("french.kno");
+    ASSERT_TRUE(write_saveset(set, path));
+    SetEditor editor(path);
+    QTableWidget* grid = child<QTableWidget>(editor, "ssdbg1");
+    EXPECT_EQ(grid->item(0, 13)->text(), german);
+    EXPECT_EQ(grid->item(1, 13)->text(), "");
+    EXPECT_EQ(editor.set().source_mandants[0].period_basis, french); // the set stays as it is
 }
 
 TEST_F(SetEditorTest, OpeningMarksNothingOneTypedCharacterDoes) {

@@ -142,8 +142,12 @@ void WidgetsFrontEnd::show_progress(const ProgressUpdate& update) {
     }
     ProgressWindow& window = progress_window();
     window.apply(*now);
-    show_child_window(&window);
-    window.raise();
+    // Brought to the front when it appears and at each new phase: raising it with every count
+    // repaints the whole work area, which cost a run more than its counts did.
+    if (!window.isVisible() || now->line1) {
+        show_child_window(&window);
+        window.raise();
+    }
 }
 
 void WidgetsFrontEnd::show_held_back_progress() {

@@ -185,5 +185,26 @@ TEST(ServerDatabaseSchema, ANewerSchemaIsRefused) {
     }
 }
 
+// A database of the previous schema gains the index the range deletion reads by.
+TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
+    QTemporaryDir folder;
+    ConnectionSpec connection;
+    connection.path = folder.filePath("velu.db");
+    const QString index_count =
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'bookings_range'";
+    {
+        ServerDatabase db(connection);
+        db.before_write();
+        db.run("DROP INDEX bookings_range");
+        db.run("UPDATE schema_version SET version = 2");
+        db.after_write();
+        db.flush();
+        ASSERT_EQ(db.scalar(index_count).toInt(), 0);
+    }
+    ServerDatabase db(connection);
+    EXPECT_EQ(db.scalar(index_count).toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), 3);
+}
+
 } // namespace
 } // namespace veluserver::testing

@@ -22,6 +22,13 @@ namespace {
 // Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
 // itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
 // replaced by the next holder.
+// The previous consolidation's bookings are deleted by fiscal year, origin and date range, a
+// month at a time: without this index every month scans the whole year.
+QString bookings_range_index() {
+    return QStringLiteral(
+        "CREATE INDEX bookings_range ON bookings (fiscal_year_id, origin, booking_date)");
+}
+
 QString run_locks_table() {
     return QStringLiteral("CREATE TABLE run_locks (mandant_id BIGINT PRIMARY KEY, "
                           "holder_user TEXT NOT NULL, holder_host TEXT NOT NULL, "
@@ -34,6 +41,9 @@ QStringList schema_upgrade_statements(int from_version) {
     QStringList statements;
     if (from_version < 2) {
         statements << run_locks_table();
+    }
+    if (from_version < 3) {
+        statements << bookings_range_index();
     }
     statements
         << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(schema_version);
@@ -96,6 +106,7 @@ QStringList schema_statements(const QString& id_column) {
             "origin INTEGER NOT NULL, posted INTEGER NOT NULL DEFAULT 0)")
             .arg(id_column),
         QStringLiteral("CREATE INDEX bookings_year ON bookings (fiscal_year_id, voucher_number)"),
+        bookings_range_index(),
         run_locks_table(),
     };
 }

@@ -202,9 +202,8 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
-        // A run reads the BAB lines and checks master data between its writes: pages read
-        // through a memory map and a larger cache spare it a system call for most of them.
-        execute(QStringLiteral("PRAGMA mmap_size=268435456"));
+        // A run reads the BAB lines and checks master data between its writes: a larger cache
+        // spares it a system call for most of them.
         execute(QStringLiteral("PRAGMA cache_size=-16384"));
         const QVariant handle = db_.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

@@ -21,10 +21,6 @@ using namespace veluserver;
 
 namespace {
 
-double seconds_of(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 ConnectionSpec server_database(const QTemporaryDir& folder, bool postgresql) {
     ConnectionSpec connection;
     const QString profiles = folder.filePath(QStringLiteral("profiles.ini"));
@@ -100,7 +96,7 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
         }
     }
     slot1->call("Logout"); // commits the last group
-    times.insert_seconds = seconds_of(timer);
+    times.insert_seconds = bench::seconds_of(timer);
 
     slot1->call("Login", QStringLiteral("bench"), QStringLiteral("bench"));
     slot1->call("set_act_man", mandant);
@@ -110,7 +106,7 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
     slot3->call("del_rohbuc_range", QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"), 500,
                 0, deleted, refused);
     slot1->call("Logout");
-    times.delete_seconds = seconds_of(timer);
+    times.delete_seconds = bench::seconds_of(timer);
     if (deleted != static_cast<qint32>(rows.size())) {
         std::fprintf(stderr, "deleted %d of %zu bookings\n", deleted, rows.size());
         std::exit(1);

@@ -36,10 +36,6 @@ QByteArray insert_statement(const char* voucher, const char* number, const char*
     std::exit(1);
 }
 
-double seconds_of(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 void sqlite_exec(sqlite3* db, const QByteArray& sql) {
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         give_up(sql.left(60).constData(), sqlite3_errmsg(db));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct RawRow {
     QByteArray booking_date; // ISO, as the server stores it
     double amount = 0;
 };
+
+inline double seconds_of(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
 
 struct RawTimes {
     double insert_seconds = 0;

@@ -27,20 +27,9 @@ export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profile
 export XDG_DATA_HOME="$work/data" TMPDIR="$work" VELUSERVER_DB="$work/default.db"
 cli=build/bin/velukons-cli
 admin=build/bin/veluserver-admin
-pg=(-h "$VELUSERVER_TEST_PG_HOST" -p "$VELUSERVER_TEST_PG_PORT" -U "$VELUSERVER_TEST_PG_USER"
-  -d "$VELUSERVER_TEST_PG_DB")
-cat >"$work/profiles.ini" <<PROFILE
-[Gruppe]
-engine=postgresql
-host=$VELUSERVER_TEST_PG_HOST
-port=$VELUSERVER_TEST_PG_PORT
-database=$VELUSERVER_TEST_PG_DB
-user=$VELUSERVER_TEST_PG_USER
-PROFILE
+source scripts/postgres_group.sh
+write_postgresql_profile "$work/profiles.ini"
 
-key_of() { # set file, key
-  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
-}
 value_of() { # booking_rate output, label
   sed -n "s/^$2: *//p" "$1" | cut -d' ' -f1
 }
@@ -76,14 +65,10 @@ for scale in "${scales[@]}"; do
   row SQLite "$scale" "$bookings" "$work/rate"
 
   # The same group and set on PostgreSQL, logging in as konzern.
-  psql -q "${pg[@]}" -c 'SET client_min_messages TO warning' -c 'DROP SCHEMA public CASCADE' \
-    -c 'CREATE SCHEMA public' >/dev/null
+  empty_postgresql
   "$admin" demo @Gruppe --scale "$scale" >/dev/null
   printf 'kennwort\n' | "$admin" user add konzern --db @Gruppe >/dev/null
-  tr -d '\r' <"$lite/demo.kno" | sed -e 's/^VELUMandKey=.*/VELUMandKey=/' \
-    -e 's/^VELUGjKey=.*/VELUGjKey=/' -e 's/^DBProfile=.*/DBProfile=1/' \
-    -e 's/^DBProfileName=.*/DBProfileName=Gruppe/' -e "s#^LogPath=.*#LogPath=$work/pg.log#" |
-    sed 's/$/\r/' >"$work/pg.kno"
+  set_on_postgresql "$lite/demo.kno" "$work/pg.kno" "$work/pg.log"
   VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort "$cli" run "$work/pg.kno" >/dev/null 2>&1
   VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort timed_run "$work/pg.kno"
   build/bench/booking_rate "$bookings" --postgresql >"$work/rate"

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 
 namespace velukons {
 namespace {
@@ -130,22 +132,35 @@ QString periodicity_in_language(const QString& text) {
     constexpr int group = 3;
     constexpr int first = 10;
     constexpr int last = 13;
-    try {
-        const QFileInfo current(label_file());
-        for (const QString& name : {QStringLiteral("lbl_d.txt"), QStringLiteral("lbl_f.txt")}) {
-            const QString path = current.dir().filePath(name);
-            if (current.fileName() == name || !QFileInfo::exists(path)) {
-                continue;
-            }
-            const std::array<QString, label_max_entries> other = entries_of(path, group);
-            for (int index = first; index <= last; ++index) {
-                if (!text.isEmpty() && other[index - 1] == text) {
-                    return get_label(group, index);
+    // The other language's texts, read once per label file: a grid asks for every row.
+    struct OtherTexts {
+        QString label_file;
+        std::array<QString, last - first + 1> texts;
+    };
+    static std::optional<OtherTexts> other;
+    if (text.isEmpty()) {
+        return text;
+    }
+    if (!other || other->label_file != label_file()) {
+        other = OtherTexts{label_file(), {}};
+        try {
+            const QFileInfo current(label_file());
+            for (const QString& name : {QStringLiteral("lbl_d.txt"), QStringLiteral("lbl_f.txt")}) {
+                const QString path = current.dir().filePath(name);
+                if (current.fileName() != name && QFileInfo::exists(path)) {
+                    const std::array<QString, label_max_entries> entries = entries_of(path, group);
+                    std::copy(entries.begin() + first - 1, entries.begin() + last,
+                              other->texts.begin());
                 }
             }
+        } catch (const RunTimeError&) {
+            // A label file that cannot be read translates nothing.
         }
-    } catch (const RunTimeError&) {
-        // A label file that cannot be read translates nothing.
+    }
+    for (int index = first; index <= last; ++index) {
+        if (other->texts[index - first] == text) {
+            return get_label(group, index);
+        }
     }
     return text;
 }

@@ -24,9 +24,6 @@ QString system_information_program() {
     return QString();
 }
 
-} // namespace
-namespace {
-
 QLabel* named_label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));

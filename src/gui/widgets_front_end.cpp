@@ -166,13 +166,13 @@ std::optional<QString> WidgetsFrontEnd::choose_file(bool save, const QString& fo
     // The remembered location is the last set's path: the dialog opens in its folder with the
     // set chosen, or in the folder itself.
     const QFileInfo location(folder);
-    if (location.isFile()) {
-        dialog.setDirectory(location.absolutePath());
-        dialog.selectFile(location.fileName());
-    } else if (location.isDir()) {
+    if (location.isDir()) {
         dialog.setDirectory(folder);
     } else if (QFileInfo(location.absolutePath()).isDir()) {
         dialog.setDirectory(location.absolutePath());
+        if (location.isFile()) {
+            dialog.selectFile(location.fileName());
+        }
     }
     dialog.setNameFilters(
         {QStringLiteral("Sets *.kno (*.kno)"), QStringLiteral("Logs *.log (*.log)")});

@@ -13,29 +13,12 @@ if [ -z "${VELUSERVER_TEST_PG_HOST:-}" ]; then
 fi
 export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
 export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
-pg=(-h "$VELUSERVER_TEST_PG_HOST" -p "$VELUSERVER_TEST_PG_PORT" -U "$VELUSERVER_TEST_PG_USER" -d "$VELUSERVER_TEST_PG_DB")
-psql -q "${pg[@]}" -c 'SET client_min_messages TO warning' -c 'DROP SCHEMA public CASCADE' \
-  -c 'CREATE SCHEMA public' || { echo "FAIL: cannot empty the test database"; exit 1; }
-cat >"$work/profiles.ini" <<PROFILE
-[Gruppe]
-engine=postgresql
-host=$VELUSERVER_TEST_PG_HOST
-port=$VELUSERVER_TEST_PG_PORT
-database=$VELUSERVER_TEST_PG_DB
-user=$VELUSERVER_TEST_PG_USER
-PROFILE
+source "$(dirname "$0")/../../scripts/postgres_group.sh"
+empty_postgresql || { echo "FAIL: cannot empty the test database"; exit 1; }
+write_postgresql_profile "$work/profiles.ini"
 
-key_of() { # set file, key
-  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
-}
 bookings_of() { # set file
   "$admin" bookings @Gruppe "$(key_of "$1" VELUMandKey)" | tail -n +2 | cut -d, -f5-19 | sort
-}
-# A set of the same demo group, on the shared database, logging in as konzern.
-set_on_postgresql() { # source set, target set, log
-  tr -d '\r' <"$1" | sed -e 's/^VELUMandKey=.*/VELUMandKey=/' -e 's/^VELUGjKey=.*/VELUGjKey=/' \
-    -e 's/^DBProfile=.*/DBProfile=1/' -e 's/^DBProfileName=.*/DBProfileName=Gruppe/' \
-    -e 's/^LogName=.*/LogName=0/' -e "s#^LogPath=.*#LogPath=$3#" | sed 's/$/\r/' >"$2"
 }
 
 check "demo group on PostgreSQL" 0 "$admin" demo @Gruppe --scale 4

@@ -19,9 +19,6 @@ QStringList amount_columns() {
 
 namespace {
 
-// Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
-// itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
-// replaced by the next holder.
 // The previous consolidation's bookings are deleted by fiscal year, origin and date range, a
 // month at a time: without this index every month scans the whole year.
 QString bookings_range_index() {
@@ -29,6 +26,9 @@ QString bookings_range_index() {
         "CREATE INDEX bookings_range ON bookings (fiscal_year_id, origin, booking_date)");
 }
 
+// Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
+// itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
+// replaced by the next holder.
 QString run_locks_table() {
     return QStringLiteral("CREATE TABLE run_locks (mandant_id BIGINT PRIMARY KEY, "
                           "holder_user TEXT NOT NULL, holder_host TEXT NOT NULL, "

@@ -163,6 +163,16 @@ struct ServerDatabase::NativeStatements {
     }
 };
 
+template <typename Call> auto ServerDatabase::native_call(const QVariantList& values, Call call) {
+    refuse_nul_characters(values);
+    try {
+        return call();
+    } catch (const ServerFailure&) {
+        after_failed_statement();
+        throw;
+    }
+}
+
 ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening)
     : connection_(connection), connection_name_(next_connection_name()) {
     if (connection.engine == ConnectionSpec::Engine::sqlite) {
@@ -313,22 +323,14 @@ QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
                                : value);
     }
     if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        after_failed_statement();
-        fail(QStringLiteral("A database statement failed"), error);
+        statement_failed(query.lastError());
     }
     return query;
 }
 
 qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
     if (native_) {
-        refuse_nul_characters(values);
-        try {
-            return native_->insert(sql, values);
-        } catch (const ServerFailure&) {
-            after_failed_statement();
-            throw;
-        }
+        return native_call(values, [&] { return native_->insert(sql, values); });
     }
     QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
     const qint64 id = query.next() ? query.value(0).toLongLong() : 0;
@@ -339,22 +341,14 @@ qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
 void ServerDatabase::execute(const QString& sql) {
     QSqlQuery query(db_);
     if (!query.exec(sql)) {
-        const QSqlError error = query.lastError();
-        after_failed_statement();
-        fail(QStringLiteral("A database statement failed"), error);
+        statement_failed(query.lastError());
     }
 }
 
 std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
                                                       const QVariantList& values) {
     if (native_) {
-        refuse_nul_characters(values);
-        try {
-            return native_->first_row(sql, values);
-        } catch (const ServerFailure&) {
-            after_failed_statement();
-            throw;
-        }
+        return native_call(values, [&] { return native_->first_row(sql, values); });
     }
     QSqlQuery& query = run(sql, values);
     std::optional<QVariantList> row;
@@ -418,6 +412,11 @@ void ServerDatabase::after_failed_statement() {
             QStringLiteral("%1 writes since the last commit were undone after a failed statement")
                 .arg(lost);
     }
+}
+
+void ServerDatabase::statement_failed(const QSqlError& error) {
+    after_failed_statement();
+    fail(QStringLiteral("A database statement failed"), error);
 }
 
 void ServerDatabase::discard_pending() {

@@ -86,6 +86,9 @@ private:
     void create_or_upgrade_schema();
     void commit_when_due();
     void after_failed_statement();
+    [[noreturn]] void statement_failed(const QSqlError& error);
+    // A statement on the engine's own handle, with the checks and the failure handling of run().
+    template <typename Call> auto native_call(const QVariantList& values, Call call);
     void close_run_lock_file();
 
     ConnectionSpec connection_;

@@ -17,8 +17,8 @@ AnsiTextWriter::AnsiTextWriter(const QString& path, bool append, Flushing flushi
 }
 
 void AnsiTextWriter::write_line(const QString& text) {
-    const QByteArray bytes = encode_cp1252(text) + "\r\n";
-    if (file_.write(bytes) != bytes.size() ||
+    const QByteArray bytes = encode_cp1252(text);
+    if (file_.write(bytes) != bytes.size() || file_.write("\r\n", 2) != 2 ||
         (flushing_ == Flushing::every_line && !file_.flush())) {
         raise_error(error_number::path_file_access_error, file_.fileName(), errno);
     }

@@ -59,32 +59,31 @@ char best_fit(QChar ch) {
 } // namespace
 
 QString decode_cp1252(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
+    // Written in place: the working files pass every line through here.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F) {
-            text.append(QChar(high_controls[byte - 0x80]));
-        } else {
-            text.append(QChar(byte));
-        }
+        *out++ = byte >= 0x80 && byte <= 0x9F ? high_controls[byte - 0x80] : char16_t(byte);
     }
     return text;
 }
 
 QByteArray encode_cp1252(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar ch = text.at(i);
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (ch.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
             ++i;
-            bytes.append('?');
+            *out++ = '?';
             continue;
         }
         const int code = exact_code(ch.unicode());
-        bytes.append(code >= 0 ? static_cast<char>(code) : best_fit(ch));
+        *out++ = code >= 0 ? static_cast<char>(code) : best_fit(ch);
     }
+    bytes.truncate(out - bytes.data());
     return bytes;
 }
 

@@ -588,11 +588,14 @@ QString number_to_text(double value) {
     if (value == 0.0) {
         return QStringLiteral("0");
     }
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(u'e')) {
+    // Fifteen significant digits as "%.15g" writes them; every BAB amount passes through here.
+    std::array<char, 32> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                       std::chars_format::general, 15);
+    QString text = QString::fromLatin1(digits.data(), written.ptr - digits.data());
+    if (const qsizetype e = text.indexOf(u'e'); e >= 0) {
         // The legacy form: "1,5E+20", "1E-05".
-        const qsizetype e = text.indexOf(u'e');
-        const int exponent = text.mid(e + 1).toInt();
+        const int exponent = QStringView(text).mid(e + 1).toInt();
         text = text.left(e) + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
                QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
     }

@@ -156,6 +156,9 @@ TEST_F(LocaleFormat, NumbersAsTextHaveFifteenDigits) {
     EXPECT_EQ(number_to_text(100), "100");
     EXPECT_EQ(number_to_text(1.5e20), "1,5E+20");
     EXPECT_EQ(number_to_text(0.00001), "1E-05");
+    EXPECT_EQ(number_to_text(-1234.56), "-1234,56");
+    EXPECT_EQ(number_to_text(123456789012345678.0), "1,23456789012346E+17");
+    EXPECT_EQ(number_to_text(0.1 + 0.2), "0,3");
 }
 
 TEST_F(LocaleFormat, FormatsNumbersByPattern) {

@@ -96,9 +96,10 @@ struct ServerDatabase::NativeStatements {
                 sqlite3_bind_double(statement, position, value.toDouble());
                 break;
             default: {
-                const QString text = value.toString();
-                sqlite3_bind_text16(statement, position, text.utf16(),
-                                    static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+                // The database keeps UTF-8: Qt's conversion is much faster than the engine's.
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(statement, position, text.constData(),
+                                  static_cast<int>(text.size()), SQLITE_TRANSIENT);
             }
             }
         }
@@ -146,9 +147,9 @@ struct ServerDatabase::NativeStatements {
                     break;
                 default: {
                     const auto* text =
-                        static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
-                    columns.append(QVariant(
-                        QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2)));
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                    columns.append(
+                        QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column))));
                 }
                 }
             }

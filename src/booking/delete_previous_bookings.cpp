@@ -9,6 +9,7 @@
 #include "server/velu_error.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -20,8 +21,19 @@ namespace {
 
 constexpr qint16 not_deletable = 1009;
 constexpr qint32 vb_true = -1;
-// About a twentieth of a second's work for the server.
-constexpr qint32 bookings_per_call = 5000;
+// Each call asks for about 25 ms of the server's work, so that the window answers in between
+// on any machine: the count of the next call follows the time the last one took.
+constexpr qint64 milliseconds_per_call = 25;
+constexpr qint32 fewest_per_call = 100;
+constexpr qint32 most_per_call = 50000;
+
+qint32 next_call_size(qint32 size, qint64 elapsed_ms) {
+    const qint64 scaled =
+        elapsed_ms <= 0 ? qint64(size) * 2 : qint64(size) * milliseconds_per_call / elapsed_ms;
+    // Grows at most twofold: one quick call on an empty month says little of the next.
+    return static_cast<qint32>(
+        std::clamp<qint64>(std::min(scaled, qint64(size) * 2), fewest_per_call, most_per_call));
+}
 
 // The range in calendar months (the first and the last may be partial), as the server takes
 // dates. Dates that are not dates go as they are: the server answers for them.
@@ -74,6 +86,8 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
                 {std::nullopt, std::nullopt, 0, static_cast<int>(months.size()), 0});
         }
         bool first_call = true;
+        qint32 call_size = 1000;
+        QElapsedTimer call_time;
         for (std::size_t i = 0; i < months.size(); ++i) {
             for (bool more = true; more;) {
                 if (!first_call && stop_requested()) {
@@ -82,15 +96,19 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
                 }
                 first_call = false;
                 qint32 month_deleted = 0, month_refused = 0;
+                call_time.start();
                 result = bookings.call(QStringLiteral("del_rohbuc_range"), months[i].first,
-                                       months[i].second, origin, bookings_per_call, month_deleted,
+                                       months[i].second, origin, call_size, month_deleted,
                                        month_refused);
                 if (result != 0) {
                     return fail("del_rohbuc_range", static_cast<qint16>(result));
                 }
                 deleted += month_deleted;
                 refused += month_refused;
-                more = month_deleted >= bookings_per_call;
+                more = month_deleted >= call_size;
+                if (more) {
+                    call_size = next_call_size(call_size, call_time.elapsed());
+                }
                 front_end().run_pending_events();
             }
             if (result != 0) {

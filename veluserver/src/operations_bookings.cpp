@@ -228,7 +228,7 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
                      values + QVariantList{at_most});
     const auto deleted = static_cast<qint32>(deletion.numRowsAffected());
     deletion.finish();
-    db.after_write();
+    db.after_write(deleted);
     const bool done = at_most == 0 || deleted < at_most;
     a.integer(5) = deleted;
     a.integer(6) = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +

@@ -3,6 +3,7 @@
 #include "return_codes.h"
 #include "schema.h"
 #include "server_failure.h"
+#include "wal_checkpointer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace veluserver {
@@ -220,6 +222,7 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             native_ = std::make_unique<NativeStatements>();
             native_->handle = *static_cast<sqlite3* const*>(handle.constData());
+            checkpointer_ = std::make_unique<WalCheckpointer>(native_->handle, connection.path);
         }
     }
     create_or_upgrade_schema();
@@ -235,6 +238,7 @@ ServerDatabase::~ServerDatabase() {
         // Nothing to report to at this point; the open transaction is rolled back.
     }
     statements_.clear();
+    checkpointer_.reset();
     native_.reset();
     close_run_lock_file();
     db_.close();
@@ -385,8 +389,8 @@ void ServerDatabase::before_write() {
     }
 }
 
-void ServerDatabase::after_write() {
-    ++pending_writes_;
+void ServerDatabase::after_write(int rows) {
+    pending_writes_ += std::max(rows, 1);
     if (!holding_ && (pending_writes_ >= writes_per_commit ||
                       transaction_age_.elapsed() >= milliseconds_per_commit)) {
         flush();

@@ -14,6 +14,8 @@
 // and its grouped commits.
 namespace veluserver {
 
+class WalCheckpointer;
+
 struct ConnectionSpec {
     enum class Engine { sqlite, postgresql };
     Engine engine = Engine::sqlite;
@@ -61,8 +63,9 @@ public:
     // flush() is called. Reads on this connection see every write at once. A failed statement
     // that takes the group's transaction with it rolls the group back; the next operation
     // reports it (take_deferred_failure).
+    // rows: how many rows the write changed (a statement that deletes a range changes many).
     void before_write();
-    void after_write();
+    void after_write(int rows = 1);
     void flush();
     // For work that must land whole or not at all: no group commit while held; then flush()
     // or discard_pending() ends it.
@@ -97,6 +100,7 @@ private:
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
     struct NativeStatements;
     std::unique_ptr<NativeStatements> native_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     bool in_transaction_ = false;
     bool holding_ = false;
     int pending_writes_ = 0;

@@ -12,8 +12,8 @@ namespace {
 TEST(WalCheckpointer, KeepsTheLogShortAndEveryRowWhileMuchIsWritten) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const ConnectionSpec connection{ConnectionSpec::Engine::sqlite,
-                                    folder.filePath(QStringLiteral("big.db"))};
+    ConnectionSpec connection;
+    connection.path = folder.filePath(QStringLiteral("big.db"));
     const QString log_path = connection.path + QStringLiteral("-wal");
     constexpr int rows = 20000;
     constexpr int rows_per_group = 150;

@@ -1,5 +1,6 @@
 #include "server_database.h"
 
+#include "postgres_inserts.h"
 #include "return_codes.h"
 #include "schema.h"
 #include "server_failure.h"
@@ -210,7 +211,13 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
         QSqlDatabase::removeDatabase(connection_name_);
         fail(QStringLiteral("Cannot open the database"), error);
     }
-    if (!is_postgresql()) {
+    if (is_postgresql()) {
+        const QVariant handle = db_.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+            postgres_inserts_ = std::make_unique<PostgresInserts>(
+                *static_cast<pg_conn* const*>(handle.constData()));
+        }
+    } else {
         // WAL keeps readers of other processes going while a run writes.
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -336,6 +343,9 @@ QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
 qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
     if (native_) {
         return native_call(values, [&] { return native_->insert(sql, values); });
+    }
+    if (postgres_inserts_) {
+        return native_call(values, [&] { return postgres_inserts_->insert(sql, values); });
     }
     QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
     const qint64 id = query.next() ? query.value(0).toLongLong() : 0;

@@ -14,6 +14,7 @@
 // and its grouped commits.
 namespace veluserver {
 
+class PostgresInserts;
 class WalCheckpointer;
 
 struct ConnectionSpec {
@@ -101,6 +102,7 @@ private:
     struct NativeStatements;
     std::unique_ptr<NativeStatements> native_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
+    std::unique_ptr<PostgresInserts> postgres_inserts_;
     bool in_transaction_ = false;
     bool holding_ = false;
     int pending_writes_ = 0;

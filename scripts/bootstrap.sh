@@ -9,6 +9,7 @@ packages=(
   libsodium-dev fonts-dejavu-core
   postgresql libpq-dev sqlite3 libsqlite3-dev
   time bc clang libclang-rt-dev
+  desktop-file-utils appstream shared-mime-info man-db
   libgtest-dev libgmock-dev
 )
 

@@ -12,6 +12,7 @@
 #include "server_state.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
@@ -33,8 +34,16 @@ int main(int argc, char** argv) {
     veluserver::set_profile_chooser(choose_profile_in_dialog);
 
     MainWindow main_window;
+    // Sets named on the command line (a file manager passes the one double-clicked) open once
+    // the program is up; any other argument names the settings file, as it always has.
+    QStringList sets;
+    QStringList settings;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        (argument.endsWith(QStringLiteral(".kno"), Qt::CaseInsensitive) ? sets : settings)
+            << argument;
+    }
     StartupEnvironment environment;
-    environment.command_line = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    environment.command_line = settings.join(QLatin1Char(' '));
     environment.program_folder = QApplication::applicationDirPath();
     environment.version_major = VELUKONS_VERSION_MAJOR;
     environment.version_minor = VELUKONS_VERSION_MINOR;
@@ -59,6 +68,9 @@ int main(int argc, char** argv) {
     }
     main_window.finish_startup();
     main_window.show();
+    for (const QString& set : sets) {
+        main_window.open_set_file(QFileInfo(set).absoluteFilePath());
+    }
     set_pointer(0);
     return QApplication::exec();
 }

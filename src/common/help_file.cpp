@@ -17,7 +17,7 @@ QString help_file_name(int edition, bool french) {
 }
 
 QString help_file_to_open(const ProgramInfo& info) {
-    const QDir folder(info.program_folder);
+    const QDir folder(info.data_folder);
     if (info.language == u"F") {
         const QString french = folder.filePath(help_file_name(info.edition, true));
         if (file_exists(french)) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 namespace velukons {
 namespace {
@@ -73,7 +74,8 @@ bool locate_settings_file(const StartupEnvironment& environment) {
     QString folder;
     const QString configured = reg_get_value(RegistryRoot::local_machine, basedata_key,
                                              QStringLiteral("IniPath"), folder, QString());
-    for (const QString& candidate : {configured, environment.program_folder}) {
+    for (const QString& candidate :
+         {configured, environment.program_folder, program_info().data_folder}) {
         if (candidate.isEmpty()) {
             continue;
         }
@@ -84,6 +86,18 @@ bool locate_settings_file(const StartupEnvironment& environment) {
         }
     }
     return false;
+}
+
+// Beside the program in a build folder; <prefix>/share/velukons where it is installed into
+// <prefix>/bin.
+QString data_folder_of(const QString& program_folder) {
+    const QDir beside(program_folder);
+    if (file_exists(beside.filePath(QStringLiteral("lbl_d.txt")))) {
+        return program_folder;
+    }
+    const QString shared = QDir::cleanPath(beside.filePath(QStringLiteral("../share/velukons")));
+    return file_exists(QDir(shared).filePath(QStringLiteral("lbl_d.txt"))) ? shared
+                                                                           : program_folder;
 }
 
 } // namespace
@@ -106,6 +120,12 @@ void apply_user_locale() {
 StartupOutcome start_program(const StartupEnvironment& environment) {
     ProgramInfo& info = program_info();
     info.program_folder = environment.program_folder;
+    info.data_folder = data_folder_of(environment.program_folder);
+    info.work_folder =
+        info.data_folder == info.program_folder
+            ? info.program_folder
+            : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                  .filePath(QStringLiteral("velukons"));
     run_pending_events(1);
     set_pointer(11);
 
@@ -145,7 +165,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
     });
     run_step([&] {
         const bool french = info.language == u"F";
-        const QDir folder(environment.program_folder);
+        const QDir folder(info.data_folder);
         info.label_file =
             folder.filePath(french ? QStringLiteral("lbl_f.txt") : QStringLiteral("lbl_d.txt"));
         info.help_file = folder.filePath(help_file_name(info.edition, french));

@@ -193,7 +193,10 @@ void MainWindow::request_set_editor(const QString& tag) {
 }
 
 void MainWindow::open_recent_file(int index) {
-    const QString path = recent_.items[index].path();
+    open_set_file(recent_.items[index].path());
+}
+
+void MainWindow::open_set_file(const QString& path) {
     if (!file_exists(path)) {
         show_message(get_label(23, 1));
         return;

@@ -26,6 +26,9 @@ public:
     void finish_startup();
     // A set editor opened or saved path.
     void note_recent_file(const QString& path);
+    // Opens the set at path in an editor, as the recent-file list does (a set named on the
+    // command line, as a file manager passes it).
+    void open_set_file(const QString& path);
     // The user closed the program while a run was under way and asked it to stop.
     bool quit_after_run() const { return quit_after_run_; }
 

@@ -62,7 +62,7 @@ QString SetEditor::sets_folder(bool with_default) const {
     QString value;
     return reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), value,
                          with_default
-                             ? QDir(program_info().program_folder).filePath(QStringLiteral("Sets"))
+                             ? QDir(program_info().work_folder).filePath(QStringLiteral("Sets"))
                              : QString());
 }
 

@@ -126,9 +126,9 @@ Stop Run::save_unsaved_changes() {
     }
     if (file_path_.isEmpty()) {
         QString folder;
-        folder = reg_get_value(
-            RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"), folder,
-            QDir(program_info().program_folder).filePath(QStringLiteral("Sets")));
+        folder = reg_get_value(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
+                               folder,
+                               QDir(program_info().work_folder).filePath(QStringLiteral("Sets")));
         QString chosen = folder;
         // Without a file the set cannot be run; a cancelled dialog stops the run.
         if (!view_.choose_set_file(chosen)) {

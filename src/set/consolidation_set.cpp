@@ -68,7 +68,7 @@ ConsolidationSet new_consolidation_set() {
     QString folder = reg_get_value(RegistryRoot::current_user, basedata_key,
                                    QStringLiteral("LogPath"), value, QString());
     if (folder.isEmpty()) {
-        folder = QDir(program_info().program_folder).filePath(QStringLiteral("Protocol"));
+        folder = QDir(program_info().work_folder).filePath(QStringLiteral("Protocol"));
     }
     set.log_path = QDir(folder).filePath(QStringLiteral("VELUKons.log"));
     set.periodicity_text = get_label(3, 11);

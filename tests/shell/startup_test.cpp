@@ -72,9 +72,30 @@ TEST_F(Startup, SettlesEditionOneAndGermanByDefault) {
     EXPECT_EQ(label_file(), info.label_file);
     EXPECT_TRUE(info.help_file.isEmpty());
     EXPECT_EQ(info.settings_file, QDir(folder("program")).filePath("velukons.ini"));
+    EXPECT_EQ(info.work_folder, folder("program"));
     EXPECT_TRUE(labels_applied_);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(front_end_->pending_event_runs, 101);
+}
+
+TEST_F(Startup, AnInstalledProgramFindsItsFilesInItsShareFolder) {
+    // <prefix>/bin/velukons with <prefix>/share/velukons/{lbl_d.txt,velukons.ini}
+    const QString bin = folder("prefix/bin");
+    const QString share = folder("prefix/share/velukons");
+    QDir().mkpath(bin);
+    QDir().mkpath(share);
+    testing::write_file(QDir(share).filePath("lbl_d.txt"), build_label_file(labels()));
+    testing::write_file(QDir(share).filePath("velukons.ini"), QByteArray());
+    environment_.program_folder = bin;
+    ASSERT_EQ(start_program(environment_), StartupOutcome::ready);
+    const ProgramInfo& info = program_info();
+    EXPECT_EQ(info.data_folder, share);
+    EXPECT_EQ(info.label_file, QDir(share).filePath("lbl_d.txt"));
+    EXPECT_EQ(info.settings_file, QDir(share).filePath("velukons.ini"));
+    // Sets and logs go where the user may write, never into the program's folders.
+    EXPECT_NE(info.work_folder, bin);
+    EXPECT_FALSE(info.work_folder.startsWith(folder("prefix")));
+    EXPECT_TRUE(info.work_folder.endsWith("/velukons"));
 }
 
 TEST_F(Startup, EditionTwoAndFrenchFromTheSettings) {
@@ -153,7 +174,7 @@ TEST_F(Startup, ErrorsAfterTheLabelsAreKnownUseTheirTexts) {
 TEST(HelpFile, FrenchFallsBackToGerman) {
     testing::TemporaryRegistry folder;
     ProgramInfo info;
-    info.program_folder = folder.folder().path();
+    info.data_folder = folder.folder().path();
     info.language = "F";
     EXPECT_EQ(help_file_to_open(info), "");
     testing::write_file(folder.path("VELUKonzern.chm"), "");

@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
+  qt6-tools-dev qt6-documentation-tools
   libsodium-dev fonts-dejavu-core
   postgresql libpq-dev sqlite3 libsqlite3-dev
   time bc clang libclang-rt-dev
-  desktop-file-utils appstream shared-mime-info man-db
+  desktop-file-utils appstream shared-mime-info man-db lintian dpkg-dev file
   libgtest-dev libgmock-dev
 )
 

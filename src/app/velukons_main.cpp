@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv) {
     using namespace velukons;
@@ -58,13 +59,17 @@ int main(int argc, char** argv) {
     if (start_program(environment) == StartupOutcome::end_program) {
         return 0;
     }
-    // Qt's own dialogs and buttons speak the label file's language.
+    // Qt's own dialogs and buttons, and its help widgets, speak the label file's language.
+    const QString language =
+        program_info().language == u"F" ? QStringLiteral("fr") : QStringLiteral("de");
     QTranslator qt_texts;
-    if (qt_texts.load(QStringLiteral("qtbase_") + (program_info().language == u"F"
-                                                       ? QStringLiteral("fr")
-                                                       : QStringLiteral("de")),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qt_texts);
+    QTranslator qt_help_texts;
+    for (auto [translator, name] :
+         {std::pair{&qt_texts, "qtbase_"}, std::pair{&qt_help_texts, "qt_help_"}}) {
+        if (translator->load(QLatin1String(name) + language,
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(translator);
+        }
     }
     main_window.finish_startup();
     main_window.show();

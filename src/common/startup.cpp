@@ -168,7 +168,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
         const QDir folder(info.data_folder);
         info.label_file =
             folder.filePath(french ? QStringLiteral("lbl_f.txt") : QStringLiteral("lbl_d.txt"));
-        info.help_file = folder.filePath(help_file_name(info.edition, french));
+        info.help_file = folder.filePath(help_file_name(french));
         set_label_file(info.label_file);
     });
     run_step([&] {

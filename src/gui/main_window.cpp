@@ -1,7 +1,6 @@
 #include "gui/main_window.h"
 
 #include "common/error_box.h"
-#include "common/help_file.h"
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "common/settings_store.h"
@@ -9,16 +8,19 @@
 #include "gui/apply_labels.h"
 #include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
+#include "gui/help_window.h"
 #include "gui/set_editor.h"
 #include "platform/front_end.h"
 #include "platform/stop_request.h"
 #include "run/run_driver.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -57,6 +59,10 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     set_child_area(work_area_);
     setCentralWidget(work_area_);
     work_area_->viewport()->installEventFilter(this);
+    // F1 opens the help at the page of the window the user works in, dialogs included.
+    auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
+    help_key->setContext(Qt::ApplicationShortcut);
+    connect(help_key, &QShortcut::activated, this, guarded("F1", [this] { open_help(); }));
     // An editor gets its activation from its subwindow: the top-level window stays active while
     // the user moves between sets.
     connect(work_area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
@@ -205,7 +211,12 @@ void MainWindow::open_set_file(const QString& path) {
 }
 
 void MainWindow::open_help() {
-    open_help_file();
+    QWidget* window = QApplication::activeWindow();
+    if (!window || window == this) {
+        QMdiSubWindow* child = work_area_->activeSubWindow();
+        window = child ? child->widget() : this;
+    }
+    show_help(active_help_context(window));
 }
 
 void MainWindow::tile(Qt::Orientation orientation) {

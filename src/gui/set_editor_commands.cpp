@@ -1,11 +1,11 @@
 // The set editor's commands: New, Save, Save as, Close, Help, the run and its log, and the
 // choice of the consolidation Mandant and the deletion of source rows.
 #include "common/error_box.h"
-#include "common/help_file.h"
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "common/settings_store.h"
 #include "gui/form_position_widgets.h"
+#include "gui/help_window.h"
 #include "gui/main_window.h"
 #include "gui/mandant_chooser.h"
 #include "gui/protocol_file.h"
@@ -211,7 +211,7 @@ void SetEditor::closeEvent(QCloseEvent* event) {
 }
 
 void SetEditor::open_help() {
-    open_help_file();
+    show_help(100);
 }
 
 void SetEditor::enable_during_run(bool enabled) {

@@ -11,8 +11,10 @@ export VELUSERVER_DB="$work/home/default.db"
 
 check "install" 0 cmake --install "$build" --prefix "$prefix"
 for file in bin/velukons bin/velukons-cli bin/veluserver-admin share/velukons/lbl_d.txt \
-  share/velukons/lbl_f.txt share/velukons/velukons.ini share/man/man1/velukons-cli.1 \
-  share/man/man1/veluserver-admin.1 share/applications/velukons.desktop \
+  share/velukons/lbl_f.txt share/velukons/velukons.ini share/velukons/velukons_de.qhc \
+  share/velukons/velukons_de.qch share/velukons/velukons_fr.qhc share/velukons/velukons_fr.qch \
+  share/man/man1/velukons-cli.1.gz \
+  share/man/man1/veluserver-admin.1.gz share/applications/velukons.desktop \
   share/metainfo/io.github.velukons.velukons.metainfo.xml \
   share/icons/hicolor/scalable/apps/velukons.svg share/mime/packages/velukons-set.xml; do
   [ -e "$prefix/$file" ] || { echo "FAIL: $file not installed"; failures=$((failures + 1)); }
@@ -30,11 +32,11 @@ expect_in "demo from the prefix" "$work/out" "Die Konsolidierung wurde erfolgrei
 "$prefix/bin/velukons-cli" --help >"$work/help" 2>&1
 for option in --replace-mandant --replace-year --accept-misfits --json --scale --dir; do
   grep -q -- "$option" "$work/help" || { echo "FAIL: $option not in --help"; failures=$((failures + 1)); }
-  grep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/velukons-cli.1" ||
+  zgrep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/velukons-cli.1.gz" ||
     { echo "FAIL: $option not in the man page"; failures=$((failures + 1)); }
 done
 if command -v man >/dev/null; then
-  check "man page renders" 0 man --warnings -l "$prefix/share/man/man1/velukons-cli.1"
+  check "man page renders" 0 man --warnings -l "$prefix/share/man/man1/velukons-cli.1.gz"
   [ -s "$work/err" ] && { echo "FAIL: man warns"; cat "$work/err"; failures=$((failures + 1)); }
 fi
 

@@ -6,6 +6,7 @@
 #include "gui/apply_labels.h"
 #include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
+#include "gui/help_window.h"
 #include "gui/main_window.h"
 #include "gui/set_editor.h"
 #include "gui/text_selection.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -133,6 +135,43 @@ TEST_F(Forms, AMissingHelpFileIsReported) {
     action(&window, "hlp01")->trigger();
     ASSERT_EQ(front_end_->messages.size(), 1u);
     EXPECT_EQ(front_end_->messages[0].text, "L19/18");
+}
+
+// The built help of both languages, opened at the page of the window the user works in.
+TEST_F(Forms, TheHelpOpensAtThePageOfTheActiveWindowInTheProgramsLanguage) {
+    qputenv("XDG_CACHE_HOME", registry_.path("cache").toLocal8Bit());
+    program_info().data_folder = QCoreApplication::applicationDirPath();
+    const auto help_page = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"HelpWindow" && window->isVisible()) {
+                return window->findChild<QTextBrowser*>();
+            }
+        }
+        return static_cast<QTextBrowser*>(nullptr);
+    };
+    {
+        MainWindow window;
+        window.show();
+        action(&window, "btn2")->trigger(); // a set editor: help context 100
+        action(&window, "hlp01")->trigger();
+        QTextBrowser* page = help_page();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->source().toString().endsWith("/set_editor.html"))
+            << page->source().toString().toStdString();
+        EXPECT_EQ(page->documentTitle(), "Ein Set einrichten");
+        EXPECT_TRUE(front_end_->messages.empty());
+        delete page->window();
+    }
+    program_info().language = "F";
+    show_help(200);
+    QTextBrowser* page = help_page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->documentTitle(), "Le journal");
+    // A second request reuses the window.
+    show_help(1);
+    EXPECT_EQ(help_page(), page);
+    EXPECT_EQ(page->documentTitle(), "Premiers pas");
+    delete page->window();
 }
 
 TEST_F(Forms, PositionsAreStoredInTwips) {

@@ -104,7 +104,7 @@ TEST_F(Startup, EditionTwoAndFrenchFromTheSettings) {
     set_user_value(product_project_key, "Sprache", "F");
     install_program_file("lbl_f.txt");
     install_program_file("velukons.ini");
-    install_program_file("TalvoKonzernF.chm");
+    install_program_file("velukons_fr.qhc");
     ASSERT_EQ(start_program(environment_), StartupOutcome::ready);
     const ProgramInfo& info = program_info();
     EXPECT_EQ(info.edition, 2);
@@ -113,7 +113,7 @@ TEST_F(Startup, EditionTwoAndFrenchFromTheSettings) {
     EXPECT_EQ(info.version_text, "22.0.7");
     EXPECT_EQ(info.language, "F");
     EXPECT_EQ(info.debug_level, 99);
-    EXPECT_EQ(info.help_file, QDir(folder("program")).filePath("TalvoKonzernF.chm"));
+    EXPECT_EQ(info.help_file, QDir(folder("program")).filePath("velukons_fr.qhc"));
 }
 
 TEST_F(Startup, AMissingLabelFileEndsTheProgramWithTheFixedMessage) {
@@ -177,14 +177,12 @@ TEST(HelpFile, FrenchFallsBackToGerman) {
     info.data_folder = folder.folder().path();
     info.language = "F";
     EXPECT_EQ(help_file_to_open(info), "");
-    testing::write_file(folder.path("VELUKonzern.chm"), "");
-    EXPECT_EQ(help_file_to_open(info), folder.path("VELUKonzern.chm"));
-    testing::write_file(folder.path("VELUKonzernF.chm"), "");
-    EXPECT_EQ(help_file_to_open(info), folder.path("VELUKonzernF.chm"));
+    testing::write_file(folder.path("velukons_de.qhc"), "");
+    EXPECT_EQ(help_file_to_open(info), folder.path("velukons_de.qhc"));
+    testing::write_file(folder.path("velukons_fr.qhc"), "");
+    EXPECT_EQ(help_file_to_open(info), folder.path("velukons_fr.qhc"));
     info.language = "D";
-    EXPECT_EQ(help_file_to_open(info), folder.path("VELUKonzern.chm"));
-    info.edition = 2;
-    EXPECT_EQ(help_file_to_open(info), "");
+    EXPECT_EQ(help_file_to_open(info), folder.path("velukons_de.qhc"));
 }
 
 } // namespace

@@ -35,6 +35,13 @@ for option in --replace-mandant --replace-year --accept-misfits --json --scale -
   zgrep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/velukons-cli.1.gz" ||
     { echo "FAIL: $option not in the man page"; failures=$((failures + 1)); }
 done
+"$prefix/bin/veluserver-admin" --help >"$work/admin-help" 2>&1
+for command in init demo "user add" mandants bookings profiles --scale --db; do
+  grep -q -- "$command" "$work/admin-help" ||
+    { echo "FAIL: $command not in veluserver-admin --help"; failures=$((failures + 1)); }
+  zgrep -q -- "${command//-/\\\\-}" "$prefix/share/man/man1/veluserver-admin.1.gz" ||
+    { echo "FAIL: $command not in the veluserver-admin man page"; failures=$((failures + 1)); }
+done
 if command -v man >/dev/null; then
   check "man page renders" 0 man --warnings -l "$prefix/share/man/man1/velukons-cli.1.gz"
   [ -s "$work/err" ] && { echo "FAIL: man warns"; cat "$work/err"; failures=$((failures + 1)); }

@@ -1,6 +1,6 @@
 #include "server_database.h"
 
-#include "postgres_inserts.h"
+#include "postgres_statements.h"
 #include "return_codes.h"
 #include "schema.h"
 #include "server_failure.h"
@@ -214,7 +214,7 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
     if (is_postgresql()) {
         const QVariant handle = db_.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
-            postgres_inserts_ = std::make_unique<PostgresInserts>(
+            postgres_ = std::make_unique<PostgresStatements>(
                 *static_cast<pg_conn* const*>(handle.constData()));
         }
     } else {
@@ -344,8 +344,8 @@ qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
     if (native_) {
         return native_call(values, [&] { return native_->insert(sql, values); });
     }
-    if (postgres_inserts_) {
-        return native_call(values, [&] { return postgres_inserts_->insert(sql, values); });
+    if (postgres_) {
+        return native_call(values, [&] { return postgres_->insert(sql, values); });
     }
     QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
     const qint64 id = query.next() ? query.value(0).toLongLong() : 0;
@@ -364,6 +364,9 @@ std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
                                                       const QVariantList& values) {
     if (native_) {
         return native_call(values, [&] { return native_->first_row(sql, values); });
+    }
+    if (postgres_) {
+        return native_call(values, [&] { return postgres_->first_row(sql, values); });
     }
     QSqlQuery& query = run(sql, values);
     std::optional<QVariantList> row;

@@ -14,7 +14,7 @@
 // and its grouped commits.
 namespace veluserver {
 
-class PostgresInserts;
+class PostgresStatements;
 class WalCheckpointer;
 
 struct ConnectionSpec {
@@ -47,14 +47,14 @@ public:
     QSqlQuery& prepared(const QString& sql);
     // Runs a prepared statement with its values bound in order; throws ServerFailure on error.
     QSqlQuery& run(const QString& sql, const QVariantList& values = {});
-    // Inserts one row and answers its generated id. On SQLite this goes through the engine's
-    // own prepared statement: Qt's parameter binding costs more than the insert itself.
+    // Inserts one row and answers its generated id. Through the engine's own prepared statement:
+    // Qt's parameter binding costs more than the insert itself.
     qint64 insert(const QString& sql, const QVariantList& values);
 
     // Runs a statement that cannot be prepared (transaction control, settings).
     void execute(const QString& sql);
-    // The first row's columns, or nullopt when there is no row. On SQLite through the engine's own
-    // prepared statement: the hot reads of a run are single rows.
+    // The first row's columns, or nullopt when there is no row. Through the engine's own prepared
+    // statements (sqlite3, libpq): the hot reads of a run are single rows.
     std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
@@ -102,7 +102,7 @@ private:
     struct NativeStatements;
     std::unique_ptr<NativeStatements> native_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
-    std::unique_ptr<PostgresInserts> postgres_inserts_;
+    std::unique_ptr<PostgresStatements> postgres_;
     bool in_transaction_ = false;
     bool holding_ = false;
     int pending_writes_ = 0;

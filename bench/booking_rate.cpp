@@ -4,6 +4,7 @@
 //   booking_rate [N] [--postgresql]
 // --postgresql works on the cluster of scripts/with-postgres.sh.
 #include "platform/automation.h"
+#include "platform/locale_format.h"
 #include "raw_baseline.h"
 #include "register_server.h"
 #include "server_state.h"
@@ -119,7 +120,7 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    velukons::set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     const QStringList args = application.arguments();
     const bool postgresql = args.contains(QStringLiteral("--postgresql"));
     if (postgresql && qEnvironmentVariableIsEmpty("VELUSERVER_TEST_PG_HOST")) {

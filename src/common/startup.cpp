@@ -107,13 +107,13 @@ QString data_folder_of(const QString& program_folder) {
 void follow_language(const QString& language) {
     const QLocale::Language wanted = language == u"F" ? QLocale::French : QLocale::German;
     if (QLocale().language() != wanted) {
-        QLocale::setDefault(QLocale(wanted, QLocale::Switzerland));
+        set_default_locale(QLocale(wanted, QLocale::Switzerland));
     }
 }
 
 void apply_user_locale() {
     const QLocale system = QLocale::system();
-    QLocale::setDefault(system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany)
+    set_default_locale(system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany)
                                                         : system);
 }
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -49,23 +50,36 @@ DateOrder date_order_of(const QLocale& locale) {
 }
 
 // What conversions need of the default locale, worked out again only when it changes: every
-// booking converts dates and amounts.
+// booking converts dates and amounts, and a QLocale made for each would ask the system locale
+// under a lock every time.
 struct LocaleInfo {
-    QLocale locale;
+    int generation;
     DateOrder date_order;
     QString decimal_point;
     QString group_separator;
 };
 
+std::atomic<int> locale_generation{0};
+
 const LocaleInfo& locale_info() {
     thread_local std::optional<LocaleInfo> info;
-    const QLocale current;
-    if (!info || !(info->locale == current)) {
-        info = LocaleInfo{current, date_order_of(current), current.decimalPoint(),
+    const int generation = locale_generation.load(std::memory_order_acquire);
+    if (!info || info->generation != generation) {
+        const QLocale current;
+        info = LocaleInfo{generation, date_order_of(current), current.decimalPoint(),
                           current.groupSeparator()};
     }
     return *info;
 }
+
+} // namespace
+
+void set_default_locale(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    locale_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+namespace {
 
 DateOrder locale_date_order() {
     return locale_info().date_order;

@@ -8,7 +8,13 @@
 
 // Dates and numbers as the user's locale (QLocale()) writes them, with the conversion rules of the
 // legacy runtime the set files and logs were made with.
+class QLocale;
+
 namespace velukons {
+
+// Makes locale the default locale (QLocale::setDefault) and tells the conversions here, which
+// keep what they need of it: the program changes its locale only through this.
+void set_default_locale(const QLocale& locale);
 
 // "31.12.2009", "1.2.09", "2009-12-31", "31/12/2009", "Jan 2009", with an optional time
 // "hh:mm[:ss]". Two-digit years 30-99 are 1930-1999, 0-29 are 2000-2029. Two numbers are a day

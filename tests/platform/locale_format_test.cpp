@@ -2,6 +2,7 @@
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -159,6 +160,17 @@ TEST_F(LocaleFormat, NumbersAsTextHaveFifteenDigits) {
     EXPECT_EQ(number_to_text(-1234.56), "-1234,56");
     EXPECT_EQ(number_to_text(123456789012345678.0), "1,23456789012346E+17");
     EXPECT_EQ(number_to_text(0.1 + 0.2), "0,3");
+}
+
+// The conversions keep what they need of the locale; a new default locale must reach them.
+TEST_F(LocaleFormat, ANewDefaultLocaleReachesTheConversions) {
+    set_default_locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(number_to_text(1234.5), "1234.5");
+    EXPECT_EQ(parse_number("1.5"), 1.5);
+    EXPECT_EQ(to_date("12/31/2026"), QDate(2026, 12, 31));
+    set_default_locale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(number_to_text(1234.5), "1234,5");
+    EXPECT_EQ(to_date("31.12.2026"), QDate(2026, 12, 31));
 }
 
 TEST_F(LocaleFormat, FormatsNumbersByPattern) {

@@ -1,4 +1,6 @@
 // Widget tests: a real QApplication on the platform CTest names (offscreen).
+#include "platform/locale_format.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,7 +11,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    velukons::set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

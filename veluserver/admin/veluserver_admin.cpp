@@ -267,7 +267,7 @@ int run(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    velukons::set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(usage, stdout);

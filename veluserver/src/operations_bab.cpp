@@ -182,6 +182,7 @@ qint16 VeluServerObject::get_babdes_info2(Args& a) {
                        "type1, type2, substitute FROM bab_lines WHERE id = ?")
             .arg(amount_columns().join(QStringLiteral(", ")));
     const qint64 id = row_id(bab_lines_, a.integer(1));
+    session_database().begin_reads();
     const std::optional<QVariantList> row = session_database().first_row(sql, {id});
     if (!row) {
         throw ServerFailure(code::no_such_record, QStringLiteral("The BAB line is gone"),

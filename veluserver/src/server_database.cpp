@@ -293,6 +293,7 @@ void ServerDatabase::create_or_upgrade_schema() {
                             QStringLiteral("schema version %1").arg(found));
     }
     if (found < schema_version) {
+        commit_group();
         if (!db_.transaction()) {
             fail(QStringLiteral("Cannot start the schema transaction"), db_.lastError());
         }
@@ -389,6 +390,11 @@ QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) 
 }
 
 void ServerDatabase::before_write() {
+    if (in_transaction_ && reading_only_) {
+        // A write never joins a group of reads: its snapshot may be older than another
+        // process's last commit.
+        commit_group();
+    }
     if (!in_transaction_) {
         if (!db_.transaction()) {
             fail(QStringLiteral("Cannot start a transaction"), db_.lastError());
@@ -399,6 +405,36 @@ void ServerDatabase::before_write() {
         if (QAbstractEventDispatcher::instance()) {
             commit_timer_.start();
         }
+    }
+}
+
+// On SQLite every read outside a transaction takes and gives back its locks on the log's index
+// (system calls each): a run of reads that belong together (the lines of one BAB) shares one read
+// transaction, which also reads them all as of one moment.
+void ServerDatabase::begin_reads() {
+    if (reading_only_ && (++pending_reads_ >= writes_per_commit ||
+                          transaction_age_.elapsed() >= milliseconds_per_commit)) {
+        commit_group();
+    }
+    if (!native_ || in_transaction_) {
+        return;
+    }
+    if (!db_.transaction()) {
+        fail(QStringLiteral("Cannot start a transaction"), db_.lastError());
+    }
+    in_transaction_ = true;
+    reading_only_ = true;
+    pending_writes_ = 0;
+    pending_reads_ = 0;
+    transaction_age_.start();
+    if (QAbstractEventDispatcher::instance()) {
+        commit_timer_.start();
+    }
+}
+
+void ServerDatabase::end_reads() {
+    if (reading_only_) {
+        commit_group();
     }
 }
 
@@ -444,6 +480,7 @@ void ServerDatabase::discard_pending() {
     }
     commit_timer_.stop();
     in_transaction_ = false;
+    reading_only_ = false;
     for (const auto& statement : std::as_const(statements_)) {
         statement->finish();
     }
@@ -452,11 +489,16 @@ void ServerDatabase::discard_pending() {
 
 void ServerDatabase::flush() {
     holding_ = false;
+    commit_group();
+}
+
+void ServerDatabase::commit_group() {
     if (!in_transaction_) {
         return;
     }
     commit_timer_.stop();
     in_transaction_ = false;
+    reading_only_ = false;
     for (const auto& statement : std::as_const(statements_)) {
         statement->finish();
     }

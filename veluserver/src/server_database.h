@@ -71,6 +71,10 @@ public:
     // For work that must land whole or not at all: no group commit while held; then flush()
     // or discard_pending() ends it.
     void hold_commits() { holding_ = true; }
+    // Reads that belong together share one snapshot until end_reads(), the next write, flush(),
+    // or a short time; other reads see every commit at once.
+    void begin_reads();
+    void end_reads();
     void discard_pending();
     // A group commit that failed where nobody could be told (the timer), or a group a failed
     // statement took with it: the next operation reports it once.
@@ -90,6 +94,8 @@ private:
     void create_or_upgrade_schema();
     void commit_when_due();
     void after_failed_statement();
+    // Commits the open transaction, whether of writes or of reads, and leaves a hold as it is.
+    void commit_group();
     [[noreturn]] void statement_failed(const QSqlError& error);
     // A statement on the engine's own handle, with the checks and the failure handling of run().
     template <typename Call> auto native_call(const QVariantList& values, Call call);
@@ -105,6 +111,8 @@ private:
     std::unique_ptr<PostgresStatements> postgres_;
     bool in_transaction_ = false;
     bool holding_ = false;
+    bool reading_only_ = false; // the open transaction holds reads only
+    int pending_reads_ = 0;
     int pending_writes_ = 0;
     QElapsedTimer transaction_age_;
     QTimer commit_timer_;

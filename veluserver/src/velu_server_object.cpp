@@ -69,6 +69,10 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
     }
     ServerState& state = server_state();
     try {
+        // The lines of a BAB are read in one snapshot; any other operation ends it.
+        if (state.database && found.value() != &VeluServerObject::get_babdes_info2) {
+            state.database->end_reads();
+        }
         if (state.database) {
             if (const auto failure = state.database->take_deferred_failure()) {
                 throw ServerFailure(code::database_error,

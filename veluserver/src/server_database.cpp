@@ -439,7 +439,9 @@ void ServerDatabase::end_reads() {
 }
 
 void ServerDatabase::after_write(int rows) {
-    pending_writes_ += std::max(rows, 1);
+    // On SQLite a commit writes every page the group changed, and a large one holds the run up;
+    // PostgreSQL writes its log as it goes and pays one flush per commit, however large.
+    pending_writes_ += is_postgresql() ? 1 : std::max(rows, 1);
     if (!holding_ && (pending_writes_ >= writes_per_commit ||
                       transaction_age_.elapsed() >= milliseconds_per_commit)) {
         flush();

@@ -71,11 +71,11 @@ public:
     // For work that must land whole or not at all: no group commit while held; then flush()
     // or discard_pending() ends it.
     void hold_commits() { holding_ = true; }
+    void discard_pending();
     // Reads that belong together share one snapshot until end_reads(), the next write, flush(),
     // or a short time; other reads see every commit at once.
     void begin_reads();
     void end_reads();
-    void discard_pending();
     // A group commit that failed where nobody could be told (the timer), or a group a failed
     // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();

@@ -95,13 +95,14 @@ Result execute(pg_conn* connection, const QByteArray& name, const QVariantList& 
 
 } // namespace
 
-QByteArray PostgresStatements::prepared(const QString& sql, int value_count) {
+QByteArray PostgresStatements::prepared(const QString& sql, int value_count, const char* suffix) {
     if (const auto found = names_.constFind(sql); found != names_.cend()) {
         return *found;
     }
     const QByteArray name = "velu_statement_" + QByteArray::number(names_.size() + 1);
     const Result result(PQprepare(connection_, name.constData(),
-                                  numbered_placeholders(sql).constData(), value_count, nullptr));
+                                  (numbered_placeholders(sql) + suffix).constData(), value_count,
+                                  nullptr));
     if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         fail(connection_, QStringLiteral("Cannot prepare a statement"));
     }
@@ -110,9 +111,9 @@ QByteArray PostgresStatements::prepared(const QString& sql, int value_count) {
 }
 
 qint64 PostgresStatements::insert(const QString& sql, const QVariantList& values) {
-    const QString returning = sql + QStringLiteral(" RETURNING id");
-    const Result result =
-        execute(connection_, prepared(returning, static_cast<int>(values.size())), values);
+    // Looked up by the statement as given: no longer text to build and hash for every booking.
+    const Result result = execute(
+        connection_, prepared(sql, static_cast<int>(values.size()), " RETURNING id"), values);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
         fail(connection_, QStringLiteral("A database statement failed"));
     }

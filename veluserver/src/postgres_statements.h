@@ -27,7 +27,8 @@ public:
     std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values);
 
 private:
-    QByteArray prepared(const QString& sql, int value_count);
+    // suffix: text added to the prepared statement, not to the key it is found by.
+    QByteArray prepared(const QString& sql, int value_count, const char* suffix = "");
 
     pg_conn* connection_;
     QHash<QString, QByteArray> names_;

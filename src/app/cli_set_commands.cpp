@@ -106,6 +106,10 @@ constexpr int exit_booking_failed = 4;
 constexpr int exit_locked_by_other_run = 5;
 constexpr int exit_stopped_on_request = 6;
 constexpr int exit_not_saved = 7;
+constexpr int exit_proof_differs = 8;
+
+const QString run_usage = QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
+                                         "[--replace-year yes|no] [--accept-misfits] [--preview]");
 
 std::optional<Answer> yes_or_no(const QString& text) {
     if (text == u"yes") {
@@ -159,7 +163,7 @@ int cli_check(const QStringList& arguments) {
     return 0;
 }
 
-int run_set_file(const QString& path) {
+int run_set_file(const QString& path, RunMode mode) {
     auto loaded = load_set(path);
     if (const int* code = std::get_if<int>(&loaded)) {
         return *code;
@@ -168,7 +172,7 @@ int run_set_file(const QString& path) {
     QString file_path = QFileInfo(path).absoluteFilePath();
     bool modified = false;
     PlainRunView view;
-    switch (run_consolidation(set, file_path, modified, view)) {
+    switch (run_consolidation(set, file_path, modified, view, mode)) {
     case RunOutcome::succeeded:
         return exit_succeeded;
     case RunOutcome::booking_failed:
@@ -180,6 +184,8 @@ int run_set_file(const QString& path) {
         return exit_stopped_on_request;
     case RunOutcome::not_saved:
         return exit_not_saved;
+    case RunOutcome::proof_differs:
+        return exit_proof_differs;
     case RunOutcome::stopped_before_booking:
     case RunOutcome::already_running:
         break;
@@ -191,6 +197,7 @@ int cli_run(const QStringList& arguments) {
     auto console = std::make_unique<ConsoleFrontEnd>();
     console->set_login_words(get_label(26, 17), get_label(27, 16));
     QString path;
+    RunMode mode = RunMode::real;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--replace-mandant" || argument == u"--replace-year") {
@@ -204,21 +211,19 @@ int cli_run(const QStringList& arguments) {
             ++i;
         } else if (argument == u"--accept-misfits") {
             console->answer(Question::accept_misfits, Answer::yes);
+        } else if (argument == u"--preview") {
+            mode = RunMode::preview;
         } else if (path.isEmpty() && !argument.startsWith(u'-')) {
             path = argument;
         } else {
-            return cli_fail(QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
-                                           "[--replace-year yes|no] [--accept-misfits]"),
-                            2);
+            return cli_fail(run_usage, 2);
         }
     }
     if (path.isEmpty()) {
-        return cli_fail(QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
-                                       "[--replace-year yes|no] [--accept-misfits]"),
-                        2);
+        return cli_fail(run_usage, 2);
     }
     install_front_end(std::move(console));
-    return run_set_file(path);
+    return run_set_file(path, mode);
 }
 
 } // namespace velukons

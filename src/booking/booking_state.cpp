@@ -1,6 +1,7 @@
 #include "booking/booking_state.h"
 
 #include "common/labels.h"
+#include "common/program_info.h"
 #include "common/settings_store.h"
 #include "common/text_helpers.h"
 #include "platform/clock.h"
@@ -10,8 +11,6 @@
 
 namespace velukons {
 namespace {
-
-constexpr qint32 origin_number = 500;
 
 // A value-file line split once at its tabs; a field past the last tab is empty, as the
 // field-by-field reading of the line gives it.
@@ -24,6 +23,12 @@ public:
 private:
     QStringList fields_;
 };
+
+// A cost centre or cost object number the rules compare: empty is none; anything else that is no
+// number is the unexpected error of the booking step, not a line booked on entry 0.
+double entry_number(const QString& text) {
+    return text.trimmed().isEmpty() ? 0 : to_double(text);
+}
 
 } // namespace
 
@@ -53,6 +58,55 @@ ValueRecord read_value_record(const QString& line) {
     r.type2 = to_int32(f.number(38));
     r.substitute = nz_value(f.text(40)).toString();
     return r;
+}
+
+bool classify_record(BookingState& state) {
+    ValueRecord& r = state.record;
+    const int t1 = r.type1;
+    const int t2 = r.type2;
+    const bool marked = r.consolidation_mark > 0;
+    if (t1 == 3 && t2 == 3) {
+        return true;
+    }
+    if (((t1 == 3 && t2 == 5) || (t1 == 5 && t2 == 3)) && marked) {
+        state.rule_line = state.allocation_line = true;
+        return true;
+    }
+    if (((t1 == 3 && t2 == 7) || (t1 == 7 && t2 == 3)) && marked) {
+        state.rule_line = state.total_line = true;
+        if (t1 == 7 && t2 == 3) {
+            if (entry_number(r.cost_centre) > 0) {
+                r.cost_centre = r.substitute;
+            } else if (entry_number(r.cost_object) > 0) {
+                r.cost_object = r.substitute;
+            }
+        }
+        if (t1 == 3 && t2 == 7) {
+            r.cost_type_number = r.line_account;
+        }
+        if (!r.cost_type_number.startsWith(QStringLiteral("tot")) &&
+            !r.cost_type_number.startsWith(QStringLiteral("uml"))) {
+            r.line_account = r.cost_type_number;
+        }
+        return true;
+    }
+    if (t1 == 7 && t2 == 7 && marked) {
+        state.rule_line = state.total_line = true;
+        r.cost_object = r.substitute;
+        return true;
+    }
+    if (((t1 == 5 && t2 == 7) || (t1 == 7 && t2 == 5)) && marked) {
+        state.rule_line = state.allocation_line = state.total_line = true;
+        r.cost_object = r.substitute;
+        return true;
+    }
+    return false;
+}
+
+bool is_value_file_header(const QString& line) {
+    return line.startsWith(QStringLiteral("(VELUKons)")) ||
+           line.startsWith(QStringLiteral("(VELUDA)")) ||
+           line.startsWith(u'(' + program_info().product_name + u')');
 }
 
 bool BookingState::is_one(const QString& value) const {
@@ -140,7 +194,7 @@ qint16 write_booking(BookingState& state, const QString& date, const QString& te
     return velusvr(ServerSlot::bookings)
         .call(QStringLiteral("set_rohbuc_info"), 1, returned, QStringLiteral("f"), state.voucher,
               date, value_date(state), text, text, amount, account, cost_centre, cost_object, 0,
-              QStringLiteral("0"), QString(), side, 0, kind, origin_number);
+              QStringLiteral("0"), QString(), side, 0, kind, booking_origin);
 }
 
 } // namespace velukons

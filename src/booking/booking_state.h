@@ -15,6 +15,12 @@
 // The state of one call of cons_mand_cr, shared by the routines that book a source Mandant.
 namespace velukons {
 
+// The origin number every booking of a consolidation carries.
+inline constexpr qint32 booking_origin = 500;
+
+// The header line of a source in the value file, in either edition, and the older form.
+bool is_value_file_header(const QString& line);
+
 // A value-file line taken apart (its fields as the booking rules name them).
 struct ValueRecord {
     QString line; // as read
@@ -79,6 +85,10 @@ struct BookingState {
     bool is_set(const QString& value) const;
     int periodicity() const;
 };
+
+// Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
+// and answers whether it is booked.
+bool classify_record(BookingState& state);
 
 // Line 2 of the progress window: the created and the booked count.
 void refresh_counts(BookingState& state, int gap = 6);

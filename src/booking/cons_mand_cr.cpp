@@ -20,13 +20,6 @@ namespace {
 
 constexpr qint16 no_booking_yet = 99;
 
-// The value file's header as Part of the export writes it, in either edition, and the older form.
-bool is_header_line(const QString& line) {
-    return line.startsWith(QStringLiteral("(VELUKons)")) ||
-           line.startsWith(QStringLiteral("(VELUDA)")) ||
-           line.startsWith(u'(' + program_info().product_name + u')');
-}
-
 void start_voucher_number(BookingState& state) {
     diagnostic(QStringLiteral("Evaluiere letzte Belegnummer"));
     qint32 number = 0;
@@ -38,57 +31,6 @@ void start_voucher_number(BookingState& state) {
     }
     diagnostic(QStringLiteral("Höchste Belegnummer ist: ") + QString::number(number));
     state.voucher = QString::number(number);
-}
-
-// A cost centre or cost object number the rules compare: empty is none; anything else that is no
-// number is the unexpected error of the booking step, not a line booked on entry 0.
-double entry_number(const QString& text) {
-    return text.trimmed().isEmpty() ? 0 : to_double(text);
-}
-
-// Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
-// and answers whether it is booked.
-bool classify(BookingState& state) {
-    ValueRecord& r = state.record;
-    const int t1 = r.type1;
-    const int t2 = r.type2;
-    const bool marked = r.consolidation_mark > 0;
-    if (t1 == 3 && t2 == 3) {
-        return true;
-    }
-    if (((t1 == 3 && t2 == 5) || (t1 == 5 && t2 == 3)) && marked) {
-        state.rule_line = state.allocation_line = true;
-        return true;
-    }
-    if (((t1 == 3 && t2 == 7) || (t1 == 7 && t2 == 3)) && marked) {
-        state.rule_line = state.total_line = true;
-        if (t1 == 7 && t2 == 3) {
-            if (entry_number(r.cost_centre) > 0) {
-                r.cost_centre = r.substitute;
-            } else if (entry_number(r.cost_object) > 0) {
-                r.cost_object = r.substitute;
-            }
-        }
-        if (t1 == 3 && t2 == 7) {
-            r.cost_type_number = r.line_account;
-        }
-        if (!r.cost_type_number.startsWith(QStringLiteral("tot")) &&
-            !r.cost_type_number.startsWith(QStringLiteral("uml"))) {
-            r.line_account = r.cost_type_number;
-        }
-        return true;
-    }
-    if (t1 == 7 && t2 == 7 && marked) {
-        state.rule_line = state.total_line = true;
-        r.cost_object = r.substitute;
-        return true;
-    }
-    if (((t1 == 5 && t2 == 7) || (t1 == 7 && t2 == 5)) && marked) {
-        state.rule_line = state.allocation_line = state.total_line = true;
-        r.cost_object = r.substitute;
-        return true;
-    }
-    return false;
 }
 
 void book_records(BookingState& state) {
@@ -112,7 +54,7 @@ void book_records(BookingState& state) {
             }
             front_end().show_progress(
                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++progress});
-            if (is_header_line(*line)) {
+            if (is_value_file_header(*line)) {
                 front_end().show_progress(
                     {get_label(19, 5) + u' ' + get_field(*line, QStringLiteral("\t"), 2).toString(),
                      std::nullopt, std::nullopt, std::nullopt, std::nullopt});
@@ -120,7 +62,7 @@ void book_records(BookingState& state) {
                 continue;
             }
             state.record = read_value_record(*line);
-            if (classify(state)) {
+            if (classify_record(state)) {
                 write_record_bookings(state);
             }
             if (state.rule_line && state.record.year == 0) {
@@ -166,6 +108,7 @@ void run_booking(BookingState& state) {
         state.combine_created = true;
     }
     start_voucher_number(state);
+    a.first_voucher = to_int32(CDouble(state.voucher));
     book_records(state);
     do_log(get_label(18, 13) + QStringLiteral("  ") + QString::number(state.created) + u' ' +
                get_label(18, 14) + QStringLiteral("  ") + QString::number(state.booked),
@@ -177,6 +120,9 @@ void run_booking(BookingState& state) {
 }
 
 void close_run(BookingState& state) {
+    if (state.args.first_voucher > 0) {
+        state.args.last_voucher = to_int32(CDouble(state.voucher));
+    }
     state.value_file.reset();
     state.account_file.reset();
     front_end().close_progress();
@@ -188,6 +134,8 @@ bool cons_mand_cr(BookingArguments& arguments) {
     if (!server_session().logged_in && server_login(arguments.login, arguments.password)) {
         return false;
     }
+    arguments.first_voucher = 0;
+    arguments.last_voucher = 0;
     BookingState state(arguments);
     try {
         run_booking(state);

@@ -29,6 +29,10 @@ struct BookingArguments {
     QString periodicity_code; // "1" monthly, "2" quarterly, "3" half-yearly, "4" yearly
     qint32 running_count = 0; // maximum of the progress bar
     QString cutoff_period;    // number of periods booked
+    // Answered: the voucher numbers of this source's bookings, first to last (0 when none was
+    // started), so that they can be read back.
+    qint32 first_voucher = 0;
+    qint32 last_voucher = 0;
 };
 
 // Books one source Mandant's value records as raw bookings of the consolidation Mandant; true

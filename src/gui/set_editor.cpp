@@ -199,8 +199,11 @@ void SetEditor::build() {
         command(first, "cmd2", QStringLiteral("11&Mandant einfügen"), [this] { insert_source(); });
     QPushButton* start =
         command(first, "cmd5", QStringLiteral("12Konsolidierung &durchführen"), [this] { run(); });
+    QPushButton* preview = command(first, "cmd_preview", QStringLiteral("Probelauf"),
+                                   [this] { run(RunMode::preview); });
     below->addWidget(insert);
     below->addStretch();
+    below->addWidget(preview);
     below->addWidget(start);
     auto* first_layout = new QVBoxLayout(first);
     first_layout->addWidget(target);
@@ -346,8 +349,8 @@ void SetEditor::build() {
     profile_controls_ = {profile_label, profile};
     diagnostic_controls_ = {periodicity_code, file_name_, saving_,
                             mandant_key,      year_key,   cutoff_number};
-    commands_blocked_during_run_ = {choose,         insert,     start,     save_button,
-                                    save_as_button, choose_log, new_button};
+    commands_blocked_during_run_ = {choose,      insert,         start,      preview,
+                                    save_button, save_as_button, choose_log, new_button};
 }
 
 void SetEditor::open_by_tag(const QString& tag) {

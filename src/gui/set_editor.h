@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/run_driver.h"
 #include "run/run_view.h"
 #include "set/consolidation_set.h"
 
@@ -44,7 +45,7 @@ public:
     bool save();
     void save_as();
     void open_help();
-    void run();
+    void run(RunMode mode = RunMode::real);
     void show_log();
     // Choosing the consolidation Mandant (cmd1), inserting a source Mandant (cmd2) and opening a
     // row in the details dialog.

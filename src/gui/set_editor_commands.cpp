@@ -229,13 +229,13 @@ void SetEditor::close_host_window() {
     }
 }
 
-void SetEditor::run() {
+void SetEditor::run(RunMode mode) {
     if (run_active_) {
         return;
     }
     run_active_ = true;
     enable_during_run(false);
-    run_consolidation(set_, file_path_, modified_, *this);
+    run_consolidation(set_, file_path_, modified_, *this, mode);
     run_active_ = false;
     enable_during_run(true);
     saving_->setChecked(modified_);

@@ -17,7 +17,10 @@
 #include "run/cons_mand_rkto.h"
 #include "run/create_mand.h"
 #include "run/period_check.h"
+#include "run/preview_report.h"
+#include "run/proof_report.h"
 #include "server/mandant_access.h"
+#include "server/preview_server.h"
 #include "server/run_guard.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
@@ -47,10 +50,29 @@ bool& run_under_way() {
 using Stop = std::optional<RunOutcome>;
 constexpr Stop go_on = std::nullopt;
 
+// A preview shows the editor's rows as a run does, but leaves its set as it is.
+class PreviewRunView : public RunView {
+public:
+    explicit PreviewRunView(RunView& view) : view_(view) {}
+    void focus_field(const QString& control) override { view_.focus_field(control); }
+    int current_row() const override { return view_.current_row(); }
+    void set_current_row(int row) override { view_.set_current_row(row); }
+    void set_row_style(int row, int first_column, int last_column, const QString& style) override {
+        view_.set_row_style(row, first_column, last_column, style);
+    }
+    void show_set(const ConsolidationSet&) override {}
+    bool choose_set_file(QString&) override { return false; }
+
+private:
+    RunView& view_;
+};
+
 class Run {
 public:
-    Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view)
-        : s_(set), file_path_(file_path), modified_(modified), view_(view) {}
+    Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view, RunMode mode,
+        const PreviewBookingObserver& preview_bookings)
+        : s_(set), file_path_(file_path), modified_(modified), view_(view),
+          preview_(mode == RunMode::preview), preview_bookings_(preview_bookings) {}
 
     RunOutcome go();
     // The end of a run that was asked to stop: commits, logs and stores the stopped status.
@@ -74,6 +96,9 @@ private:
     Stop store_target_keys();
     Stop book_sources(bool& success);
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    Stop start_preview();
+    RunOutcome finish_preview(bool success);
+    void log_proof();
     static Stop stop_if_requested();
     bool commit();
     void stamp_end(const QString& status);
@@ -92,6 +117,14 @@ private:
     std::unique_ptr<QLockFile> log_lock_;
     MandantRunLock mandant_lock_;
     std::optional<WorkingFolder> working_folder_;
+    const bool preview_;
+    const PreviewBookingObserver& preview_bookings_;
+    std::optional<PreviewScope> preview_scope_;
+    std::optional<PreviewReport> preview_report_;
+    std::optional<ProofReport> proof_;
+    // The last source's booking, proven once it is committed.
+    std::optional<BookingArguments> last_booking_;
+    QString last_booking_text_;
 };
 
 Stop Run::check_dates() {
@@ -113,7 +146,7 @@ Stop Run::check_dates() {
 }
 
 Stop Run::save_unsaved_changes() {
-    if (!modified_) {
+    if (!modified_ || preview_) {
         return go_on;
     }
     const Answer answer =
@@ -162,6 +195,9 @@ Stop Run::check_log_target() {
 }
 
 Stop Run::lock_mandant(const QString& man_key) {
+    if (preview_) {
+        return go_on;
+    }
     try {
         if (mandant_lock_.acquire(man_key) != RunLockResult::acquired) {
             return stop(RunOutcome::locked_by_other_run);
@@ -288,6 +324,9 @@ Stop Run::store_target_keys() {
     // The keys reach the file at once, so that a later failure cannot lose the new Mandant; the
     // status says that the run has not ended, until its end replaces it. A run killed from here
     // on leaves that status behind, not the previous run's success.
+    if (preview_) {
+        return go_on;
+    }
     s_.last_run_status = get_label(26, 7);
     const std::pair<const char*, QString> values[] = {
         {"VELUMandKey", s_.target_mandant_key},
@@ -312,11 +351,16 @@ Stop Run::book_sources(bool& success) {
     qint32 running_count = 0;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_current_row(row);
+        last_booking_.reset();
         const Stop stopped =
             book_source(sources_[static_cast<std::size_t>(row)], running_count, success);
         // What a source booked is committed before the next begins, so that a stop or a kill
         // loses at most the source under way.
         success = commit() && success;
+        // The proof reads back what is committed, while the source's value file is still there.
+        if (proof_ && last_booking_ && !stop_requested()) {
+            proof_->prove(*last_booking_, last_booking_text_);
+        }
         if (stopped) {
             return stopped;
         }
@@ -328,6 +372,9 @@ Stop Run::book_sources(bool& success) {
 }
 
 Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& success) {
+    if (preview_report_) {
+        preview_report_->begin_source(source.mandant_text);
+    }
     // Each source's files are new: a failed export leaves no file to book from.
     if (!remove_working_files(value_file_name)) {
         raise_error(error_number::path_file_access_error, working_folder_->path());
@@ -373,6 +420,12 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     booking.running_count = running_count;
     booking.cutoff_period = s_.cutoff_period;
     success = cons_mand_cr(booking);
+    if (preview_report_) {
+        preview_report_->end_source();
+    } else {
+        last_booking_ = booking;
+        last_booking_text_ = source.mandant_text;
+    }
     return go_on;
 }
 
@@ -401,10 +454,22 @@ RunOutcome Run::finish(bool success) {
     // Nothing is reported or stored before every booking is committed, and the outcome is
     // reported only once the set holds it.
     success = commit() && success;
-    stamp_end(success ? get_label(14, 18) : get_label(15, 2));
+    if (preview_) {
+        return finish_preview(success);
+    }
+    log_proof();
+    const bool differs = success && proof_ && !proof_->clean();
+    stamp_end(differs ? get_label(32, 10) : success ? get_label(14, 18) : get_label(15, 2));
     if (!write_set_at_end()) {
         end_log();
         return RunOutcome::not_saved;
+    }
+    if (differs) {
+        show_message(get_label(32, 11) + QStringLiteral("\n\n") + get_label(30, 11),
+                     Buttons::ok_only, Icon::exclamation);
+        log(get_label(32, 11));
+        end_log();
+        return RunOutcome::proof_differs;
     }
     if (success) {
         show_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
@@ -419,6 +484,38 @@ RunOutcome Run::finish(bool success) {
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
+void Run::log_proof() {
+    if (!proof_ || proof_->empty()) {
+        return;
+    }
+    QString error;
+    const bool saved = proof_->save_csv(error);
+    log(QString());
+    for (const QString& line : proof_->lines()) {
+        log(line);
+    }
+    if (!saved) {
+        log(get_label(32, 9) + u' ' + error);
+        show_message(get_label(32, 9) + u'\n' + error, Buttons::ok_only, Icon::exclamation);
+    }
+    if (program_info().debug_level >= 98) {
+        log(get_label(32, 1) + QStringLiteral(": %1 ms").arg(proof_->elapsed_ms()));
+    }
+    log(QString());
+}
+
+RunOutcome Run::finish_preview(bool success) {
+    log(QString());
+    for (const QString& line : preview_report_->lines(s_)) {
+        log(line);
+    }
+    log(QString());
+    log(get_label(31, 15));
+    show_message(get_label(31, 15) + QStringLiteral("\n\n") + get_label(31, 16));
+    end_log();
+    return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
+}
+
 void Run::finish_stopped() {
     set_pointer(0);
     const bool committed = commit();
@@ -428,7 +525,9 @@ void Run::finish_stopped() {
     if (!committed) {
         log(get_label(26, 15));
     }
-    write_set_at_end();
+    if (!preview_) {
+        write_set_at_end();
+    }
     end_log();
 }
 
@@ -500,11 +599,14 @@ Stop Run::start() {
     if (const Stop stopped = lock_run()) {
         return stopped;
     }
-    do_log(get_label(19, 1) + u' ' + file_path_, 2, s_.log_path, s_.write_log_file,
-           s_.show_log_window);
+    do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_, 2, s_.log_path,
+           s_.write_log_file, s_.show_log_window);
     log_started_ = true;
     if (!login()) {
         return stop();
+    }
+    if (const Stop stopped = start_preview()) {
+        return stopped;
     }
     QString active;
     bool failed = false;
@@ -535,13 +637,31 @@ Stop Run::start() {
     if (program_info().debug_level >= 98) {
         log(get_label(26, 14) + u' ' + working_folder_->path());
     }
+    if (!preview_) {
+        proof_.emplace(s_.write_log_file != 0 ? s_.log_path + QStringLiteral(".abstimmung.csv")
+                                              : QString());
+    }
+    return go_on;
+}
+
+// From here on the server objects answer every write themselves.
+Stop Run::start_preview() {
+    if (!preview_) {
+        return go_on;
+    }
+    preview_scope_.emplace();
+    if (!preview_scope_->is_active()) {
+        return stop();
+    }
+    preview_report_.emplace(preview_scope_->record(), preview_bookings_);
     return go_on;
 }
 
 } // namespace
 
-RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
-                             RunView& view) {
+RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, bool& given_modified,
+                             RunView& given_view, RunMode mode,
+                             const PreviewBookingObserver& preview_bookings) {
     if (run_under_way()) {
         show_message(get_label(26, 2), Buttons::ok_only, Icon::exclamation);
         return RunOutcome::already_running;
@@ -550,8 +670,23 @@ RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& mo
     clear_stop_request();
     arm_stop_signals(true);
     RunOutcome outcome = RunOutcome::stopped_before_booking;
+    // A preview works on a copy: the editor's set, file and log stay as they are.
+    const bool preview = mode == RunMode::preview;
+    ConsolidationSet copy;
+    QString copied_path = given_path;
+    bool copied_modified = given_modified;
+    PreviewRunView preview_view(given_view);
+    if (preview) {
+        copy = given_set;
+        copy.write_log_file = 0;
+        copy.show_log_window = 1;
+    }
+    ConsolidationSet& set = preview ? copy : given_set;
+    QString& file_path = preview ? copied_path : given_path;
+    bool& modified = preview ? copied_modified : given_modified;
+    RunView& view = preview ? static_cast<RunView&>(preview_view) : given_view;
     {
-        Run run(set, file_path, modified, view);
+        Run run(set, file_path, modified, view, mode, preview_bookings);
         try {
             outcome = run.go();
         } catch (...) {

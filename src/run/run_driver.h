@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/run_view.h"
+#include "server/preview_server.h"
 #include "set/consolidation_set.h"
 
 namespace velukons {
@@ -14,12 +15,24 @@ enum class RunOutcome {
     locked_by_other_run,    // another process or workstation runs into the same Mandant or log
     stopped_on_request,     // a signal or the user asked the run to stop; it stopped cleanly
     not_saved,              // the run ended, but the set file could not take its outcome
+    proof_differs,          // the run ended, but what was booked differs from the BABs
 };
+
+enum class RunMode {
+    real,
+    // Reads what a run reads and writes nothing: no booking, no set file, no log file. The
+    // report of what the run would do closes the protocol.
+    preview,
+};
+
+// Sees every booking a preview would write, in its order.
+using PreviewBookingObserver = std::function<void(const PreviewBooking&)>;
 
 // The run button of a set editor: the whole consolidation of set, which lives in the file at
 // file_path (modified: the editor's unsaved changes).
 RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
-                             RunView& view);
+                             RunView& view, RunMode mode = RunMode::real,
+                             const PreviewBookingObserver& preview_bookings = {});
 
 // Whether a run is under way in this program (its editor must stay until it ends).
 bool run_is_under_way();

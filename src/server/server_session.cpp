@@ -15,6 +15,10 @@ std::size_t index_of(ServerSlot slot) {
 
 } // namespace
 
+QString server_progid(ServerSlot slot) {
+    return QLatin1String(progids[index_of(slot)]);
+}
+
 ServerSession& server_session() {
     static ServerSession session;
     return session;
@@ -32,7 +36,7 @@ void check_velusvr(ServerSlot slot) {
     try {
         auto& object = server_session().objects[index_of(slot)];
         if (!object) {
-            object = create_object(QLatin1String(progids[index_of(slot)]));
+            object = create_object(server_progid(slot));
         }
     } catch (...) {
         show_error(QStringLiteral("check_velusvr"), current_exception_as_run_time_error());

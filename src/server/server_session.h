@@ -35,6 +35,9 @@ struct ServerSession {
 
 ServerSession& server_session();
 
+// The ProgID the slot's object is created by.
+QString server_progid(ServerSlot slot);
+
 // The slot's object; run-time error 91 when it has not been created.
 AutomationObject& velusvr(ServerSlot slot);
 

@@ -7,6 +7,10 @@
 #include "store.h"
 #include "velu_server_object.h"
 
+#include <QRegularExpression>
+#include <optional>
+#include <utility>
+
 namespace veluserver {
 namespace {
 
@@ -21,6 +25,23 @@ QDate booking_date_argument(const QString& text, const char* what) {
 
 QString shown_date(const QString& stored) {
     return velukons::format_date(date_of_stored(stored), QStringLiteral("dd.mm.yyyy"));
+}
+
+// "rbuc_belnum between N and M": the bookings of a voucher range, as a run's proof reads back
+// what it booked. No filter: every booking of the fiscal year.
+std::optional<std::pair<qint64, qint64>> voucher_range_filter(const QString& filter) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*rbuc_belnum\\s+between\\s+(\\d{1,12})\\s+and\\s+(\\d{1,12})\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (filter.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const auto match = form.match(filter);
+    if (!match.hasMatch()) {
+        throw ServerFailure(code::unsupported_filter, QStringLiteral("Filter not supported"),
+                            filter);
+    }
+    return std::pair{match.captured(1).toLongLong(), match.captured(2).toLongLong()};
 }
 
 void require_entry(const QString& type, const QString& number, qint16 missing_code,
@@ -134,10 +155,15 @@ qint16 VeluServerObject::get_rohbuc_count(Args& a) {
 qint16 VeluServerObject::create_rohbuc_ds(Args& a) {
     a.expect_count(3);
     const qint64 year = require_fiscal_year();
-    if (!a.text(2).trimmed().isEmpty() || !a.text(3).trimmed().isEmpty()) {
+    if (!a.text(3).trimmed().isEmpty()) {
         throw ServerFailure(code::unsupported_filter,
-                            QStringLiteral("The raw bookings take no filter or order"),
-                            a.text(2) + QLatin1Char(' ') + a.text(3));
+                            QStringLiteral("The raw bookings take no order"), a.text(3));
+    }
+    if (const auto vouchers = voucher_range_filter(a.text(2))) {
+        return open_dataset(bookings_, a,
+                            QStringLiteral("SELECT id FROM bookings WHERE fiscal_year_id = ? AND "
+                                           "voucher_number BETWEEN ? AND ? ORDER BY id"),
+                            {year, vouchers->first, vouchers->second});
     }
     return open_dataset(
         bookings_, a,
@@ -236,6 +262,23 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
                                     values)
                               .toInt()
                         : 0;
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_rohbuc_range_info(Args& a) {
+    a.expect_count(6);
+    const qint64 year = require_fiscal_year();
+    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
+    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
+    const std::optional<QVariantList> row = session_database().first_row(
+        QStringLiteral("SELECT COUNT(CASE WHEN posted = 0 THEN 1 END), "
+                       "COUNT(CASE WHEN posted <> 0 THEN 1 END), "
+                       "SUM(CASE WHEN posted = 0 THEN amount ELSE 0 END) FROM bookings "
+                       "WHERE fiscal_year_id = ? AND origin = ? AND booking_date BETWEEN ? AND ?"),
+        {year, a.integer(3), first, last});
+    a.integer(4) = row ? row->at(0).toInt() : 0;
+    a.integer(5) = row ? row->at(1).toInt() : 0;
+    a.number(6) = row ? row->at(2).toDouble() : 0;
     return code::ok;
 }
 

@@ -52,6 +52,7 @@ const QHash<QString, VeluServerObject::Operation>& VeluServerObject::operations(
         {"get_rohbuc_info", &O::get_rohbuc_info},
         {"del_rohbuc", &O::del_rohbuc},
         {"del_rohbuc_range", &O::del_rohbuc_range},
+        {"get_rohbuc_range_info", &O::get_rohbuc_range_info},
         {"lock_man_run", &O::lock_man_run},
         {"unlock_man_run", &O::unlock_man_run},
         {"commit_writes", &O::commit_writes},

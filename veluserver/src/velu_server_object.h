@@ -82,6 +82,7 @@ private:
     // user in between; answers how many it deleted (5) and, once none is left to delete, how many
     // it kept because they are posted (6; 0 while some are left).
     qint16 del_rohbuc_range(Args& a);
+    qint16 get_rohbuc_range_info(Args& a);
 
     qint16 lock_man_run(Args& a);
     qint16 unlock_man_run(Args& a);

@@ -1,0 +1,103 @@
+#include "run/preview_report.h"
+
+#include "common/labels.h"
+#include "platform/locale_format.h"
+#include "set/consolidation_set.h"
+
+namespace velukons {
+namespace {
+
+QString amount(double value) {
+    return format_number(value, QStringLiteral("#,##0.00"));
+}
+
+QString entry_type_name(const QString& type) {
+    const int index = type == u"kar" ? 15 : type == u"kst" ? 16 : 17;
+    return get_label(18, index);
+}
+
+} // namespace
+
+PreviewReport::PreviewReport(PreviewRecord& record,
+                             std::function<void(const PreviewBooking&)> observer)
+    : record_(record) {
+    record_.on_booking = [this, observer = std::move(observer)](const PreviewBooking& booking) {
+        if (observer) {
+            observer(booking);
+        }
+        if (sources_.empty()) {
+            return;
+        }
+        Source& source = sources_.back();
+        const auto date = parse_date_time(booking.date);
+        Sum& sum = source.per_account_and_period[{booking.account, date ? date->date() : QDate()}];
+        ++sum.count;
+        sum.total += booking.amount;
+        ++source.all.count;
+        source.all.total += booking.amount;
+    };
+}
+
+void PreviewReport::begin_source(const QString& mandant_text) {
+    Source source;
+    source.mandant_text = mandant_text;
+    source.first_entry = source.end_entry = record_.created_entries.size();
+    sources_.push_back(std::move(source));
+}
+
+void PreviewReport::end_source() {
+    if (!sources_.empty()) {
+        sources_.back().end_entry = record_.created_entries.size();
+    }
+}
+
+QStringList PreviewReport::lines(const ConsolidationSet& set) const {
+    QStringList out;
+    out << get_label(31, 2);
+    for (const QString& name : record_.created_mandants) {
+        out << get_label(31, 3) + u' ' + name;
+    }
+    if (record_.created_mandants.isEmpty()) {
+        out << get_label(31, 4) + u' ' + set.target_name1 + QStringLiteral(" (") +
+                   set.target_mandant_key + u')';
+    }
+    if (record_.deleted_mandants > 0) {
+        out << get_label(31, 5);
+    }
+    if (record_.deleted_fiscal_years > 0) {
+        out << get_label(31, 8);
+    }
+    for (const QString& years : record_.created_fiscal_years) {
+        out << get_label(31, 6) + u' ' + years;
+    }
+    if (record_.created_fiscal_years.isEmpty()) {
+        out << get_label(31, 7) + u' ' + set.fiscal_year_begin + QStringLiteral(" - ") +
+                   set.fiscal_year_end + QStringLiteral(" (") + set.target_fiscal_year_key + u')';
+    }
+    out << get_label(31, 9) + u' ' + QString::number(record_.deleted_bookings) +
+               QStringLiteral(", ") + get_label(31, 11) + u' ' + amount(record_.deleted_total);
+    if (record_.refused_bookings > 0) {
+        out << get_label(31, 10) + u' ' + QString::number(record_.refused_bookings);
+    }
+    for (const Source& source : sources_) {
+        out << QString() << source.mandant_text;
+        for (std::size_t i = source.first_entry; i < source.end_entry; ++i) {
+            const PreviewEntry& entry = record_.created_entries[i];
+            out << QStringLiteral("  ") + get_label(31, 12) + u' ' + entry_type_name(entry.type) +
+                       u' ' + entry.number + u' ' + entry.description;
+        }
+        out << QStringLiteral("  ") + get_label(31, 13) + u' ' + QString::number(source.all.count) +
+                   QStringLiteral(", ") + get_label(31, 11) + u' ' + amount(source.all.total);
+        for (const auto& [where, sum] : source.per_account_and_period) {
+            out << QStringLiteral("    ") + get_label(31, 14) + u' ' + where.first +
+                       QStringLiteral(", ") +
+                       format_date(where.second, QStringLiteral("dd.mm.yyyy")) +
+                       QStringLiteral(" - ") + get_label(31, 13) + u' ' +
+                       QString::number(sum.count) + QStringLiteral(", ") + get_label(31, 11) +
+                       u' ' + amount(sum.total);
+        }
+    }
+    return out;
+}
+
+} // namespace velukons

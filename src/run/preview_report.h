@@ -1,0 +1,46 @@
+#pragma once
+
+#include "server/preview_server.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+// What a preview found, gathered per source while the run goes and told as log lines at its end.
+namespace velukons {
+
+struct ConsolidationSet;
+
+class PreviewReport {
+public:
+    // Counts every booking the preview records; record must outlive the report.
+    // observer, where given, sees each booking too.
+    PreviewReport(PreviewRecord& record, std::function<void(const PreviewBooking&)> observer = {});
+
+    void begin_source(const QString& mandant_text);
+    void end_source();
+    // The report, in the program's language.
+    QStringList lines(const ConsolidationSet& set) const;
+
+private:
+    struct Sum {
+        qint64 count = 0;
+        double total = 0;
+    };
+    struct Source {
+        QString mandant_text;
+        std::size_t first_entry = 0;
+        std::size_t end_entry = 0;
+        Sum all;
+        std::map<std::pair<QString, QDate>, Sum> per_account_and_period;
+    };
+
+    PreviewRecord& record_;
+    std::vector<Source> sources_;
+};
+
+} // namespace velukons

@@ -1,0 +1,367 @@
+// The preview and the proof of a run against the stand-in server: a preview predicts exactly the
+// bookings the real run then writes and changes nothing; the proof of an honest run is clean, and
+// a server that loses, doubles or changes a booking is caught at the cell.
+#include "demo_server.h"
+#include "platform/automation.h"
+#include "platform/locale_format.h"
+#include "platform/run_time_error.h"
+#include "run/run_driver.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "server_database.h"
+#include "session_fixture.h"
+#include "set/set_file.h"
+#include "test_environment.h"
+#include "velu_server_object.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace velukons {
+namespace {
+
+// date, value date, text, amount in cents, account, cost centre, cost object, side, kind, origin
+using Booking =
+    std::tuple<QString, QString, QString, qint64, QString, QString, QString, QString, QString, int>;
+
+QString iso_date(const QString& text) {
+    const auto parsed = parse_date_time(text);
+    return parsed ? parsed->date().toString(Qt::ISODate) : text;
+}
+
+// A file's bytes, or nothing where there is no file.
+std::optional<QByteArray> contents(const QString& path) {
+    if (!QFile::exists(path)) {
+        return std::nullopt;
+    }
+    return testing::read_file(path);
+}
+
+qint64 cents(double amount) {
+    return std::llround(amount * 100);
+}
+
+class PreviewAndProof : public testing::DemoSessionFixture {
+protected:
+    void SetUp() override {
+        DemoSessionFixture::SetUp();
+        set_ = testing::demo_run_set(folder_);
+        file_path_ = folder_.filePath("set.kno");
+        ASSERT_TRUE(write_saveset(set_, file_path_));
+    }
+
+    RunOutcome run(RunMode mode = RunMode::real) {
+        predicted_.clear();
+        return run_consolidation(
+            set_, file_path_, modified_, view_, mode, [this](const PreviewBooking& b) {
+                predicted_.emplace_back(iso_date(b.date), iso_date(b.value_date), b.text,
+                                        cents(b.amount), b.account, b.cost_centre, b.cost_object,
+                                        b.side, b.kind, b.origin);
+            });
+    }
+
+    veluserver::ServerDatabase other_connection() const {
+        veluserver::ConnectionSpec connection;
+        connection.path = folder_.filePath("velu.db");
+        return veluserver::ServerDatabase(connection, veluserver::Opening::existing);
+    }
+
+    // The consolidation Mandant's bookings of the set's fiscal year, as another process sees them.
+    std::vector<Booking> booked() const {
+        veluserver::ServerDatabase db = other_connection();
+        QSqlQuery& query =
+            db.run(QStringLiteral(
+                       "SELECT booking_date, value_date, text1, amount, account, cost_centre, "
+                       "cost_object, side, kind, origin FROM bookings WHERE fiscal_year_id = ?"),
+                   {set_.target_fiscal_year_key.toLongLong()});
+        std::vector<Booking> rows;
+        while (query.next()) {
+            rows.emplace_back(query.value(0).toString(), query.value(1).toString(),
+                              query.value(2).toString(), cents(query.value(3).toDouble()),
+                              query.value(4).toString(), query.value(5).toString(),
+                              query.value(6).toString(), query.value(7).toString(),
+                              query.value(8).toString(), query.value(9).toInt());
+        }
+        query.finish();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // Every row of every table, in order: what a preview must leave as it was.
+    QString dump() const {
+        veluserver::ServerDatabase db = other_connection();
+        QStringList tables;
+        QSqlQuery& names = db.run(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (names.next()) {
+            tables << names.value(0).toString();
+        }
+        names.finish();
+        QString text;
+        for (const QString& table : tables) {
+            QSqlQuery& rows =
+                db.run(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+            while (rows.next()) {
+                text += table;
+                for (int i = 0; i < rows.record().count(); ++i) {
+                    text += u'|' + rows.value(i).toString();
+                }
+                text += u'\n';
+            }
+            rows.finish();
+        }
+        return text;
+    }
+
+    std::vector<Booking> sorted_prediction() const {
+        std::vector<Booking> rows = predicted_;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    testing::ScopedScriptedFrontEnd front_end_;
+    ConsolidationSet set_;
+    QString file_path_;
+    bool modified_ = false;
+    PlainRunView view_;
+    std::vector<Booking> predicted_;
+};
+
+struct PreviewCase {
+    const char* name;
+    std::function<void(ConsolidationSet&)> change;
+    bool booked_before = false;  // a real run first, so that the preview meets its bookings
+    std::vector<Answer> answers; // replace the Mandant?, replace the fiscal year?
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PreviewPredictsTheRun : public PreviewAndProof,
+                              public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewPredictsTheRun, BookingForBookingAndChangesNothing) {
+    const PreviewCase& c = GetParam();
+    c.change(set_);
+    ASSERT_TRUE(write_saveset(set_, file_path_));
+    if (c.booked_before) {
+        ASSERT_EQ(run(), RunOutcome::succeeded);
+    }
+    const std::size_t previous = c.booked_before ? booked().size() : 0;
+    const ConsolidationSet before_set = set_;
+    const QByteArray before_file = testing::read_file(file_path_);
+    const std::optional<QByteArray> before_log = contents(set_.log_path);
+    const QString before = dump();
+
+    for (const Answer answer : c.answers) {
+        front_end_->queue_answer(answer);
+    }
+    ASSERT_EQ(run(RunMode::preview), RunOutcome::succeeded);
+    const std::vector<Booking> prediction = sorted_prediction();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(testing::read_file(file_path_), before_file);
+    EXPECT_EQ(contents(set_.log_path), before_log);
+    EXPECT_EQ(set_.target_mandant_key, before_set.target_mandant_key);
+    EXPECT_EQ(set_.last_run_status, before_set.last_run_status);
+    EXPECT_FALSE(modified_);
+    ASSERT_FALSE(prediction.empty());
+    // The report in the protocol: what is deleted, and how many bookings each source would get.
+    const std::vector<QString>& rows = front_end_->protocol_rows;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "L31/2"), rows.end());
+    const bool keeps_the_year = c.answers.empty();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+        return row.startsWith(QStringLiteral("L31/9 %1, ").arg(keeps_the_year ? previous : 0));
+    }));
+    const auto source_count = std::find_if(
+        rows.begin(), rows.end(), [](const QString& row) { return row.startsWith("  L31/13 "); });
+    ASSERT_NE(source_count, rows.end());
+    EXPECT_TRUE(source_count->startsWith(QStringLiteral("  L31/13 %1, ").arg(prediction.size())));
+
+    for (const Answer answer : c.answers) {
+        front_end_->queue_answer(answer);
+    }
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_EQ(booked(), prediction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOption, PreviewPredictsTheRun,
+    ::testing::Values(
+        PreviewCase{"NewMandant", [](ConsolidationSet&) {}},
+        PreviewCase{"RerunDeletesThePrevious", [](ConsolidationSet&) {}, true},
+        PreviewCase{"RerunReplacingTheMandant", [](ConsolidationSet&) {}, true, {Answer::yes}},
+        PreviewCase{"RerunReplacingTheFiscalYear",
+                    [](ConsolidationSet&) {},
+                    true,
+                    {Answer::no, Answer::yes}},
+        PreviewCase{
+            "CostCentres",
+            [](ConsolidationSet& s) { s.source_mandants[0].consolidate_cost_centres = "1"; }},
+        PreviewCase{"CombinedCostCentres",
+                    [](ConsolidationSet& s) {
+                        SourceMandant& m = s.source_mandants[0];
+                        m.consolidate_cost_centres = "1";
+                        m.combine_cost_centres = "1";
+                        m.combined_account = "9990";
+                    },
+                    true},
+        PreviewCase{"ZeroBalanceEntries",
+                    [](ConsolidationSet& s) {
+                        s.zero_accounts = 1;
+                        s.zero_totals = 1;
+                        s.zero_allocations = 1;
+                    }},
+        PreviewCase{"TextsAndCutOff",
+                    [](ConsolidationSet& s) {
+                        s.source_mandants[0].booking_text = "Konzern";
+                        s.source_mandants[0].mandant_in_text = "1";
+                        s.cutoff_period = "2";
+                        s.log_booking_detail = 1;
+                    }}),
+    [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QByteArray log = testing::read_file(set_.log_path);
+    EXPECT_TRUE(log.contains("\r\nL32/5\r\n")) << log.toStdString();
+    const QByteArray csv = testing::read_file(set_.log_path + ".abstimmung.csv");
+    const qsizetype rows = csv.count("\r\n");
+    EXPECT_GT(rows, 1);
+    // One row per cell (account, cost centre or object, period), plus the heading.
+    std::set<std::tuple<QString, QString, QString, QString>> cells;
+    for (const Booking& b : booked()) {
+        cells.emplace(std::get<4>(b), std::get<5>(b), std::get<6>(b), std::get<0>(b));
+    }
+    EXPECT_EQ(rows - 1, static_cast<qsizetype>(cells.size()));
+}
+
+// What a faulty server does to the Nth booking while answering success.
+enum class Fault { dropped, doubled, changed };
+
+void PrintTo(Fault fault, std::ostream* os) {
+    *os << (fault == Fault::dropped ? "dropped" : fault == Fault::doubled ? "doubled" : "changed");
+}
+
+class FaultyBookings : public AutomationObject {
+public:
+    FaultyBookings(Fault fault, int victim) : fault_(fault), victim_(victim) {}
+    qint16 invoke(const QString& operation, AutomationArguments& a) override {
+        if (operation == u"set_rohbuc_info" && ++count_ == victim_) {
+            switch (fault_) {
+            case Fault::dropped:
+                return 0;
+            case Fault::doubled:
+                inner_->invoke(operation, a);
+                break;
+            case Fault::changed:
+                a.text(9) = number_to_text(parse_number(a.text(9)).value_or(0) + 1);
+                break;
+            }
+        }
+        return inner_->invoke(operation, a);
+    }
+
+private:
+    Fault fault_;
+    int victim_;
+    int count_ = 0;
+    std::unique_ptr<AutomationObject> inner_ = create_object("Velu.Server");
+};
+
+class ProofCatches : public PreviewAndProof, public ::testing::WithParamInterface<Fault> {
+protected:
+    void TearDown() override {
+        unregister_progid("Velu.Server3");
+        PreviewAndProof::TearDown();
+    }
+};
+
+TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
+    const Fault fault = GetParam();
+    register_progid("Velu.Server3", [fault] { return std::make_unique<FaultyBookings>(fault, 5); });
+    EXPECT_EQ(run(), RunOutcome::proof_differs);
+    ConsolidationSet stored;
+    ASSERT_TRUE(open_saveset(file_path_, stored));
+    EXPECT_EQ(stored.last_run_status, "L32/10");
+    const QString log = QString::fromUtf8(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains("L32/6 1\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("L30/10"));
+    // The cell is named: its line in the log and its row in the CSV file.
+    const QStringList differences = log.split("\r\n").filter(QRegularExpression("^  L32/4: "));
+    ASSERT_EQ(differences.size(), 1) << log.toStdString();
+    const QString csv = QString::fromUtf8(testing::read_file(set_.log_path + ".abstimmung.csv"));
+    QStringList differing;
+    for (const QString& row : csv.split("\r\n").mid(1)) {
+        if (!row.isEmpty() && !row.endsWith(";0,00")) {
+            differing << row;
+        }
+    }
+    ASSERT_EQ(differing.size(), 1) << csv.toStdString();
+    const QStringList cell = differing[0].split(u';');
+    EXPECT_TRUE(differences[0].contains("L31/14 " + cell[1] + ", L32/15 " + cell[3]))
+        << differences[0].toStdString() << " / " << differing[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, ProofCatches,
+                         ::testing::Values(Fault::dropped, Fault::doubled, Fault::changed),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+} // namespace
+} // namespace velukons
+
+namespace velukons {
+namespace {
+
+// A server without the range operations and the voucher filter: the preview walks the previous
+// bookings one by one, and the proof reads the whole fiscal year.
+class OlderServer : public AutomationObject {
+public:
+    qint16 invoke(const QString& operation, AutomationArguments& a) override {
+        if (operation == u"get_rohbuc_range_info" || operation == u"del_rohbuc_range") {
+            raise_error(error_number::operation_not_supported, "Velu.Server." + operation);
+        }
+        if (operation == u"create_rohbuc_ds" && !a.text(2).trimmed().isEmpty()) {
+            return 1008;
+        }
+        return inner_.invoke(operation, a);
+    }
+
+private:
+    veluserver::VeluServerObject inner_;
+};
+
+TEST_F(PreviewAndProof, AnOlderServerIsPreviewedAndProvenAllTheSame) {
+    for (const char* progid :
+         {"Velu.Server", "Velu.Server2", "Velu.Server3", "Velu.Server4", "Velu.Server5"}) {
+        register_progid(progid, [] { return std::make_unique<OlderServer>(); });
+    }
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const std::size_t previous = booked().size();
+    ASSERT_EQ(run(RunMode::preview), RunOutcome::succeeded);
+    const std::vector<Booking> prediction = sorted_prediction();
+    const std::vector<QString>& rows = front_end_->protocol_rows;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+        return row.startsWith(QStringLiteral("L31/9 %1, ").arg(previous));
+    }));
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_EQ(booked(), prediction);
+    EXPECT_TRUE(testing::read_file(set_.log_path).contains("\r\nL32/5\r\n"));
+}
+
+} // namespace
+} // namespace velukons

@@ -5,7 +5,8 @@
 # a repeated run on SQLite and on PostgreSQL (the second run of a set, which deletes the first
 # run's bookings and books anew), each beside the raw insert of as many rows into the same kind of
 # table (bench/booking_rate), the range deletion beside a raw DELETE, the peak memory of the run,
-# and the desktop program's share of time in UI yields and progress updates. Build first
+# the share of the run's time its reconciliation proof took, and the desktop program's share of
+# time in UI yields and progress updates. Build first
 # (scripts/build.sh); PostgreSQL comes from scripts/with-postgres.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,10 @@ cli=build/bin/velukons-cli
 admin=build/bin/veluserver-admin
 source scripts/postgres_group.sh
 write_postgresql_profile "$work/profiles.ini"
+# The timed runs log how long their proof took (diagnostic level 98).
+timed_registry="$work/timed_registry"
+mkdir -p "$timed_registry"
+printf '[Software/quiro/velukons/Basedata]\ndebug=98\n' >"$timed_registry/current_user.ini"
 
 value_of() { # booking_rate output, label
   sed -n "s/^$2: *//p" "$1" | cut -d' ' -f1
@@ -37,24 +42,29 @@ value_of() { # booking_rate output, label
 timed_run() { # set file
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f '%M' -o "$work/memory" "$cli" run "$1" >"$work/run.out" 2>&1 ||
+  VELUKONS_REGISTRY_DIR="$timed_registry" /usr/bin/time -f '%M' -o "$work/memory" \
+    "$cli" run "$1" >"$work/run.out" 2>&1 ||
     { echo "run_all: the run of $1 failed" >&2; cat "$work/run.out" >&2; exit 1; }
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l >"$work/seconds"
+  sed -n 's/^Abstimmung: \([0-9]*\) ms.*/\1/p' "$work/run.out" >"$work/proof_ms"
 }
 # One table row: engine, scale, bookings, booking_rate output.
 row() {
-  local seconds memory raw
+  local seconds memory raw proof_ms
   seconds=$(cat "$work/seconds")
+  proof_ms=$(head -n 1 "$work/proof_ms")
   memory=$(($(cat "$work/memory") / 1024))
   raw=$(value_of "$4" "raw insert")
-  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %s MiB | %.1f µs |\n' "$1" "$2" "$3" \
-    "$seconds" "$(echo "$3 / $seconds" | bc -l)" "$raw" "$(echo "$3 / $seconds / $raw" | bc -l)" \
-    "$(value_of "$4" "delete ratio (>= 0.5)")" "$memory" "$(echo "$seconds * 1000000 / $3" | bc -l)"
+  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %s MiB | %.1f µs | %.1f %% |\n' \
+    "$1" "$2" "$3" "$seconds" "$(echo "$3 / $seconds" | bc -l)" "$raw" \
+    "$(echo "$3 / $seconds / $raw" | bc -l)" "$(value_of "$4" "delete ratio (>= 0.5)")" \
+    "$memory" "$(echo "$seconds * 1000000 / $3" | bc -l)" \
+    "$(echo "${proof_ms:-0} / 10 / $seconds" | bc -l)"
 }
 
-echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | delete ratio | peak memory | time per booking |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | delete ratio | peak memory | time per booking | proof share |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 desktop=()
 for scale in "${scales[@]}"; do
   lite="$work/lite$scale"

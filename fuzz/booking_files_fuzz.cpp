@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::set_up_once();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const QByteArray& line : bytes.split('\n')) {
-        try {
-            read_value_record(decode_cp1252(line));
-        } catch (const RunTimeError&) {
+        for (int periodicity = 1; periodicity <= 4; ++periodicity) {
+            try {
+                read_value_record(decode_cp1252(line), periodicity);
+            } catch (const RunTimeError&) {
+            }
         }
     }
     BookingArguments arguments;

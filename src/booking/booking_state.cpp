@@ -32,7 +32,7 @@ double entry_number(const QString& text) {
 
 } // namespace
 
-ValueRecord read_value_record(const QString& line) {
+ValueRecord read_value_record(const QString& line, int periodicity) {
     const LineFields f(line);
     ValueRecord r;
     r.line = line;
@@ -42,14 +42,19 @@ ValueRecord read_value_record(const QString& line) {
     r.cost_centre = f.text(4);
     r.cost_object = f.text(5);
     r.centre_description = f.text(6);
-    for (int i = 0; i < 18; ++i) {
-        r.months[static_cast<std::size_t>(i)] = f.number(7 + i);
-    }
-    for (int i = 0; i < 6; ++i) {
-        r.quarters[static_cast<std::size_t>(i)] = f.number(25 + i);
-    }
-    for (int i = 0; i < 3; ++i) {
-        r.half_years[static_cast<std::size_t>(i)] = f.number(31 + i);
+    // The amounts of other periodicities are never booked: they are read as the rules read
+    // them, field by field where needed, so an odd one in an unused column stops nothing.
+    const auto read = [&f](auto& amounts, int first_field) {
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            amounts[i] = f.number(first_field + static_cast<int>(i));
+        }
+    };
+    if (periodicity == 1) {
+        read(r.months, 7);
+    } else if (periodicity == 2) {
+        read(r.quarters, 25);
+    } else if (periodicity == 3) {
+        read(r.half_years, 31);
     }
     r.year = f.number(34);
     r.consolidation_mark = to_int32(f.number(35));

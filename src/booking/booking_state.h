@@ -41,7 +41,8 @@ struct ValueRecord {
     QString substitute;
 };
 
-ValueRecord read_value_record(const QString& line);
+// Only the amounts of periodicity (1 months, 2 quarters, 3 half-years) and the year are read.
+ValueRecord read_value_record(const QString& line, int periodicity);
 
 inline constexpr int account_columns = 12;
 using AccountRow = std::array<QString, account_columns + 1>; // columns 1 to 12; 0 unused

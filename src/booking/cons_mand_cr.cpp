@@ -61,8 +61,11 @@ void book_records(BookingState& state) {
                 front_end().run_pending_events();
                 continue;
             }
-            state.record = read_value_record(*line);
+            state.record = read_value_record(*line, state.periodicity());
             if (classify_record(state)) {
+                if (state.args.on_classified) {
+                    state.args.on_classified(state);
+                }
                 write_record_bookings(state);
             }
             if (state.rule_line && state.record.year == 0) {

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace velukons {
+
+struct BookingState;
 
 // What the booking consolidation of one source Mandant is given by the run driver: the set's and
 // the source Mandant's values it uses (the driver passes thirty; the others are not used).
@@ -33,6 +36,8 @@ struct BookingArguments {
     // started), so that they can be read back.
     qint32 first_voucher = 0;
     qint32 last_voucher = 0;
+    // Sees each value record the rules book, as they classified it, before it is booked.
+    std::function<void(const BookingState&)> on_classified;
 };
 
 // Books one source Mandant's value records as raw bookings of the consolidation Mandant; true

@@ -9,6 +9,7 @@
 #include "platform/run_time_error.h"
 #include "server/server_session.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,31 +22,63 @@ constexpr qint16 unsupported_filter = 1008;
 // Amounts are kept to the cent: a smaller gap is the sum's rounding, not a difference.
 constexpr double smallest_difference = 0.005;
 
-// account, kind, entry, the booking date as a date (periods in order) and as it was written
-using CellKey = std::tuple<QString, QString, QString, QDate, QString>;
+struct CellKey {
+    QString account;
+    QString kind;
+    QString entry;
+    QString date;
+    bool operator==(const CellKey&) const = default;
+};
 
-QDate sortable_date(const QString& date) {
-    const std::optional<QDateTime> parsed = parse_date_time(date);
-    return parsed ? parsed->date() : QDate();
+std::size_t qHash(const CellKey& key, std::size_t seed = 0) {
+    return qHashMulti(seed, key.account, key.kind, key.entry, key.date);
 }
 
-struct Cells {
-    std::map<CellKey, ProofCell> cells;
+} // namespace
+
+// The cells met so far, found by account, kind, entry and date; put in order once at the end.
+struct ExpectedBookings::Cells {
+    std::vector<ProofCell> cells;
+    QHash<CellKey, std::size_t> index;
     std::map<QString, int> periods; // booking date -> period
 
     ProofCell& at(const QString& account, const QString& kind, const QString& entry,
                   const QString& date) {
-        auto [found, added] =
-            cells.try_emplace(CellKey{account, kind, entry, sortable_date(date), date});
-        if (added) {
-            found->second.account = account;
-            found->second.kind = kind;
-            found->second.entry = entry;
-            found->second.date = date;
+        const CellKey key{account, kind, entry, date};
+        auto found = index.find(key);
+        if (found == index.end()) {
+            found = index.insert(key, cells.size());
+            ProofCell& cell = cells.emplace_back();
+            cell.account = account;
+            cell.kind = kind;
+            cell.entry = entry;
+            cell.date = date;
         }
-        return found->second;
+        return cells[*found];
+    }
+
+    // By account, kind, entry and period.
+    void sort() {
+        index.clear();
+        QHash<QString, QDate> days; // a source has few booking dates: each is parsed once
+        for (ProofCell& cell : cells) {
+            auto day = days.find(cell.date);
+            if (day == days.end()) {
+                const std::optional<QDateTime> parsed = parse_date_time(cell.date);
+                day = days.insert(cell.date, parsed ? parsed->date() : QDate());
+            }
+            cell.day = *day;
+        }
+        std::sort(cells.begin(), cells.end(), [](const ProofCell& x, const ProofCell& y) {
+            return std::tie(x.account, x.kind, x.entry, x.day, x.date) <
+                   std::tie(y.account, y.kind, y.entry, y.day, y.date);
+        });
     }
 };
+
+namespace {
+
+using Cells = ExpectedBookings::Cells;
 
 // The whole-number form the combination sums, where the amount has one.
 double combined_amount(double amount, int periodicity) {
@@ -59,75 +92,52 @@ double combined_amount(double amount, int periodicity) {
     }
 }
 
-// What the value file asks to be booked: the rules of the booking step, summed per cell.
-void expected_cells(BookingState& state, Cells& out) {
-    const BookingArguments& a = state.args;
-    const int periodicity = state.periodicity();
-    const bool consolidate = state.is_one(a.consolidate_cost_centres);
-    const bool combine = state.is_one(a.combine_cost_centres);
-    std::map<std::pair<QString, QString>, double> combined; // account, date
-    AnsiLineReader file(temp_file_path(a.value_file));
-    while (const std::optional<QString> line = file.next_line()) {
-        if (line->isEmpty() || is_value_file_header(*line)) {
-            continue;
-        }
-        state.record = read_value_record(*line);
-        state.rule_line = state.allocation_line = state.total_line = false;
-        if (!classify_record(state)) {
-            continue;
-        }
-        const ValueRecord& r = state.record;
-        const QString account = state.rule_line ? r.line_account : r.cost_type_number;
-        const bool on_cost_centre = CDouble(nz_value(r.cost_centre)) >= 1;
-        const QString kind = on_cost_centre ? QStringLiteral("kst") : QStringLiteral("ktr");
-        const QString entry = on_cost_centre ? r.cost_centre : r.cost_object;
-        const auto add = [&](int period, double amount, const QString& date) {
-            out.periods.emplace(date, period);
-            if (on_cost_centre && !consolidate) {
-                return;
-            }
-            if (on_cost_centre && combine) {
-                combined[{account, date}] += combined_amount(amount, periodicity);
-                return;
-            }
-            if (is_zero_amount(amount_text(amount))) {
-                return;
-            }
-            out.at(account, kind, entry, date).expected += amount;
-        };
-        if (periodicity >= 1 && periodicity <= 3) {
-            const int last =
-                std::min(to_int32(to_double(a.cutoff_period)), periods_of(periodicity));
-            for (int period = 1; period <= last; ++period) {
-                add(period, period_amount(r, periodicity, period), period_end_date(state, period));
-            }
-        } else if (periodicity == 4) {
-            add(1, r.year, format_date(to_date(a.fiscal_year_end), QStringLiteral("dd.mm.yyyy")));
-        }
-    }
-    for (const auto& [where, sum] : combined) {
-        if (is_zero_amount(amount_text(sum))) {
-            continue;
-        }
-        QString date = where.second;
-        if (periodicity == 4) {
-            // The combined yearly booking falls on the twelfth month's end.
-            date = format_date(add_months(to_date(a.fiscal_year_begin), 12).addDays(-1),
-                               QStringLiteral("dd.mm.yyyy"));
-            out.periods.emplace(date, 1);
-        }
-        out.at(where.first, QStringLiteral("kst"), a.combined_account, date).expected += sum;
-    }
+bool activate_target(const BookingArguments& a) {
+    AutomationObject& session = velusvr(ServerSlot::session);
+    return session.call(QStringLiteral("set_act_man"), a.target_mandant_key) == 0 &&
+           session.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key) == 0;
 }
 
-// What the server holds of the source's bookings: the voucher range it wrote, read back.
-bool booked_cells(const BookingArguments& a, Cells& out) {
-    AutomationObject& session = velusvr(ServerSlot::session);
+// The server hands over only what the proof compares, where it offers that.
+std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
-    if (session.call(QStringLiteral("set_act_man"), a.target_mandant_key) != 0 ||
-        session.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key) != 0) {
-        return false;
+    qint32 rows = 0;
+    try {
+        if (bookings.call(QStringLiteral("create_rohbuc_amount_ds"), rows, a.first_voucher,
+                          a.last_voucher, booking_origin) != 0) {
+            return false;
+        }
+    } catch (const RunTimeError& error) {
+        if (error.number() != error_number::operation_not_supported) {
+            throw;
+        }
+        return std::nullopt;
     }
+    QString account, kind, entry, date;
+    double amount = 0;
+    for (qint32 row = 1; row <= rows; ++row) {
+        if (row % 256 == 0) {
+            front_end().run_pending_events();
+        }
+        account.clear();
+        kind.clear();
+        entry.clear();
+        date.clear();
+        if (bookings.call(QStringLiteral("get_rohbuc_amount_info"), row, account, kind, entry, date,
+                          amount) != 0) {
+            return false;
+        }
+        ProofCell& cell =
+            out.at(account.trimmed(), kind.trimmed().toLower(), entry.trimmed(), date.trimmed());
+        cell.booked += amount;
+        ++cell.bookings;
+    }
+    return true;
+}
+
+// Otherwise every booking of the voucher range is read back.
+bool walked_cells(const BookingArguments& a, Cells& out) {
+    AutomationObject& bookings = velusvr(ServerSlot::bookings);
     qint32 rows = 0;
     qint16 rc = bookings.call(
         QStringLiteral("create_rohbuc_ds"), rows,
@@ -140,7 +150,7 @@ bool booked_cells(const BookingArguments& a, Cells& out) {
         return false;
     }
     for (qint32 row = 1; row <= rows; ++row) {
-        if (row % 1000 == 0) {
+        if (row % 256 == 0) {
             front_end().run_pending_events();
         }
         QString key, key2, marker, voucher, date, value_date, text1, text2, amount, account,
@@ -164,22 +174,112 @@ bool booked_cells(const BookingArguments& a, Cells& out) {
     return true;
 }
 
+// What the server holds of the source's bookings: the voucher range it wrote, read back.
+bool booked_cells(const BookingArguments& a, Cells& out) {
+    if (!activate_target(a)) {
+        return false;
+    }
+    if (const std::optional<bool> read = read_amounts(a, out)) {
+        return *read;
+    }
+    return walked_cells(a, out);
+}
+
 } // namespace
 
 bool ProofCell::differs() const {
     return std::abs(expected - booked) >= smallest_difference;
 }
 
-SourceProof prove_source(BookingArguments& arguments,
+ExpectedBookings::ExpectedBookings() : cells_(std::make_unique<Cells>()) {}
+
+ExpectedBookings::~ExpectedBookings() = default;
+
+void ExpectedBookings::add(const BookingState& state) {
+    const BookingArguments& a = state.args;
+    const int periodicity = state.periodicity();
+    if (!rules_) {
+        rules_ = Rules{periodicity, state.is_one(a.consolidate_cost_centres),
+                       state.is_one(a.combine_cost_centres),
+                       std::min(to_int32(to_double(a.cutoff_period)), periods_of(periodicity))};
+    }
+    const ValueRecord& r = state.record;
+    const QString& account = state.rule_line ? r.line_account : r.cost_type_number;
+    const bool on_cost_centre = CDouble(nz_value(r.cost_centre)) >= 1;
+    const QString kind = on_cost_centre ? QStringLiteral("kst") : QStringLiteral("ktr");
+    const QString& entry = on_cost_centre ? r.cost_centre : r.cost_object;
+    const auto add_amount = [&](int period, double amount, const QString& date) {
+        cells_->periods.try_emplace(date, period);
+        if (on_cost_centre && !rules_->consolidate) {
+            return;
+        }
+        if (on_cost_centre && rules_->combine) {
+            combined_[{account, date}] += combined_amount(amount, periodicity);
+            return;
+        }
+        // What the booking step's text form of the amount calls zero: the form keeps 15 digits,
+        // so only zero itself.
+        if (amount == 0) {
+            return;
+        }
+        cells_->at(account, kind, entry, date).expected += amount;
+    };
+    if (periodicity >= 1 && periodicity <= 3) {
+        for (int period = 1; period <= rules_->last_period; ++period) {
+            add_amount(period, period_amount(r, periodicity, period),
+                       period_end_date(state, period));
+        }
+    } else if (periodicity == 4) {
+        add_amount(1, r.year,
+                   format_date(to_date(a.fiscal_year_end), QStringLiteral("dd.mm.yyyy")));
+    }
+}
+
+void ExpectedBookings::read_value_file(BookingArguments& arguments) {
+    cells_ = std::make_unique<Cells>();
+    combined_.clear();
+    BookingState state(arguments);
+    AnsiLineReader file(temp_file_path(arguments.value_file));
+    while (const std::optional<QString> line = file.next_line()) {
+        if (line->isEmpty() || is_value_file_header(*line)) {
+            continue;
+        }
+        state.record = read_value_record(*line, state.periodicity());
+        state.rule_line = state.allocation_line = state.total_line = false;
+        if (classify_record(state)) {
+            add(state);
+        }
+    }
+}
+
+// The combined cost centre's sums become cells of their own.
+void ExpectedBookings::close(const BookingArguments& a) {
+    for (const auto& [where, sum] : combined_) {
+        if (is_zero_amount(amount_text(sum))) {
+            continue;
+        }
+        QString date = where.second;
+        if (rules_ && rules_->periodicity == 4) {
+            // The combined yearly booking falls on the twelfth month's end.
+            date = format_date(add_months(to_date(a.fiscal_year_begin), 12).addDays(-1),
+                               QStringLiteral("dd.mm.yyyy"));
+            cells_->periods.try_emplace(date, 1);
+        }
+        cells_->at(where.first, QStringLiteral("kst"), a.combined_account, date).expected += sum;
+    }
+    combined_.clear();
+}
+
+SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected,
                          const std::function<void(const ProofCell&)>& each_cell) {
     SourceProof proof;
-    Cells cells;
-    BookingState state(arguments);
-    expected_cells(state, cells);
+    expected.close(arguments);
+    Cells& cells = *expected.cells_;
     if (arguments.first_voucher > 0) {
         proof.read_failed = !booked_cells(arguments, cells);
     }
-    for (auto& [key, cell] : cells.cells) {
+    cells.sort();
+    for (ProofCell& cell : cells.cells) {
         const auto period = cells.periods.find(cell.date);
         cell.period = period == cells.periods.end() ? 0 : period->second;
         proof.expected_total += cell.expected;

@@ -2,8 +2,13 @@
 
 #include "booking/cons_mand_cr.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The proof of a source's booking: what its value file asks to be booked, under the booking
@@ -15,6 +20,7 @@ struct ProofCell {
     QString kind;   // "kst" or "ktr"
     QString entry;  // the cost centre or cost object
     QString date;   // the booking date, which names the period
+    QDate day;      // the same as a date, for the order of the cells
     int period = 0; // 0 for a date the value file does not give
     double expected = 0;
     double booked = 0;
@@ -32,9 +38,42 @@ struct SourceProof {
     bool clean() const { return !read_failed && differences.empty(); }
 };
 
-// Proves the booking of the source that arguments describe, right after cons_mand_cr and while
-// its value file is there. each_cell sees every compared cell, in a stable order.
-SourceProof prove_source(BookingArguments& arguments,
+struct BookingState;
+
+// What a source's value file asks to be booked under the booking rules, summed per cell. The
+// booking step hands over each record it books (BookingArguments::on_classified); a booking that
+// broke off leaves the rest unseen, and the value file is read again instead.
+class ExpectedBookings {
+public:
+    ExpectedBookings();
+    ~ExpectedBookings();
+    ExpectedBookings(const ExpectedBookings&) = delete;
+    ExpectedBookings& operator=(const ExpectedBookings&) = delete;
+
+    void add(const BookingState& state);
+    void read_value_file(BookingArguments& arguments);
+
+    struct Cells;
+
+private:
+    friend SourceProof prove_source(BookingArguments&, ExpectedBookings&,
+                                    const std::function<void(const ProofCell&)>&);
+    void close(const BookingArguments& arguments);
+
+    struct Rules {
+        int periodicity = 0;
+        bool consolidate = false;
+        bool combine = false;
+        int last_period = 0;
+    };
+    std::unique_ptr<Cells> cells_;
+    std::optional<Rules> rules_;
+    std::map<std::pair<QString, QString>, double> combined_; // account, date
+};
+
+// Proves the booking of the source that arguments describe, once it is committed. each_cell sees
+// every compared cell, in a stable order.
+SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected,
                          const std::function<void(const ProofCell&)>& each_cell);
 
 } // namespace velukons

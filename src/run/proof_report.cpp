@@ -5,6 +5,8 @@
 #include "platform/locale_format.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
+#include <cmath>
 
 namespace velukons {
 namespace {
@@ -13,9 +15,15 @@ QString amount(double value) {
     return format_number(value, QStringLiteral("#,##0.00"));
 }
 
-// Plain figures for a spreadsheet: the locale's decimal mark, no grouping.
-QString csv_amount(double value) {
-    return format_number(value, QStringLiteral("0.00"));
+// Plain figures for a spreadsheet, to the cent: the locale's decimal mark, no grouping.
+QString csv_amount(double value, QChar decimal_point) {
+    double cents = std::round(value * 100) / 100;
+    if (cents == 0) {
+        cents = 0; // no "-0.00"
+    }
+    QString text = QString::number(cents, 'f', 2);
+    text[text.size() - 3] = decimal_point;
+    return text;
 }
 
 QString csv_field(const QString& text) {
@@ -33,7 +41,8 @@ QString period_text(const ProofCell& cell) {
 
 } // namespace
 
-ProofReport::ProofReport(const QString& csv_path) : csv_path_(csv_path) {
+ProofReport::ProofReport(const QString& csv_path)
+    : csv_path_(csv_path), decimal_point_(QLocale().decimalPoint().front()) {
     if (csv_path_.isEmpty()) {
         return;
     }
@@ -42,37 +51,65 @@ ProofReport::ProofReport(const QString& csv_path) : csv_path_(csv_path) {
         csv_failed_ = true;
         return;
     }
-    write_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
-               get_label(32, 12), get_label(32, 16), get_label(32, 2), get_label(32, 3),
-               get_label(32, 4)});
+    add_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
+             get_label(32, 12), get_label(32, 16), get_label(32, 2), get_label(32, 3),
+             get_label(32, 4)});
+    write_rows();
 }
 
-void ProofReport::write_row(const QStringList& fields) {
-    if (!csv_ || csv_failed_) {
-        return;
+void ProofReport::add_row(const QStringList& fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            rows_ += u';';
+        }
+        rows_ += csv_field(fields[i]);
     }
-    QStringList quoted;
-    for (const QString& field : fields) {
-        quoted << csv_field(field);
-    }
-    const QByteArray line = encode_cp1252(quoted.join(u';') + QStringLiteral("\r\n"));
-    if (csv_->write(line) != line.size()) {
-        csv_failed_ = true;
-    }
+    rows_ += QStringLiteral("\r\n");
 }
 
-void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text) {
+void ProofReport::write_rows() {
+    if (csv_ && !csv_failed_) {
+        const QByteArray bytes = encode_cp1252(rows_);
+        if (csv_->write(bytes) != bytes.size()) {
+            csv_failed_ = true;
+        }
+    }
+    rows_.clear();
+}
+
+std::function<void(const BookingState&)> ProofReport::begin_source() {
+    expected_ = std::make_unique<ExpectedBookings>();
+    return [this](const BookingState& state) {
+        QElapsedTimer timer;
+        timer.start();
+        expected_->add(state);
+        elapsed_ns_ += timer.nsecsElapsed();
+    };
+}
+
+void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text,
+                        bool booking_complete) {
     QElapsedTimer timer;
     timer.start();
+    if (!booking_complete) {
+        expected_->read_value_file(arguments);
+    }
     Source source;
     source.mandant_text = mandant_text;
-    source.proof = prove_source(arguments, [this, &mandant_text](const ProofCell& cell) {
-        write_row({mandant_text, cell.account, cell.kind, cell.entry, period_text(cell), cell.date,
-                   csv_amount(cell.expected), csv_amount(cell.booked),
-                   csv_amount(cell.booked - cell.expected)});
+    const bool with_csv = csv_ && !csv_failed_;
+    source.proof = prove_source(arguments, *expected_, [&](const ProofCell& cell) {
+        if (!with_csv) {
+            return;
+        }
+        add_row({mandant_text, cell.account, cell.kind, cell.entry, period_text(cell), cell.date,
+                 csv_amount(cell.expected, decimal_point_), csv_amount(cell.booked, decimal_point_),
+                 csv_amount(cell.booked - cell.expected, decimal_point_)});
     });
+    // A source's rows reach the file in one piece.
+    write_rows();
     sources_.push_back(std::move(source));
-    elapsed_ms_ += timer.elapsed();
+    expected_.reset();
+    elapsed_ns_ += timer.nsecsElapsed();
 }
 
 bool ProofReport::clean() const {

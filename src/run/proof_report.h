@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,27 +18,35 @@ public:
     // csv_path empty: no CSV file.
     explicit ProofReport(const QString& csv_path);
 
-    void prove(BookingArguments& arguments, const QString& mandant_text);
+    // A new source: the hook the booking step hands each record it books.
+    std::function<void(const BookingState&)> begin_source();
+    // Proves the source's booking once it is committed; a booking that broke off left records
+    // unseen, and the value file is read instead.
+    void prove(BookingArguments& arguments, const QString& mandant_text, bool booking_complete);
     bool clean() const;
     bool empty() const { return sources_.empty(); }
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
     bool save_csv(QString& error);
     QStringList lines() const;
     // The time the proofs took, for the diagnostic levels and the bench.
-    qint64 elapsed_ms() const { return elapsed_ms_; }
+    qint64 elapsed_ms() const { return elapsed_ns_ / 1000000; }
 
 private:
     struct Source {
         QString mandant_text;
         SourceProof proof;
     };
-    void write_row(const QStringList& fields);
+    void add_row(const QStringList& fields);
+    void write_rows();
 
     QString csv_path_;
+    QChar decimal_point_;
+    QString rows_; // the CSV rows of the source under way
     std::unique_ptr<QSaveFile> csv_;
     bool csv_failed_ = false;
     std::vector<Source> sources_;
-    qint64 elapsed_ms_ = 0;
+    std::unique_ptr<ExpectedBookings> expected_;
+    qint64 elapsed_ns_ = 0;
     bool csv_saved_ = false;
 };
 

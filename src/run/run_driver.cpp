@@ -124,6 +124,7 @@ private:
     std::optional<ProofReport> proof_;
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
+    bool last_booking_complete_ = false;
     QString last_booking_text_;
 };
 
@@ -359,7 +360,7 @@ Stop Run::book_sources(bool& success) {
         success = commit() && success;
         // The proof reads back what is committed, while the source's value file is still there.
         if (proof_ && last_booking_ && !stop_requested()) {
-            proof_->prove(*last_booking_, last_booking_text_);
+            proof_->prove(*last_booking_, last_booking_text_, last_booking_complete_);
         }
         if (stopped) {
             return stopped;
@@ -419,11 +420,16 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     booking.periodicity_code = s_.periodicity_code;
     booking.running_count = running_count;
     booking.cutoff_period = s_.cutoff_period;
+    if (proof_) {
+        booking.on_classified = proof_->begin_source();
+    }
     success = cons_mand_cr(booking);
+    booking.on_classified = nullptr;
     if (preview_report_) {
         preview_report_->end_source();
-    } else {
+    } else if (proof_) {
         last_booking_ = booking;
+        last_booking_complete_ = success;
         last_booking_text_ = source.mandant_text;
     }
     return go_on;
@@ -602,6 +608,10 @@ Stop Run::start() {
     do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_, 2, s_.log_path,
            s_.write_log_file, s_.show_log_window);
     log_started_ = true;
+    if (preview_) {
+        // No file is written: the window names the set the preview is of.
+        front_end().protocol_caption(get_label(31, 1) + QStringLiteral(" - ") + file_path_);
+    }
     if (!login()) {
         return stop();
     }

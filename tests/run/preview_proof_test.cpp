@@ -327,12 +327,13 @@ INSTANTIATE_TEST_SUITE_P(EachFault, ProofCatches,
 namespace velukons {
 namespace {
 
-// A server without the range operations and the voucher filter: the preview walks the previous
-// bookings one by one, and the proof reads the whole fiscal year.
+// A server without the range and sum operations and the voucher filter: the preview walks the
+// previous bookings one by one, and the proof reads the whole fiscal year booking by booking.
 class OlderServer : public AutomationObject {
 public:
     qint16 invoke(const QString& operation, AutomationArguments& a) override {
-        if (operation == u"get_rohbuc_range_info" || operation == u"del_rohbuc_range") {
+        if (operation == u"get_rohbuc_range_info" || operation == u"del_rohbuc_range" ||
+            operation == u"create_rohbuc_amount_ds") {
             raise_error(error_number::operation_not_supported, "Velu.Server." + operation);
         }
         if (operation == u"create_rohbuc_ds" && !a.text(2).trimmed().isEmpty()) {

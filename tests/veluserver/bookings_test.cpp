@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <tuple>
+
 namespace veluserver::testing {
 namespace {
 
@@ -226,6 +228,57 @@ TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
                            -1, deleted, refused),
               1005);
+}
+
+// What a preview and a proof read: the range a run would delete, counted and summed without
+// deleting; and the amounts of a voucher range, whichever else the fiscal year holds.
+TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
+    QString posted;
+    ASSERT_EQ(book(Booking{}, &posted), 0);
+    Booking second;
+    second.voucher = "2";
+    second.amount = "-10,25";
+    second.kind = "ktr";
+    second.centre = "0";
+    second.object = "700";
+    Booking outside;
+    outside.voucher = "3";
+    outside.date = "01.07.2026";
+    Booking other_origin;
+    other_origin.voucher = "4";
+    other_origin.origin = 0;
+    for (const Booking& b : {second, outside, other_origin}) {
+        ASSERT_EQ(book(b), 0);
+    }
+    mark_posted(posted);
+    qint32 deletable = -1, refused = -1;
+    double total = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_range_info", QString("01.01.2026"), QString("30.06.2026"),
+                           500, deletable, refused, total),
+              0);
+    EXPECT_EQ(deletable, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_DOUBLE_EQ(total, -10.25);
+
+    qint32 rows = 0;
+    ASSERT_EQ(slot3_->call("create_rohbuc_amount_ds", rows, 2, 4, 500), 0);
+    ASSERT_EQ(rows, 2); // vouchers 2 and 3; 4 has another origin
+    QString account, kind, entry, date;
+    double amount = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_amount_info", 1, account, kind, entry, date, amount), 0);
+    EXPECT_EQ(
+        std::tuple(account, kind, entry, date, amount),
+        std::tuple(QString("4000"), QString("ktr"), QString("700"), QString("31.03.2026"), -10.25));
+    EXPECT_EQ(slot3_->call("get_rohbuc_amount_info", 3, account, kind, entry, date, amount), 1012);
+
+    ASSERT_EQ(
+        slot3_->call("create_rohbuc_ds", rows, QString("rbuc_belnum between 2 and 3"), QString()),
+        0);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(slot3_->call("create_rohbuc_ds", rows, QString("rbuc_belnum > 2"), QString()), 1008);
+    qint32 count = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
+    EXPECT_EQ(count, 4);
 }
 
 // On SQLite a refused statement fails alone; PostgreSQL gives up the open group with it, and then

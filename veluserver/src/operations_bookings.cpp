@@ -282,4 +282,45 @@ qint16 VeluServerObject::get_rohbuc_range_info(Args& a) {
     return code::ok;
 }
 
+qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
+    a.expect_count(4);
+    const qint64 year = require_fiscal_year();
+    std::vector<BookingAmount> amounts;
+    // A run's bookings come date by date: the last date shown is mostly the next one's.
+    QString stored_before, shown_before;
+    session_database().each_row(
+        QStringLiteral(
+            "SELECT account, kind, CASE WHEN kind = 'kst' THEN cost_centre ELSE "
+            "cost_object END, booking_date, amount FROM bookings WHERE "
+            "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin = ? ORDER BY "
+            "voucher_number, id"),
+        {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
+            const QString stored = row.text(3);
+            if (stored != stored_before) {
+                stored_before = stored;
+                shown_before = shown_date(stored);
+            }
+            amounts.push_back({row.text(0), row.text(1), row.text(2), shown_before, row.number(4)});
+        });
+    booking_amounts_ = std::move(amounts);
+    a.integer(1) = static_cast<qint32>(booking_amounts_.size());
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
+    a.expect_count(6);
+    const qint32 row = a.integer(1);
+    if (row < 1 || row > static_cast<qint32>(booking_amounts_.size())) {
+        throw ServerFailure(code::row_out_of_range, QStringLiteral("No such row in the dataset"),
+                            QStringLiteral("row %1 of %2").arg(row).arg(booking_amounts_.size()));
+    }
+    const BookingAmount& booking = booking_amounts_[static_cast<std::size_t>(row - 1)];
+    a.fill_text(2, booking.account);
+    a.fill_text(3, booking.kind);
+    a.fill_text(4, booking.entry);
+    a.fill_text(5, booking.date);
+    a.number(6) = booking.amount;
+    return code::ok;
+}
+
 } // namespace veluserver

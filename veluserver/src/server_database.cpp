@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 
 namespace veluserver {
@@ -122,47 +123,61 @@ struct ServerDatabase::NativeStatements {
 
     // The columns come back as Qt's driver gives them: whole numbers as qlonglong, texts as
     // QString, NULL as a null (but valid) value.
-    std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values) {
+    static QVariantList columns_of(sqlite3_stmt* statement) {
+        const int count = sqlite3_column_count(statement);
+        QVariantList columns;
+        columns.reserve(count);
+        for (int column = 0; column < count; ++column) {
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_INTEGER:
+                columns.append(
+                    QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column))));
+                break;
+            case SQLITE_FLOAT:
+                columns.append(QVariant(sqlite3_column_double(statement, column)));
+                break;
+            case SQLITE_NULL:
+                columns.append(QVariant(QMetaType::fromType<QString>()));
+                break;
+            case SQLITE_BLOB:
+                columns.append(QVariant(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                               sqlite3_column_bytes(statement, column))));
+                break;
+            default: {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                columns.append(
+                    QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column))));
+            }
+            }
+        }
+        return columns;
+    }
+
+    // Hands each row to take, up to the last or until take answers false.
+    void each_row(const QString& sql, const QVariantList& values,
+                  const std::function<bool(sqlite3_stmt*)>& take) {
         sqlite3_stmt* statement = prepared(sql);
         bind(statement, values);
-        const int result = sqlite3_step(statement);
-        std::optional<QVariantList> row;
-        if (result == SQLITE_ROW) {
-            const int count = sqlite3_column_count(statement);
-            QVariantList columns;
-            columns.reserve(count);
-            for (int column = 0; column < count; ++column) {
-                switch (sqlite3_column_type(statement, column)) {
-                case SQLITE_INTEGER:
-                    columns.append(
-                        QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column))));
-                    break;
-                case SQLITE_FLOAT:
-                    columns.append(QVariant(sqlite3_column_double(statement, column)));
-                    break;
-                case SQLITE_NULL:
-                    columns.append(QVariant(QMetaType::fromType<QString>()));
-                    break;
-                case SQLITE_BLOB:
-                    columns.append(QVariant(
-                        QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column))));
-                    break;
-                default: {
-                    const auto* text =
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                    columns.append(
-                        QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column))));
-                }
-                }
-            }
-            row = std::move(columns);
+        int result = SQLITE_ROW;
+        bool more = true;
+        while (more && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+            more = take(statement);
         }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         if (result != SQLITE_ROW && result != SQLITE_DONE) {
             fail_native(QStringLiteral("A database statement failed"));
         }
+    }
+
+    std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values) {
+        std::optional<QVariantList> row;
+        each_row(sql, values, [&row](sqlite3_stmt* statement) {
+            row = columns_of(statement);
+            return false;
+        });
         return row;
     }
 };
@@ -382,6 +397,52 @@ std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
     }
     query.finish();
     return row;
+}
+
+namespace {
+
+class SqliteRow : public ResultRow {
+public:
+    explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
+    QString text(int column) const override {
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+            sqlite3_column_bytes(statement_, column));
+    }
+    double number(int column) const override { return sqlite3_column_double(statement_, column); }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+class QueryRow : public ResultRow {
+public:
+    explicit QueryRow(QSqlQuery& query) : query_(query) {}
+    QString text(int column) const override { return query_.value(column).toString(); }
+    double number(int column) const override { return query_.value(column).toDouble(); }
+
+private:
+    QSqlQuery& query_;
+};
+
+} // namespace
+
+void ServerDatabase::each_row(const QString& sql, const QVariantList& values,
+                              const std::function<void(const ResultRow&)>& take) {
+    if (native_) {
+        native_call(values, [&] {
+            native_->each_row(sql, values, [&take](sqlite3_stmt* statement) {
+                take(SqliteRow(statement));
+                return true;
+            });
+        });
+        return;
+    }
+    QSqlQuery& query = run(sql, values);
+    while (query.next()) {
+        take(QueryRow(query));
+    }
+    query.finish();
 }
 
 QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) {

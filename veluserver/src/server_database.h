@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,14 @@ struct ConnectionSpec {
 // never passes for a database without Mandanten.
 enum class Opening { create, existing };
 
+// One row of a result, read column by column as the caller needs it.
+class ResultRow {
+public:
+    virtual ~ResultRow() = default;
+    virtual QString text(int column) const = 0;
+    virtual double number(int column) const = 0;
+};
+
 class ServerDatabase {
 public:
     // Opens the database, creating the schema in a new one and upgrading an older one. Throws
@@ -56,6 +65,10 @@ public:
     // The first row's columns, or nullopt when there is no row. Through the engine's own prepared
     // statements (sqlite3, libpq): the hot reads of a run are single rows.
     std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values = {});
+    // Every row, one by one; on SQLite through the engine's own prepared statement, without a
+    // QVariant per column.
+    void each_row(const QString& sql, const QVariantList& values,
+                  const std::function<void(const ResultRow&)>& take);
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 

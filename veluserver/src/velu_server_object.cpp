@@ -53,6 +53,8 @@ const QHash<QString, VeluServerObject::Operation>& VeluServerObject::operations(
         {"del_rohbuc", &O::del_rohbuc},
         {"del_rohbuc_range", &O::del_rohbuc_range},
         {"get_rohbuc_range_info", &O::get_rohbuc_range_info},
+        {"create_rohbuc_amount_ds", &O::create_rohbuc_amount_ds},
+        {"get_rohbuc_amount_info", &O::get_rohbuc_amount_info},
         {"lock_man_run", &O::lock_man_run},
         {"unlock_man_run", &O::unlock_man_run},
         {"commit_writes", &O::commit_writes},

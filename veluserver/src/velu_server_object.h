@@ -82,7 +82,15 @@ private:
     // user in between; answers how many it deleted (5) and, once none is left to delete, how many
     // it kept because they are posted (6; 0 while some are left).
     qint16 del_rohbuc_range(Args& a);
+    // The deletable bookings of the active fiscal year from origin dated first to last
+    // (arguments 1-3): how many (4), how many are posted and stay (5), their total (6).
     qint16 get_rohbuc_range_info(Args& a);
+    // The bookings of the active fiscal year with vouchers first to last (arguments 2-3) and
+    // origin (4), in a dataset of rows (1). get_rohbuc_amount_info reads row (1): account (2),
+    // kind (3), cost centre or cost object (4), booking date (5) and amount (6). What a run reads
+    // back to prove its bookings: only what the proof compares, at the least cost per booking.
+    qint16 create_rohbuc_amount_ds(Args& a);
+    qint16 get_rohbuc_amount_info(Args& a);
 
     qint16 lock_man_run(Args& a);
     qint16 unlock_man_run(Args& a);
@@ -95,6 +103,14 @@ private:
     Dataset accounts_;
     Dataset chart_;
     Dataset bookings_;
+    struct BookingAmount {
+        QString account;
+        QString kind;
+        QString entry;
+        QString date;
+        double amount = 0;
+    };
+    std::vector<BookingAmount> booking_amounts_;
 };
 
 } // namespace veluserver

@@ -183,6 +183,7 @@ int run_set_file(const QString& path, RunMode mode) {
     case RunOutcome::stopped_on_request:
         return exit_stopped_on_request;
     case RunOutcome::not_saved:
+    case RunOutcome::record_incomplete:
         return exit_not_saved;
     case RunOutcome::proof_differs:
         return exit_proof_differs;

@@ -108,6 +108,7 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
     } catch (const RunTimeError& error) {
         // A file that cannot be opened or written is given up for the rest of the run after one
         // report: the lines still reach the window, and nothing writes to a file that failed.
+        s.file_failed = s.file_failed || s.log_to_file;
         s.log_to_file = false;
         s.log_file.reset();
         show_error(QStringLiteral("do_log"), error);

@@ -16,6 +16,8 @@ struct RunLogState {
     bool window_raised = false;
     bool log_to_file = false;
     bool log_to_window = false;
+    // The file could not take a line: the run's record is incomplete.
+    bool file_failed = false;
 };
 
 RunLogState& run_log_state();

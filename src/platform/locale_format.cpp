@@ -61,13 +61,24 @@ struct LocaleInfo {
 
 std::atomic<int> locale_generation{0};
 
+// French groups digits with a narrow no-break space, which code page 1252 lacks: every file the
+// program writes would show "?" for it. The plain no-break space, which it has, stands in.
+constexpr QChar narrow_no_break_space(0x202F);
+constexpr QChar no_break_space(0x00A0);
+
+QString group_separator_of(const QLocale& locale) {
+    QString separator = locale.groupSeparator();
+    separator.replace(narrow_no_break_space, no_break_space);
+    return separator;
+}
+
 const LocaleInfo& locale_info() {
     thread_local std::optional<LocaleInfo> info;
     const int generation = locale_generation.load(std::memory_order_acquire);
     if (!info || info->generation != generation) {
         const QLocale current;
         info = LocaleInfo{generation, date_order_of(current), current.decimalPoint(),
-                          current.groupSeparator()};
+                          group_separator_of(current)};
     }
     return *info;
 }
@@ -359,7 +370,7 @@ std::pair<QString, QString> rounded_digits(double value, int decimals) {
 }
 
 QString grouped(const QString& integer) {
-    const QString separator = QLocale().groupSeparator();
+    const QString& separator = locale_info().group_separator;
     QString result;
     for (qsizetype i = 0; i < integer.size(); ++i) {
         if (i > 0 && (integer.size() - i) % 3 == 0) {
@@ -560,6 +571,9 @@ std::optional<double> parse_number(const QString& text) {
             i += decimal.size() - 1;
         } else if (digit_seen && !point_seen && QStringView(trimmed).mid(i).startsWith(group)) {
             i += group.size() - 1;
+        } else if (digit_seen && !point_seen && c == narrow_no_break_space &&
+                   group == no_break_space) {
+            continue; // typed or pasted as the locale spells it
         } else if ((c == u'e' || c == u'E') && digit_seen) {
             plain += 'e';
             // The exponent's own sign: from_chars takes a minus only.

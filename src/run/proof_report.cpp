@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
 
 namespace velukons {
@@ -49,6 +50,7 @@ ProofReport::ProofReport(const QString& csv_path)
     csv_ = std::make_unique<QSaveFile>(csv_path_);
     if (!csv_->open(QIODevice::WriteOnly)) {
         csv_failed_ = true;
+        csv_error_ = csv_->errorString();
         return;
     }
     add_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
@@ -70,8 +72,15 @@ void ProofReport::add_row(const QStringList& fields) {
 void ProofReport::write_rows() {
     if (csv_ && !csv_failed_) {
         const QByteArray bytes = encode_cp1252(rows_);
-        if (csv_->write(bytes) != bytes.size()) {
+        errno = 0;
+        if (csv_->write(bytes) != bytes.size() || !csv_->flush()) {
+            // A full disk shortens the write without an error of the file's own: the system's
+            // says why.
+            const int system_error = errno;
             csv_failed_ = true;
+            csv_error_ = csv_->error() != QFileDevice::NoError || system_error == 0
+                             ? csv_->errorString()
+                             : qt_error_string(system_error);
         }
     }
     rows_.clear();
@@ -125,8 +134,12 @@ bool ProofReport::save_csv(QString& error) {
     if (!csv_) {
         return true;
     }
-    if (csv_failed_ || !csv_->commit()) {
-        error = csv_path_ + u'\n' + csv_->errorString();
+    if (!csv_failed_ && !csv_->commit()) {
+        csv_failed_ = true;
+        csv_error_ = csv_->errorString();
+    }
+    if (csv_failed_) {
+        error = csv_path_ + u'\n' + csv_error_;
         csv_.reset();
         return false;
     }

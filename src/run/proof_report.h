@@ -44,6 +44,7 @@ private:
     QString rows_; // the CSV rows of the source under way
     std::unique_ptr<QSaveFile> csv_;
     bool csv_failed_ = false;
+    QString csv_error_;
     std::vector<Source> sources_;
     std::unique_ptr<ExpectedBookings> expected_;
     qint64 elapsed_ns_ = 0;

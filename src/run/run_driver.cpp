@@ -98,7 +98,8 @@ private:
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
     Stop start_preview();
     RunOutcome finish_preview(bool success);
-    void log_proof();
+    // Answers whether the reconciliation's file, where there is one, was written.
+    bool log_proof();
     static Stop stop_if_requested();
     bool commit();
     void stamp_end(const QString& status);
@@ -463,9 +464,14 @@ RunOutcome Run::finish(bool success) {
     if (preview_) {
         return finish_preview(success);
     }
-    log_proof();
+    const bool csv_saved = log_proof();
     const bool differs = success && proof_ && !proof_->clean();
-    stamp_end(differs ? get_label(32, 10) : success ? get_label(14, 18) : get_label(15, 2));
+    // The bookings stand either way; a success is only called one when its record is whole.
+    const bool incomplete = success && !differs && (run_log_state().file_failed || !csv_saved);
+    stamp_end(differs      ? get_label(32, 10)
+              : incomplete ? get_label(32, 17)
+              : success    ? get_label(14, 18)
+                           : get_label(15, 2));
     if (!write_set_at_end()) {
         end_log();
         return RunOutcome::not_saved;
@@ -476,6 +482,14 @@ RunOutcome Run::finish(bool success) {
         log(get_label(32, 11));
         end_log();
         return RunOutcome::proof_differs;
+    }
+    if (incomplete) {
+        show_message(get_label(32, 17) + QStringLiteral("\n\n") + get_label(32, 18) + u'\n' +
+                         s_.log_path,
+                     Buttons::ok_only, Icon::exclamation);
+        log(get_label(32, 17));
+        end_log();
+        return RunOutcome::record_incomplete;
     }
     if (success) {
         show_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
@@ -490,9 +504,9 @@ RunOutcome Run::finish(bool success) {
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
-void Run::log_proof() {
+bool Run::log_proof() {
     if (!proof_ || proof_->empty()) {
-        return;
+        return true;
     }
     QString error;
     const bool saved = proof_->save_csv(error);
@@ -508,6 +522,7 @@ void Run::log_proof() {
         log(get_label(32, 1) + QStringLiteral(": %1 ms").arg(proof_->elapsed_ms()));
     }
     log(QString());
+    return saved;
 }
 
 RunOutcome Run::finish_preview(bool success) {

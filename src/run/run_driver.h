@@ -16,6 +16,8 @@ enum class RunOutcome {
     stopped_on_request,     // a signal or the user asked the run to stop; it stopped cleanly
     not_saved,              // the run ended, but the set file could not take its outcome
     proof_differs,          // the run ended, but what was booked differs from the BABs
+    record_incomplete,      // the bookings stand, but the log or the reconciliation file could
+                            // not be written in full
 };
 
 enum class RunMode {

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 
@@ -171,6 +172,18 @@ TEST_F(LocaleFormat, ANewDefaultLocaleReachesTheConversions) {
     set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(number_to_text(1234.5), "1234,5");
     EXPECT_EQ(to_date("31.12.2026"), QDate(2026, 12, 31));
+}
+
+// French groups digits with a narrow no-break space, which the program's files (code page 1252)
+// cannot hold: amounts are grouped with the plain no-break space, and both are read.
+TEST_F(LocaleFormat, FrenchGroupingSurvivesTheCodePage) {
+    set_default_locale(QLocale(QLocale::French, QLocale::France));
+    const QString grouped = format_number(1234567.891, "#,##0.00");
+    EXPECT_EQ(grouped, QString("1\u00a0234\u00a0567,89"));
+    EXPECT_EQ(decode_cp1252(encode_cp1252(grouped)), grouped);
+    EXPECT_EQ(parse_number(grouped), 1234567.89);
+    EXPECT_EQ(parse_number(QString("1\u202f234,5")), 1234.5);
+    set_default_locale(QLocale(QLocale::German, QLocale::Germany));
 }
 
 TEST_F(LocaleFormat, FormatsNumbersByPattern) {

@@ -1,6 +1,7 @@
 // The preview and the proof of a run against the stand-in server: a preview predicts exactly the
 // bookings the real run then writes and changes nothing; the proof of an honest run is clean, and
 // a server that loses, doubles or changes a booking is caught at the cell.
+#include "common/run_log.h"
 #include "demo_server.h"
 #include "platform/automation.h"
 #include "platform/locale_format.h"
@@ -14,6 +15,7 @@
 #include "test_environment.h"
 #include "velu_server_object.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -363,6 +365,55 @@ TEST_F(PreviewAndProof, AnOlderServerIsPreviewedAndProvenAllTheSame) {
     EXPECT_EQ(booked(), prediction);
     EXPECT_TRUE(testing::read_file(set_.log_path).contains("\r\nL32/5\r\n"));
 }
+
+} // namespace
+} // namespace velukons
+
+namespace velukons {
+namespace {
+
+// The bookings stand when the run's record cannot be written in full, but the run is not called
+// a success: its status and its last message say that the log is incomplete.
+enum class LostRecord { log_file, reconciliation_file };
+
+void PrintTo(LostRecord lost, std::ostream* os) {
+    *os << (lost == LostRecord::log_file ? "log_file" : "reconciliation_file");
+}
+
+class ARecordThatCannotBeWritten : public PreviewAndProof,
+                                   public ::testing::WithParamInterface<LostRecord> {};
+
+TEST_P(ARecordThatCannotBeWritten, IsNoSuccess) {
+    if (GetParam() == LostRecord::log_file) {
+        // As a full disk fails the log file after the run has started writing it.
+        front_end_->on_pending_events = [] {
+            if (run_log_state().log_open) {
+                run_log_state().file_failed = true;
+            }
+        };
+    } else {
+        ASSERT_TRUE(QDir().mkpath(set_.log_path + ".abstimmung.csv"));
+    }
+    EXPECT_EQ(run(), RunOutcome::record_incomplete);
+    front_end_->on_pending_events = nullptr;
+    EXPECT_FALSE(booked().empty());
+    ConsolidationSet stored;
+    ASSERT_TRUE(open_saveset(file_path_, stored));
+    EXPECT_EQ(stored.last_run_status, "L32/17");
+    const std::vector<QString> texts = front_end_->texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "L32/17\n\nL32/18\n" + set_.log_path),
+              texts.end());
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const QString& text) { return text.startsWith("L30/10"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ARecordThatCannotBeWritten,
+                         ::testing::Values(LostRecord::log_file, LostRecord::reconciliation_file),
+                         [](const ::testing::TestParamInfo<LostRecord>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 } // namespace
 } // namespace velukons

@@ -29,6 +29,21 @@ check "second run keeps the Mandant" 0 "$cli" run "$demo/demo.kno"
 bookings_of "$demo/demo.db" "$demo/demo.kno" >"$work/second"
 cmp -s "$work/first" "$work/second" || { echo "FAIL: the second run's bookings differ"; diff "$work/first" "$work/second" | head; failures=$((failures + 1)); }
 
+# A preview changes nothing and says what the run would do; in a pipe, without a terminal.
+"$admin" bookings "$demo/demo.db" "$mandant" >"$work/before_preview"
+cp "$demo/demo.kno" "$work/set_before_preview"
+cp "$demo/VELUKons.log" "$work/log_before_preview"
+check "preview" 0 "$cli" run "$demo/demo.kno" --preview </dev/null
+expect_in "preview report" "$work/out" "Probelauf: auf dem Server wurde nichts geändert."
+expect_in "preview deletes the previous bookings" "$work/out" \
+  "Frühere Buchungen werden gelöscht: $(wc -l <"$work/second")"
+"$admin" bookings "$demo/demo.db" "$mandant" >"$work/after_preview"
+cmp -s "$work/before_preview" "$work/after_preview" || { echo "FAIL: the preview changed the bookings"; failures=$((failures + 1)); }
+cmp -s "$work/set_before_preview" "$demo/demo.kno" || { echo "FAIL: the preview changed the set"; failures=$((failures + 1)); }
+cmp -s "$work/log_before_preview" "$demo/VELUKons.log" || { echo "FAIL: the preview changed the log"; failures=$((failures + 1)); }
+expect_in "reconciliation in the log" "$demo/VELUKons.log" "Abstimmung ohne Differenz."
+[ -s "$demo/VELUKons.log.abstimmung.csv" ] || { echo "FAIL: no reconciliation file"; failures=$((failures + 1)); }
+
 # A run killed while it books, then run again, ends with the bookings of a clean run. The group
 # is large enough that a run still books when the checks below meet it.
 big="$work/big"

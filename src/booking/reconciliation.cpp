@@ -2,7 +2,6 @@
 
 #include "booking/booking_state.h"
 #include "common/temp_files.h"
-#include "common/text_helpers.h"
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
@@ -205,7 +204,9 @@ void ExpectedBookings::add(const BookingState& state) {
     }
     const ValueRecord& r = state.record;
     const QString& account = state.rule_line ? r.line_account : r.cost_type_number;
-    const bool on_cost_centre = CDouble(nz_value(r.cost_centre)) >= 1;
+    // As the booking step decides it, but without a second box for a number that is none: the
+    // booking step shows it, and takes it as 0 as this does.
+    const bool on_cost_centre = parse_number(r.cost_centre).value_or(0) >= 1;
     const QString kind = on_cost_centre ? QStringLiteral("kst") : QStringLiteral("ktr");
     const QString& entry = on_cost_centre ? r.cost_centre : r.cost_object;
     const auto add_amount = [&](int period, double amount, const QString& date) {

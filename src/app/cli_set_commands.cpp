@@ -14,14 +14,7 @@
 #include <cstdio>
 
 namespace velukons {
-namespace {
 
-struct LoadedSet {
-    ConsolidationSet set;
-    QStringList warnings;
-};
-
-// The set at path, or the exit code of the one-line error that says why there is none.
 std::variant<LoadedSet, int> load_set(const QString& path) {
     // What the user is told about the set speaks the program's language.
     const auto fail_with = [&path](int group, int index) {
@@ -46,6 +39,8 @@ std::variant<LoadedSet, int> load_set(const QString& path) {
     }
     return loaded;
 }
+
+namespace {
 
 // A stored password is never shown, only whether there is one.
 bool is_secret(const SetMember& member) {

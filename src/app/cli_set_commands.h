@@ -1,11 +1,21 @@
 #pragma once
 
 #include "run/run_driver.h"
+#include "set/consolidation_set.h"
 
 #include <QStringList>
+#include <variant>
 
 // velukons-cli's commands on a set file; each answers the process exit code.
 namespace velukons {
+
+struct LoadedSet {
+    ConsolidationSet set;
+    QStringList warnings;
+};
+
+// The set at path, or the exit code of the one-line error that says why there is none.
+std::variant<LoadedSet, int> load_set(const QString& path);
 
 // show SET.kno [--json]
 int cli_show(const QStringList& arguments);

@@ -1,4 +1,5 @@
 #include "app/cli_demo.h"
+#include "app/cli_history.h"
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
 #include "common/startup.h"
@@ -28,6 +29,10 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
                           "                          the reconciliation found a difference;\n"
                           "                          --preview books nothing and reports what\n"
                           "                          the run would do\n"
+                          "  history SET.kno         list the runs recorded beside the set's log\n"
+                          "  diff SET.kno [RUN_A RUN_B]\n"
+                          "                          what changed between two recorded runs\n"
+                          "                          (default: the newest and the one before)\n"
                           "  demo [--dir DIR] [--scale N]\n"
                           "                          create (where absent) and run the demo\n"
                           "                          consolidation\n"
@@ -77,6 +82,12 @@ int main(int argc, char** argv) {
     }
     if (command == u"run") {
         return cli_run(rest);
+    }
+    if (command == u"history") {
+        return cli_history(rest);
+    }
+    if (command == u"diff") {
+        return cli_diff(rest);
     }
     if (command == u"demo") {
         return cli_demo(rest);

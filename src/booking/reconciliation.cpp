@@ -280,6 +280,7 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
         proof.read_failed = !booked_cells(arguments, cells);
     }
     cells.sort();
+    std::map<std::pair<QString, int>, BookedTotal> by_account;
     for (ProofCell& cell : cells.cells) {
         const auto period = cells.periods.find(cell.date);
         cell.period = period == cells.periods.end() ? 0 : period->second;
@@ -293,6 +294,17 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
         if (each_cell) {
             each_cell(cell);
         }
+        // The cells come by account, then entry: the account's periods are gathered apart.
+        if (cell.booked != 0 || cell.bookings > 0) {
+            BookedTotal& total = by_account[{cell.account, cell.period}];
+            total.account = cell.account;
+            total.period = cell.period;
+            total.date = cell.date;
+            total.booked += cell.booked;
+        }
+    }
+    for (auto& [key, total] : by_account) {
+        proof.totals.push_back(std::move(total));
     }
     std::stable_sort(proof.differences.begin(), proof.differences.end(),
                      [](const ProofCell& x, const ProofCell& y) {

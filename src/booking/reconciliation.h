@@ -28,12 +28,21 @@ struct ProofCell {
     bool differs() const;
 };
 
+// What was booked on one account in one period, over its cost centres and cost objects.
+struct BookedTotal {
+    QString account;
+    int period = 0;
+    QString date;
+    double booked = 0;
+};
+
 struct SourceProof {
     double expected_total = 0;
     double booked_total = 0;
     qint64 cells = 0;
     qint64 bookings = 0;
     std::vector<ProofCell> differences; // largest difference first
+    std::vector<BookedTotal> totals;    // by account and period
     bool read_failed = false;           // the bookings could not be read back
     bool clean() const { return !read_failed && differences.empty(); }
 };

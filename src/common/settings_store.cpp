@@ -99,6 +99,16 @@ QString debug_setting() {
                          0);
 }
 
+int history_runs_setting() {
+    QString value;
+    bool ok = false;
+    const int runs = reg_get_value(RegistryRoot::current_user, basedata_key,
+                                   QStringLiteral("HistoryRuns"), value, QStringLiteral("20"))
+                         .trimmed()
+                         .toInt(&ok);
+    return ok && runs >= 1 ? runs : 20;
+}
+
 void remember_setting(RegistryRoot root, const QString& key, const QString& name,
                       const QVariant& value) {
     static bool told = false;

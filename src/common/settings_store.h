@@ -40,6 +40,10 @@ void remember_setting(RegistryRoot root, const QString& key, const QString& name
 // working files and shows the diagnostic controls, "99" also shows the diagnostic messages.
 QString debug_setting();
 
+// How many run records the history beside a run log keeps: "HistoryRuns" in the base data,
+// 20 where it is not set or not a number of at least 1.
+int history_runs_setting();
+
 bool reg_query_value(RegistryRoot root, const QString& key, const QString& name, QString& value);
 [[nodiscard]] bool reg_write_value(RegistryRoot root, const QString& key, const QString& name,
                                    const QVariant& value);

@@ -28,6 +28,10 @@ public:
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
     bool save_csv(QString& error);
     QStringList lines() const;
+    // The proof of the source proven last; null before the first.
+    const SourceProof* last_proof() const {
+        return sources_.empty() ? nullptr : &sources_.back().proof;
+    }
     // The time the proofs took, for the diagnostic levels and the bench.
     qint64 elapsed_ms() const { return elapsed_ns_ / 1000000; }
 

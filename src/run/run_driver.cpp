@@ -13,12 +13,14 @@
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
+#include "run/change_report.h"
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
 #include "run/create_mand.h"
 #include "run/period_check.h"
 #include "run/preview_report.h"
 #include "run/proof_report.h"
+#include "run/run_history.h"
 #include "server/mandant_access.h"
 #include "server/preview_server.h"
 #include "server/run_guard.h"
@@ -100,6 +102,10 @@ private:
     RunOutcome finish_preview(bool success);
     // Answers whether the reconciliation's file, where there is one, was written.
     bool log_proof();
+    void record_source(const SourceMandant& source);
+    // Keeps the run's record beside its log and tells what changed since the last run; answers
+    // whether the record and the change file were written.
+    bool record_run(const QString& outcome, const QString& status);
     static Stop stop_if_requested();
     bool commit();
     void stamp_end(const QString& status);
@@ -123,6 +129,8 @@ private:
     std::optional<PreviewScope> preview_scope_;
     std::optional<PreviewReport> preview_report_;
     std::optional<ProofReport> proof_;
+    // The run's record for its history, filled source by source.
+    RunRecord record_;
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
@@ -362,6 +370,7 @@ Stop Run::book_sources(bool& success) {
         // The proof reads back what is committed, while the source's value file is still there.
         if (proof_ && last_booking_ && !stop_requested()) {
             proof_->prove(*last_booking_, last_booking_text_, last_booking_complete_);
+            record_source(sources_[static_cast<std::size_t>(row)]);
         }
         if (stopped) {
             return stopped;
@@ -466,8 +475,15 @@ RunOutcome Run::finish(bool success) {
     }
     const bool csv_saved = log_proof();
     const bool differs = success && proof_ && !proof_->clean();
+    const bool recorded = record_run(differs   ? QStringLiteral("proof_differs")
+                                     : success ? QStringLiteral("succeeded")
+                                               : QStringLiteral("booking_failed"),
+                                     differs   ? get_label(32, 10)
+                                     : success ? get_label(14, 18)
+                                               : get_label(15, 2));
     // The bookings stand either way; a success is only called one when its record is whole.
-    const bool incomplete = success && !differs && (run_log_state().file_failed || !csv_saved);
+    const bool incomplete =
+        success && !differs && (run_log_state().file_failed || !csv_saved || !recorded);
     stamp_end(differs      ? get_label(32, 10)
               : incomplete ? get_label(32, 17)
               : success    ? get_label(14, 18)
@@ -523,6 +539,74 @@ bool Run::log_proof() {
     }
     log(QString());
     return saved;
+}
+
+void Run::record_source(const SourceMandant& source) {
+    const SourceProof* proof = proof_->last_proof();
+    HistorySource recorded;
+    recorded.mandant_text = source.mandant_text;
+    recorded.mandant_key = source.mandant_key;
+    recorded.fiscal_year_key = source.fiscal_year_key;
+    recorded.bab_key = source.bab_key;
+    recorded.value_file_sha256 = file_sha256(temp_file_path(value_file_name));
+    recorded.account_file_sha256 =
+        file_sha256(temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2"))));
+    recorded.bookings = proof->bookings;
+    recorded.booked_total = proof->booked_total;
+    for (const BookedTotal& total : proof->totals) {
+        recorded.totals.push_back({total.account, total.period, total.date, total.booked});
+    }
+    record_.sources.push_back(std::move(recorded));
+}
+
+bool Run::record_run(const QString& outcome, const QString& status) {
+    if (s_.write_log_file == 0 || !proof_) {
+        return true; // the history lives beside the log file
+    }
+    record_.set_path = QFileInfo(file_path_).absoluteFilePath();
+    record_.started = started_.toString(Qt::ISODateWithMs);
+    record_.finished = now().toString(Qt::ISODateWithMs);
+    record_.outcome = outcome;
+    record_.status = status;
+    record_.mandant_key = s_.target_mandant_key;
+    record_.fiscal_year_key = s_.target_fiscal_year_key;
+    record_.mandant_name = s_.target_name1;
+    record_.options = {
+        {"periodicity", s_.periodicity_code},
+        {"cutoff_period", s_.cutoff_period},
+        {"cutoff_date", s_.cutoff_date},
+        {"fiscal_year", s_.fiscal_year_begin + QStringLiteral(" - ") + s_.fiscal_year_end},
+        {"zero_accounts", QString::number(s_.zero_accounts)},
+        {"zero_totals", QString::number(s_.zero_totals)},
+        {"zero_allocations", QString::number(s_.zero_allocations)}};
+    QStringList skipped;
+    const std::vector<RunRecord> earlier = read_run_records(s_.log_path, &skipped);
+    for (const QString& file : skipped) {
+        log(get_label(33, 12) + u' ' + file);
+    }
+    QString error;
+    if (!write_run_record(s_.log_path, record_, history_runs_setting(), error)) {
+        log(get_label(33, 11) + u' ' + error);
+        return false;
+    }
+    const RunRecord* previous = previous_run(earlier, record_);
+    log(QString());
+    if (!previous) {
+        log(get_label(33, 10));
+        return true;
+    }
+    log(get_label(33, 1) + u' ' + shown_time(previous->finished));
+    const ChangeReport changes = compare_runs(*previous, record_);
+    for (const QString& line : change_report_lines(changes)) {
+        log(line);
+    }
+    const QString csv = s_.log_path + QStringLiteral(".aenderungen.csv");
+    if (!write_change_csv(csv, changes)) {
+        log(get_label(32, 9) + u' ' + csv);
+        return false;
+    }
+    log(get_label(33, 9) + u' ' + csv);
+    return true;
 }
 
 RunOutcome Run::finish_preview(bool success) {

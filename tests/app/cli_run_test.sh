@@ -57,6 +57,11 @@ wait "$pid" 2>/dev/null
 check "run after the kill" 0 "$cli" run "$big/demo.kno"
 bookings_of "$big/demo.db" "$big/demo.kno" >"$work/after_kill"
 cmp -s "$work/clean" "$work/after_kill" || { echo "FAIL: bookings after the kill differ from a clean run"; failures=$((failures + 1)); }
+# The killed run left no half record in the history, and the repair changed nothing.
+check "history after the kill" 0 "$cli" history "$big/demo.kno"
+[ -s "$work/err" ] && { echo "FAIL: a damaged history record"; cat "$work/err"; failures=$((failures + 1)); }
+check "changes after the repair" 0 "$cli" diff "$big/demo.kno"
+expect_in "no change after the repair" "$work/out" "Keine Aenderung."
 
 # A set without source Mandanten prepares the Mandant and ends with the failure status.
 empty="$work/empty.kno"

@@ -1,0 +1,106 @@
+#include "app/cli_history.h"
+
+#include "app/cli_set_commands.h"
+#include "common/labels.h"
+#include "platform/locale_format.h"
+#include "run/change_report.h"
+#include "run/run_history.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace velukons {
+namespace {
+
+// The history of the set at path; nullopt (and the exit code in failed) when there is no set.
+std::optional<std::vector<RunRecord>> history_of(const QString& path, int& failed) {
+    auto loaded = load_set(path);
+    if (const int* code = std::get_if<int>(&loaded)) {
+        failed = *code;
+        return std::nullopt;
+    }
+    QStringList skipped;
+    std::vector<RunRecord> records =
+        read_run_records(std::get<LoadedSet>(loaded).set.log_path, &skipped);
+    for (const QString& file : skipped) {
+        std::fprintf(stderr, "velukons-cli: %s %s\n", qUtf8Printable(get_label(33, 12)),
+                     qUtf8Printable(file));
+    }
+    return records;
+}
+
+const RunRecord* record_named(const std::vector<RunRecord>& records, const QString& id) {
+    for (const RunRecord& record : records) {
+        if (record.id == id) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int cli_history(const QStringList& arguments) {
+    if (arguments.size() != 1) {
+        return cli_fail(QStringLiteral("usage: history SET.kno"), 2);
+    }
+    int failed = 0;
+    const auto records = history_of(arguments[0], failed);
+    if (!records) {
+        return failed;
+    }
+    std::printf("%s\t%s\t%s\t%s\t%s\n", qUtf8Printable(get_label(33, 15)),
+                qUtf8Printable(get_label(33, 16)), qUtf8Printable(get_label(33, 17)),
+                qUtf8Printable(get_label(31, 13)), qUtf8Printable(get_label(31, 11)));
+    for (const RunRecord& record : *records) {
+        qint64 bookings = 0;
+        double total = 0;
+        for (const HistorySource& source : record.sources) {
+            bookings += source.bookings;
+            total += source.booked_total;
+        }
+        std::printf("%s\t%s\t%s\t%lld\t%s\n", qUtf8Printable(record.id),
+                    qUtf8Printable(shown_time(record.finished)), qUtf8Printable(record.status),
+                    static_cast<long long>(bookings),
+                    qUtf8Printable(format_number(total, QStringLiteral("#,##0.00"))));
+    }
+    return 0;
+}
+
+int cli_diff(const QStringList& arguments) {
+    if (arguments.size() != 1 && arguments.size() != 3) {
+        return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B]"), 2);
+    }
+    int failed = 0;
+    const auto records = history_of(arguments[0], failed);
+    if (!records) {
+        return failed;
+    }
+    const RunRecord* before = nullptr;
+    const RunRecord* after = nullptr;
+    if (arguments.size() == 3) {
+        before = record_named(*records, arguments[1]);
+        after = record_named(*records, arguments[2]);
+        for (const auto& [record, id] : {std::pair{before, arguments[1]}, {after, arguments[2]}}) {
+            if (!record) {
+                return cli_fail(QStringLiteral("no recorded run %1 (velukons-cli history %2)")
+                                    .arg(id, arguments[0]));
+            }
+        }
+    } else if (!records->empty()) {
+        after = &records->back();
+        before = previous_run(*records, *after);
+    }
+    if (!before || !after) {
+        return cli_fail(get_label(33, 10));
+    }
+    std::printf("%s %s (%s) -> %s\n", qUtf8Printable(get_label(33, 1)),
+                qUtf8Printable(shown_time(before->finished)), qUtf8Printable(before->id),
+                qUtf8Printable(after->id));
+    for (const QString& line : change_report_lines(compare_runs(*before, *after))) {
+        std::printf("%s\n", qUtf8Printable(line));
+    }
+    return 0;
+}
+
+} // namespace velukons

@@ -1,0 +1,215 @@
+#include "run/change_report.h"
+
+#include "common/labels.h"
+#include "platform/atomic_file.h"
+#include "platform/codepage.h"
+#include "platform/locale_format.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace velukons {
+namespace {
+
+// Amounts are kept to the cent: a smaller gap is rounding, not a change.
+constexpr double smallest_change = 0.005;
+// The log's section stays short; the CSV file holds every change.
+constexpr std::size_t changes_in_the_log = 10;
+
+using TotalKey = std::pair<QString, int>; // account, period
+
+std::map<TotalKey, const HistoryTotal*> totals_of(const HistorySource& source) {
+    std::map<TotalKey, const HistoryTotal*> totals;
+    for (const HistoryTotal& total : source.totals) {
+        totals[{total.account, total.period}] = &total;
+    }
+    return totals;
+}
+
+std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after) {
+    std::map<TotalKey, TotalChange> changes;
+    for (const auto& [key, total] : totals_of(before)) {
+        TotalChange& change = changes[key];
+        change.account = key.first;
+        change.period = key.second;
+        change.date = total->date;
+        change.before = total->amount;
+    }
+    for (const auto& [key, total] : totals_of(after)) {
+        TotalChange& change = changes[key];
+        change.account = key.first;
+        change.period = key.second;
+        change.date = total->date;
+        change.after = total->amount;
+    }
+    std::vector<TotalChange> moved;
+    for (auto& [key, change] : changes) {
+        if (std::abs(change.difference()) >= smallest_change) {
+            moved.push_back(std::move(change));
+        }
+    }
+    std::stable_sort(moved.begin(), moved.end(), [](const TotalChange& x, const TotalChange& y) {
+        return std::abs(x.difference()) > std::abs(y.difference());
+    });
+    return moved;
+}
+
+QString source_key(const HistorySource& source) {
+    return source.mandant_key + u'/' + source.fiscal_year_key;
+}
+
+QString amount(double value) {
+    return format_number(value, QStringLiteral("#,##0.00"));
+}
+
+QString kind_text(SourceChange::Kind kind) {
+    switch (kind) {
+    case SourceChange::Kind::changed:
+        return get_label(33, 3);
+    case SourceChange::Kind::added:
+        return get_label(33, 4);
+    case SourceChange::Kind::removed:
+        return get_label(33, 5);
+    case SourceChange::Kind::unchanged:
+        break;
+    }
+    return QString();
+}
+
+QString csv_field(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n')) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csv_amount(double value) {
+    double cents = std::round(value * 100) / 100;
+    if (cents == 0) {
+        cents = 0;
+    }
+    QString text = QString::number(cents, 'f', 2);
+    text[text.size() - 3] = QLocale().decimalPoint().front();
+    return text;
+}
+
+} // namespace
+
+bool ChangeReport::any_change() const {
+    return std::any_of(sources.begin(), sources.end(), [](const SourceChange& source) {
+        return source.kind != SourceChange::Kind::unchanged;
+    });
+}
+
+ChangeReport compare_runs(const RunRecord& before, const RunRecord& after) {
+    ChangeReport report;
+    report.before_id = before.id;
+    report.after_id = after.id;
+    std::map<QString, const HistorySource*> earlier;
+    for (const HistorySource& source : before.sources) {
+        earlier[source_key(source)] = &source;
+    }
+    const HistorySource none;
+    for (const HistorySource& source : after.sources) {
+        SourceChange change;
+        change.mandant_text = source.mandant_text;
+        const auto found = earlier.find(source_key(source));
+        if (found == earlier.end()) {
+            change.kind = SourceChange::Kind::added;
+            change.changes = changed_totals(none, source);
+        } else {
+            const HistorySource& old = *found->second;
+            change.bab_changed = old.value_file_sha256 != source.value_file_sha256 ||
+                                 old.account_file_sha256 != source.account_file_sha256;
+            change.changes = changed_totals(old, source);
+            change.kind = change.bab_changed || !change.changes.empty()
+                              ? SourceChange::Kind::changed
+                              : SourceChange::Kind::unchanged;
+            earlier.erase(found);
+        }
+        report.sources.push_back(std::move(change));
+    }
+    for (const HistorySource& source : before.sources) {
+        if (earlier.count(source_key(source)) == 0) {
+            continue;
+        }
+        SourceChange change;
+        change.kind = SourceChange::Kind::removed;
+        change.mandant_text = source.mandant_text;
+        change.changes = changed_totals(source, none);
+        report.sources.push_back(std::move(change));
+    }
+    return report;
+}
+
+const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after) {
+    const RunRecord* previous = nullptr;
+    for (const RunRecord& record : records) {
+        if (record.id < after.id && record.outcome == u"succeeded" &&
+            record.set_path == after.set_path && record.mandant_key == after.mandant_key &&
+            record.fiscal_year_key == after.fiscal_year_key) {
+            previous = &record;
+        }
+    }
+    return previous;
+}
+
+QStringList change_report_lines(const ChangeReport& report) {
+    QStringList out;
+    for (const SourceChange& source : report.sources) {
+        if (source.kind == SourceChange::Kind::unchanged) {
+            continue;
+        }
+        QString line = source.mandant_text + QStringLiteral(": ") + kind_text(source.kind);
+        if (source.kind == SourceChange::Kind::changed && !source.bab_changed) {
+            line += QStringLiteral(" (") + get_label(33, 6) + u')';
+        }
+        out << line;
+        for (std::size_t i = 0; i < source.changes.size() && i < changes_in_the_log; ++i) {
+            const TotalChange& c = source.changes[i];
+            out << QStringLiteral("  ") + get_label(31, 14) + u' ' + c.account +
+                       QStringLiteral(", ") + get_label(32, 12) + u' ' + QString::number(c.period) +
+                       QStringLiteral(" (") + c.date + QStringLiteral("): ") + get_label(33, 7) +
+                       u' ' + amount(c.before) + QStringLiteral(", ") + get_label(33, 8) + u' ' +
+                       amount(c.after) + QStringLiteral(", ") + get_label(32, 4) + u' ' +
+                       amount(c.difference());
+        }
+        if (source.changes.size() > changes_in_the_log) {
+            out << QStringLiteral("  ") + get_label(33, 14) + u' ' +
+                       QString::number(source.changes.size() - changes_in_the_log);
+        }
+    }
+    if (out.isEmpty()) {
+        out << get_label(33, 2);
+    }
+    return out;
+}
+
+bool write_change_csv(const QString& path, const ChangeReport& report) {
+    QString text;
+    const QStringList heading{get_label(32, 13), get_label(33, 13), get_label(31, 14),
+                              get_label(32, 12), get_label(32, 16), get_label(33, 7),
+                              get_label(33, 8),  get_label(32, 4)};
+    const auto add_row = [&text](const QStringList& fields) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            text += (i > 0 ? QStringLiteral(";") : QString()) + csv_field(fields[i]);
+        }
+        text += QStringLiteral("\r\n");
+    };
+    add_row(heading);
+    for (const SourceChange& source : report.sources) {
+        for (const TotalChange& c : source.changes) {
+            add_row({source.mandant_text, kind_text(source.kind), c.account,
+                     QString::number(c.period), c.date, csv_amount(c.before), csv_amount(c.after),
+                     csv_amount(c.difference())});
+        }
+    }
+    return write_file_atomically(path, encode_cp1252(text));
+}
+
+} // namespace velukons

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "run/run_history.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// What changed between two recorded runs of a set: which sources changed, came or went, and per
+// changed source the accounts and periods whose booked amount moved.
+namespace velukons {
+
+struct TotalChange {
+    QString account;
+    int period = 0;
+    QString date;
+    double before = 0;
+    double after = 0;
+    double difference() const { return after - before; }
+};
+
+struct SourceChange {
+    enum class Kind { unchanged, changed, added, removed };
+    Kind kind = Kind::unchanged;
+    QString mandant_text;
+    bool bab_changed = false;         // its value or account file differs
+    std::vector<TotalChange> changes; // largest difference first
+};
+
+struct ChangeReport {
+    QString before_id;
+    QString after_id;
+    std::vector<SourceChange> sources;
+    bool any_change() const;
+};
+
+ChangeReport compare_runs(const RunRecord& before, const RunRecord& after);
+
+// The last record before `after` of the same set, consolidation Mandant and fiscal year that
+// ended with success; null when there is none.
+const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after);
+
+// The report in the program's language, a short section for the run log.
+QStringList change_report_lines(const ChangeReport& report);
+
+// Every changed amount as a CSV row (code page 1252, semicolons), replaced as a whole.
+bool write_change_csv(const QString& path, const ChangeReport& report);
+
+} // namespace velukons

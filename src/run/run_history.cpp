@@ -1,0 +1,180 @@
+#include "run/run_history.h"
+
+#include "platform/atomic_file.h"
+#include "platform/locale_format.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+namespace velukons {
+namespace {
+
+const QString record_suffix = QStringLiteral(".json");
+
+QJsonObject json_of(const HistorySource& source) {
+    QJsonArray totals;
+    for (const HistoryTotal& total : source.totals) {
+        totals.append(QJsonObject{{"account", total.account},
+                                  {"period", total.period},
+                                  {"date", total.date},
+                                  {"amount", total.amount}});
+    }
+    return QJsonObject{{"mandant", source.mandant_text},
+                       {"mandant_key", source.mandant_key},
+                       {"fiscal_year_key", source.fiscal_year_key},
+                       {"bab_key", source.bab_key},
+                       {"value_file_sha256", source.value_file_sha256},
+                       {"account_file_sha256", source.account_file_sha256},
+                       {"bookings", source.bookings},
+                       {"booked_total", source.booked_total},
+                       {"totals", totals}};
+}
+
+QJsonObject json_of(const RunRecord& record) {
+    QJsonObject options;
+    for (const auto& [name, value] : record.options) {
+        options.insert(name, value);
+    }
+    QJsonArray sources;
+    for (const HistorySource& source : record.sources) {
+        sources.append(json_of(source));
+    }
+    return QJsonObject{{"format", run_record_format},
+                       {"set", record.set_path},
+                       {"started", record.started},
+                       {"finished", record.finished},
+                       {"outcome", record.outcome},
+                       {"status", record.status},
+                       {"mandant_key", record.mandant_key},
+                       {"fiscal_year_key", record.fiscal_year_key},
+                       {"mandant_name", record.mandant_name},
+                       {"options", options},
+                       {"sources", sources}};
+}
+
+// A record of this format or a later one that kept its fields; anything else is none.
+std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
+    if (json.value("format").toInt() < 1 || !json.value("sources").isArray()) {
+        return std::nullopt;
+    }
+    RunRecord record;
+    record.id = id;
+    record.set_path = json.value("set").toString();
+    record.started = json.value("started").toString();
+    record.finished = json.value("finished").toString();
+    record.outcome = json.value("outcome").toString();
+    record.status = json.value("status").toString();
+    record.mandant_key = json.value("mandant_key").toString();
+    record.fiscal_year_key = json.value("fiscal_year_key").toString();
+    record.mandant_name = json.value("mandant_name").toString();
+    const QJsonObject options = json.value("options").toObject();
+    for (auto option = options.begin(); option != options.end(); ++option) {
+        record.options[option.key()] = option.value().toString();
+    }
+    for (const QJsonValue& value : json.value("sources").toArray()) {
+        const QJsonObject s = value.toObject();
+        HistorySource source;
+        source.mandant_text = s.value("mandant").toString();
+        source.mandant_key = s.value("mandant_key").toString();
+        source.fiscal_year_key = s.value("fiscal_year_key").toString();
+        source.bab_key = s.value("bab_key").toString();
+        source.value_file_sha256 = s.value("value_file_sha256").toString();
+        source.account_file_sha256 = s.value("account_file_sha256").toString();
+        source.bookings = s.value("bookings").toInteger();
+        source.booked_total = s.value("booked_total").toDouble();
+        for (const QJsonValue& t : s.value("totals").toArray()) {
+            const QJsonObject total = t.toObject();
+            source.totals.push_back({total.value("account").toString(),
+                                     total.value("period").toInt(), total.value("date").toString(),
+                                     total.value("amount").toDouble()});
+        }
+        record.sources.push_back(std::move(source));
+    }
+    return record;
+}
+
+QStringList record_files(const QDir& folder) {
+    return folder.entryList({QStringLiteral("*") + record_suffix}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+QString history_folder(const QString& log_path) {
+    return log_path + QStringLiteral(".verlauf");
+}
+
+bool write_run_record(const QString& log_path, RunRecord& record, int keep, QString& error) {
+    const QDir folder(history_folder(log_path));
+    if (!QDir().mkpath(folder.path())) {
+        error = folder.path();
+        return false;
+    }
+    QString id = record.finished;
+    id.remove(u'-').remove(u':').replace(u'T', u'-');
+    QString name = id + record_suffix;
+    for (int again = 2; folder.exists(name); ++again) {
+        name = id + u'_' + QString::number(again) + record_suffix;
+    }
+    record.id = QFileInfo(name).completeBaseName();
+    if (!write_file_atomically(folder.filePath(name),
+                               QJsonDocument(json_of(record)).toJson(QJsonDocument::Indented))) {
+        error = folder.filePath(name);
+        return false;
+    }
+    // The oldest go once the newest is safe; one that will not go is no reason to fail the run.
+    const QStringList files = record_files(folder);
+    for (qsizetype i = 0; i + std::max(keep, 1) < files.size(); ++i) {
+        QFile::remove(folder.filePath(files[i]));
+    }
+    return true;
+}
+
+std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* skipped) {
+    const QDir folder(history_folder(log_path));
+    std::vector<RunRecord> records;
+    for (const QString& name : record_files(folder)) {
+        QFile file(folder.filePath(name));
+        std::optional<RunRecord> record;
+        if (file.open(QIODevice::ReadOnly)) {
+            QJsonParseError parse_error;
+            const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
+            if (parse_error.error == QJsonParseError::NoError && document.isObject()) {
+                record = record_of(document.object(), QFileInfo(name).completeBaseName());
+            }
+        }
+        if (record) {
+            records.push_back(std::move(*record));
+        } else if (skipped) {
+            skipped->append(file.fileName());
+        }
+    }
+    return records;
+}
+
+QString shown_time(const QString& recorded) {
+    const QDateTime time = QDateTime::fromString(recorded, Qt::ISODateWithMs);
+    return time.isValid()
+               ? format_date_time(time.toLocalTime(), QStringLiteral("dd.mm.yyyy hh:mm:ss"))
+               : recorded;
+}
+
+QString file_sha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace velukons

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+// The record each run keeps of its result beside its log: one JSON file per run in the folder
+// "<log>.verlauf", the newest few kept. Written whole or not at all; read tolerantly.
+namespace velukons {
+
+inline constexpr int run_record_format = 1;
+
+struct HistoryTotal {
+    QString account;
+    int period = 0;
+    QString date; // the booking date that names the period
+    double amount = 0;
+};
+
+struct HistorySource {
+    QString mandant_text;
+    QString mandant_key;
+    QString fiscal_year_key;
+    QString bab_key;
+    // Of the value and the account file: an unchanged source gives the same.
+    QString value_file_sha256;
+    QString account_file_sha256;
+    qint64 bookings = 0;
+    double booked_total = 0;
+    std::vector<HistoryTotal> totals; // what was booked per account and period, in order
+};
+
+struct RunRecord {
+    QString id; // when the run ended, as the file is named: the records sort by it
+    QString set_path;
+    QString started;
+    QString finished;
+    QString outcome; // "succeeded", "booking_failed", ...
+    QString status;  // the status text the set keeps
+    QString mandant_key;
+    QString fiscal_year_key;
+    QString mandant_name;
+    std::map<QString, QString> options; // the set's options that shape the bookings
+    std::vector<HistorySource> sources;
+};
+
+QString history_folder(const QString& log_path);
+
+// Writes record into the history of the log at log_path, then keeps only the newest `keep`
+// records; false (and error) when the record cannot be written.
+bool write_run_record(const QString& log_path, RunRecord& record, int keep, QString& error);
+
+// The records of the history, oldest first. A record that cannot be read is skipped and its file
+// named in skipped.
+std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* skipped = nullptr);
+
+// When a recorded run ended, as the user reads it: local time, in the program's date format.
+QString shown_time(const QString& recorded);
+
+// The SHA-256 of a file's bytes, in hex; empty when it cannot be read.
+QString file_sha256(const QString& path);
+
+} // namespace velukons

@@ -1,0 +1,89 @@
+// Whole runs against the stand-in server keep their history and say what changed since the last
+// run: nothing for the same figures, exactly the moved account and period for a changed BAB line.
+#include "demo_server.h"
+#include "platform/codepage.h"
+#include "run/run_driver.h"
+#include "run/run_history.h"
+#include "scripted_front_end.h"
+#include "server_database.h"
+#include "session_fixture.h"
+#include "set/set_file.h"
+#include "test_environment.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class RunChanges : public testing::DemoSessionFixture {
+protected:
+    void SetUp() override {
+        DemoSessionFixture::SetUp();
+        set_ = testing::demo_run_set(folder_);
+        file_path_ = folder_.filePath("set.kno");
+        ASSERT_TRUE(write_saveset(set_, file_path_));
+    }
+    RunOutcome run() { return run_consolidation(set_, file_path_, modified_, view_); }
+
+    QStringList log_lines() const {
+        return decode_cp1252(testing::read_file(set_.log_path)).split("\r\n");
+    }
+
+    // Adds 100 to the second quarter of a line of the source's BAB that is booked on its cost
+    // object; answers the line's account.
+    QString raise_a_bab_line() const {
+        veluserver::ConnectionSpec connection;
+        connection.path = folder_.filePath("velu.db");
+        veluserver::ServerDatabase db(connection, veluserver::Opening::existing);
+        const std::optional<QVariantList> line = db.first_row(
+            "SELECT l.id, l.cost_type_number FROM bab_lines l JOIN bab_versions v ON v.id = "
+            "l.bab_id WHERE v.mandant_id = 2 AND v.design_key = 20 AND v.bab_number = 2 AND "
+            "l.type1 = 3 AND l.type2 = 3 AND l.cost_centre IN ('', '0') AND l.quarter2 <> 0 "
+            "ORDER BY l.line_no");
+        if (!line) {
+            return QString();
+        }
+        db.before_write();
+        db.run("UPDATE bab_lines SET quarter2 = quarter2 + 100, year_total = year_total + 100 "
+               "WHERE id = ?",
+               {(*line)[0]});
+        db.after_write();
+        db.flush();
+        return (*line)[1].toString();
+    }
+
+    testing::ScopedScriptedFrontEnd front_end_;
+    ConsolidationSet set_;
+    QString file_path_;
+    bool modified_ = false;
+    PlainRunView view_;
+};
+
+TEST_F(RunChanges, TheSameFiguresAreNoChangeAndAMovedLineIsNamedExactly) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_TRUE(log_lines().contains("L33/10"));
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_TRUE(log_lines().contains("L33/2")) << log_lines().join('\n').toStdString();
+
+    const QString account = raise_a_bab_line();
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QStringList lines = log_lines();
+    const qsizetype source = lines.indexOf("2 / Südhaus AG: L33/3");
+    ASSERT_GE(source, 0) << lines.join('\n').toStdString();
+    const QStringList moved = lines.mid(source + 1).filter(QRegularExpression("^  L31/14 "));
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_TRUE(moved[0].startsWith("  L31/14 " + account + ", L32/12 2 (30.06.2026): L33/7 "))
+        << moved[0].toStdString();
+    EXPECT_TRUE(moved[0].endsWith(", L32/4 100,00")) << moved[0].toStdString();
+    EXPECT_EQ(moved.size(), 1);
+
+    const QString csv = decode_cp1252(testing::read_file(set_.log_path + ".aenderungen.csv"));
+    EXPECT_EQ(csv.count("\r\n"), 2) << csv.toStdString();
+    EXPECT_EQ(read_run_records(set_.log_path).size(), 3u);
+}
+
+} // namespace
+} // namespace velukons

@@ -1,0 +1,141 @@
+// The run history beside a log: records come back as written, only the newest are kept, a record
+// that cannot be read is skipped and named, and the change report compares two of them.
+#include "run/change_report.h"
+#include "run/run_history.h"
+#include "session_fixture.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+class RunHistory : public testing::SessionFixture {
+protected:
+    QString log_path() const { return folder_.filePath("VELUKons.log"); }
+
+    RunRecord record(const QString& finished, double amount_4000_q2 = 100) const {
+        RunRecord r;
+        r.set_path = "/sets/konzern.kno";
+        r.finished = finished;
+        r.outcome = "succeeded";
+        r.mandant_key = "4";
+        r.fiscal_year_key = "5";
+        HistorySource north;
+        north.mandant_text = "1 / Nord";
+        north.mandant_key = "1";
+        north.fiscal_year_key = "1";
+        north.value_file_sha256 = "aa";
+        north.totals = {{"4000", 1, "31.03.2026", 50}, {"4000", 2, "30.06.2026", amount_4000_q2}};
+        HistorySource south = north;
+        south.mandant_text = "2 / Süd";
+        south.mandant_key = "2";
+        r.sources = {north, south};
+        return r;
+    }
+
+    RunRecord written(RunRecord r, int keep = 20) {
+        QString error;
+        EXPECT_TRUE(write_run_record(log_path(), r, keep, error)) << error.toStdString();
+        return r;
+    }
+};
+
+TEST_F(RunHistory, ARecordComesBackAsWritten) {
+    const RunRecord first = written(record("2026-12-14T10:00:00.000"));
+    const std::vector<RunRecord> read = read_run_records(log_path());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].id, first.id);
+    EXPECT_EQ(read[0].set_path, "/sets/konzern.kno");
+    ASSERT_EQ(read[0].sources.size(), 2u);
+    EXPECT_EQ(read[0].sources[1].mandant_text, "2 / Süd");
+    ASSERT_EQ(read[0].sources[1].totals.size(), 2u);
+    EXPECT_EQ(read[0].sources[1].totals[1].amount, 100);
+    EXPECT_EQ(read[0].sources[1].totals[1].date, "30.06.2026");
+}
+
+TEST_F(RunHistory, OnlyTheNewestAreKept) {
+    for (int minute = 10; minute < 15; ++minute) {
+        written(record(QString("2026-12-14T10:%1:00.000").arg(minute)), 3);
+    }
+    const std::vector<RunRecord> read = read_run_records(log_path());
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read.front().finished, "2026-12-14T10:12:00.000");
+    EXPECT_EQ(read.back().finished, "2026-12-14T10:14:00.000");
+}
+
+TEST_F(RunHistory, ARecordThatCannotBeReadIsSkippedAndNamed) {
+    written(record("2026-12-14T10:00:00.000"));
+    const QDir history(history_folder(log_path()));
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"20261214-100001.000.json", "{\"format\": 1, \"sources\": [{\"mandant\""},
+        {"20261214-100002.000.json", "[1, 2, 3]"},
+        {"20261214-100003.000.json", "{\"format\": 0, \"sources\": []}"},
+        {"20261214-100004.000.json", QByteArray("\x00\xff\xfe", 3)},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        testing::write_file(history.filePath(name), bytes);
+    }
+    QStringList skipped;
+    const std::vector<RunRecord> read = read_run_records(log_path(), &skipped);
+    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(skipped.size(), 4);
+}
+
+TEST_F(RunHistory, AHistoryThatCannotBeWrittenSaysSoAndLeavesNoHalfRecord) {
+    // A file where the history's folder would be.
+    testing::write_file(history_folder(log_path()), "kein Ordner");
+    RunRecord r = record("2026-12-14T10:00:00.000");
+    QString error;
+    EXPECT_FALSE(write_run_record(log_path(), r, 20, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(read_run_records(log_path()).empty());
+}
+
+TEST_F(RunHistory, TheChangeReportNamesTheSourceAccountAndPeriodThatMoved) {
+    const RunRecord before = record("2026-12-14T10:00:00.000");
+    RunRecord after = record("2026-12-14T11:00:00.000");
+    EXPECT_FALSE(compare_runs(before, after).any_change());
+
+    after.sources[1].totals[1].amount = 175.5;
+    after.sources[1].value_file_sha256 = "bb";
+    HistorySource west = after.sources[0];
+    west.mandant_text = "3 / West";
+    west.mandant_key = "3";
+    after.sources.push_back(west);
+    after.sources.erase(after.sources.begin());
+    const ChangeReport report = compare_runs(before, after);
+    ASSERT_TRUE(report.any_change());
+    ASSERT_EQ(report.sources.size(), 3u);
+    EXPECT_EQ(report.sources[0].mandant_text, "2 / Süd");
+    EXPECT_EQ(report.sources[0].kind, SourceChange::Kind::changed);
+    ASSERT_EQ(report.sources[0].changes.size(), 1u);
+    const TotalChange& moved = report.sources[0].changes[0];
+    EXPECT_EQ(std::tuple(moved.account, moved.period, moved.before, moved.after),
+              std::tuple(QString("4000"), 2, 100.0, 175.5));
+    EXPECT_EQ(report.sources[1].kind, SourceChange::Kind::added);
+    EXPECT_EQ(report.sources[2].mandant_text, "1 / Nord");
+    EXPECT_EQ(report.sources[2].kind, SourceChange::Kind::removed);
+}
+
+TEST_F(RunHistory, ThePreviousRunIsTheLastSuccessOfTheSameSetAndMandant) {
+    std::vector<RunRecord> records;
+    for (const auto& [finished, outcome, mandant] :
+         {std::tuple{"2026-12-14T09:00:00.000", "succeeded", "4"},
+          std::tuple{"2026-12-14T10:00:00.000", "succeeded", "9"},
+          std::tuple{"2026-12-14T11:00:00.000", "booking_failed", "4"}}) {
+        RunRecord r = record(finished);
+        r.outcome = outcome;
+        r.mandant_key = mandant;
+        records.push_back(written(r));
+    }
+    const RunRecord now = written(record("2026-12-14T12:00:00.000"));
+    const RunRecord* previous = previous_run(records, now);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->finished, "2026-12-14T09:00:00.000");
+}
+
+} // namespace
+} // namespace velukons

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  qt6-tools-dev qt6-documentation-tools
+  qt6-tools-dev qt6-documentation-tools qt6-charts-dev libqt6opengl6-dev
   libsodium-dev fonts-dejavu-core
   postgresql libpq-dev sqlite3 libsqlite3-dev
   time bc clang libclang-rt-dev

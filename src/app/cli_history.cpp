@@ -4,6 +4,7 @@
 #include "common/labels.h"
 #include "platform/locale_format.h"
 #include "run/change_report.h"
+#include "run/run_figures.h"
 #include "run/run_history.h"
 
 #include <QFileInfo>
@@ -68,23 +69,32 @@ int cli_history(const QStringList& arguments) {
 }
 
 int cli_diff(const QStringList& arguments) {
-    if (arguments.size() != 1 && arguments.size() != 3) {
-        return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B]"), 2);
+    QStringList names = arguments;
+    QString chart;
+    if (const qsizetype at = names.indexOf(QStringLiteral("--chart")); at >= 0) {
+        if (at + 1 >= names.size()) {
+            return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B] [--chart FILE]"), 2);
+        }
+        chart = names[at + 1];
+        names.remove(at, 2);
+    }
+    if (names.size() != 1 && names.size() != 3) {
+        return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B] [--chart FILE]"), 2);
     }
     int failed = 0;
-    const auto records = history_of(arguments[0], failed);
+    const auto records = history_of(names[0], failed);
     if (!records) {
         return failed;
     }
     const RunRecord* before = nullptr;
     const RunRecord* after = nullptr;
-    if (arguments.size() == 3) {
-        before = record_named(*records, arguments[1]);
-        after = record_named(*records, arguments[2]);
-        for (const auto& [record, id] : {std::pair{before, arguments[1]}, {after, arguments[2]}}) {
+    if (names.size() == 3) {
+        before = record_named(*records, names[1]);
+        after = record_named(*records, names[2]);
+        for (const auto& [record, id] : {std::pair{before, names[1]}, {after, names[2]}}) {
             if (!record) {
                 return cli_fail(QStringLiteral("no recorded run %1 (velukons-cli history %2)")
-                                    .arg(id, arguments[0]));
+                                    .arg(id, names[0]));
             }
         }
     } else if (!records->empty()) {
@@ -100,7 +110,7 @@ int cli_diff(const QStringList& arguments) {
     for (const QString& line : change_report_lines(compare_runs(*before, *after))) {
         std::printf("%s\n", qUtf8Printable(line));
     }
-    return 0;
+    return chart.isEmpty() ? 0 : write_chart(run_figures(*after, before), chart);
 }
 
 } // namespace velukons

@@ -8,8 +8,8 @@ namespace velukons {
 
 // history SET.kno: the recorded runs, oldest first.
 int cli_history(const QStringList& arguments);
-// diff SET.kno [RUN_A RUN_B]: what changed from run A to run B; without them, from the run
-// before the newest to the newest.
+// diff SET.kno [RUN_A RUN_B] [--chart FILE]: what changed from run A to run B; without them,
+// from the run before the newest to the newest. --chart: the charts of run B as a PNG file.
 int cli_diff(const QStringList& arguments);
 
 } // namespace velukons

@@ -1,6 +1,7 @@
 #include "app/cli_set_commands.h"
 
 #include "common/labels.h"
+#include "gui/figures_window.h"
 #include "platform/console_front_end.h"
 #include "run/run_driver.h"
 #include "set/set_file.h"
@@ -103,8 +104,9 @@ constexpr int exit_stopped_on_request = 6;
 constexpr int exit_not_saved = 7;
 constexpr int exit_proof_differs = 8;
 
-const QString run_usage = QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] "
-                                         "[--replace-year yes|no] [--accept-misfits] [--preview]");
+const QString run_usage =
+    QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] [--replace-year yes|no] "
+                   "[--accept-misfits] [--preview] [--chart FILE]");
 
 std::optional<Answer> yes_or_no(const QString& text) {
     if (text == u"yes") {
@@ -117,6 +119,21 @@ std::optional<Answer> yes_or_no(const QString& text) {
 }
 
 } // namespace
+
+int write_chart(const QString& log_path, const QString& path) {
+    RunFigures figures;
+    if (!latest_figures(log_path, figures)) {
+        return cli_fail(get_label(34, 6) + u' ' + log_path);
+    }
+    return write_chart(figures, path);
+}
+
+int write_chart(const RunFigures& figures, const QString& path) {
+    if (!write_figures_png(figures, path)) {
+        return cli_fail(get_label(34, 7) + u' ' + path);
+    }
+    return 0;
+}
 
 int cli_fail(const QString& message, int exit_code) {
     std::fprintf(stderr, "velukons-cli: %s\n", qUtf8Printable(message));
@@ -194,6 +211,7 @@ int cli_run(const QStringList& arguments) {
     console->set_login_words(get_label(26, 17), get_label(27, 16));
     QString path;
     RunMode mode = RunMode::real;
+    QString chart;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--replace-mandant" || argument == u"--replace-year") {
@@ -209,6 +227,8 @@ int cli_run(const QStringList& arguments) {
             console->answer(Question::accept_misfits, Answer::yes);
         } else if (argument == u"--preview") {
             mode = RunMode::preview;
+        } else if (argument == u"--chart" && i + 1 < arguments.size()) {
+            chart = arguments[++i];
         } else if (path.isEmpty() && !argument.startsWith(u'-')) {
             path = argument;
         } else {
@@ -219,7 +239,16 @@ int cli_run(const QStringList& arguments) {
         return cli_fail(run_usage, 2);
     }
     install_front_end(std::move(console));
-    return run_set_file(path, mode);
+    const int code = run_set_file(path, mode);
+    if (chart.isEmpty() || mode == RunMode::preview) {
+        return code;
+    }
+    auto loaded = load_set(path);
+    if (const int* failed = std::get_if<int>(&loaded)) {
+        return code == 0 ? *failed : code;
+    }
+    const int charted = write_chart(std::get<LoadedSet>(loaded).set.log_path, chart);
+    return code == 0 ? charted : code;
 }
 
 } // namespace velukons

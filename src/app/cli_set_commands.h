@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/run_driver.h"
+#include "run/run_figures.h"
 #include "set/consolidation_set.h"
 
 #include <QStringList>
@@ -23,10 +24,16 @@ int cli_show(const QStringList& arguments);
 int cli_check(const QStringList& arguments);
 
 // run SET.kno [--replace-mandant yes|no] [--replace-year yes|no] [--accept-misfits] [--preview]
+//     [--chart FILE]
 int cli_run(const QStringList& arguments);
 
 // Runs the set at path with the console front end; the exit code of the outcome.
 int run_set_file(const QString& path, RunMode mode = RunMode::real);
+
+// Writes the charts of the newest run recorded beside the log at log_path, or of figures, as a
+// PNG file at path; the exit code.
+int write_chart(const QString& log_path, const QString& path);
+int write_chart(const RunFigures& figures, const QString& path);
 
 // One line on standard error, the exit code that goes with it.
 int cli_fail(const QString& message, int exit_code = 1);

@@ -7,9 +7,12 @@
 #include "register_server.h"
 #include "server_state.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -18,7 +21,7 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
                           "  show SET.kno [--json]   print a consolidation set\n"
                           "  check SET.kno           check that a set can be saved and run\n"
                           "  run SET.kno [--replace-mandant yes|no] [--replace-year yes|no]\n"
-                          "              [--accept-misfits] [--preview]\n"
+                          "              [--accept-misfits] [--preview] [--chart FILE]\n"
                           "                          run the consolidation of a set; exit 0 on\n"
                           "                          success, 3 when it stopped before booking,\n"
                           "                          4 when booking failed, 5 when another run\n"
@@ -30,9 +33,11 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
                           "                          --preview books nothing and reports what\n"
                           "                          the run would do\n"
                           "  history SET.kno         list the runs recorded beside the set's log\n"
-                          "  diff SET.kno [RUN_A RUN_B]\n"
+                          "  diff SET.kno [RUN_A RUN_B] [--chart FILE]\n"
                           "                          what changed between two recorded runs\n"
-                          "                          (default: the newest and the one before)\n"
+                          "                          (default: the newest and the one before);\n"
+                          "                          --chart FILE (also with run) writes the\n"
+                          "                          figures and changes as a PNG chart\n"
                           "  demo [--dir DIR] [--scale N]\n"
                           "                          create (where absent) and run the demo\n"
                           "                          consolidation\n"
@@ -42,7 +47,15 @@ const char* const usage = "usage: velukons-cli COMMAND ...\n"
 
 int main(int argc, char** argv) {
     using namespace velukons;
-    QCoreApplication application(argc, argv);
+    // Charts are drawn as a window would draw them, on no screen.
+    const bool charts = std::any_of(
+        argv, argv + argc, [](const char* argument) { return qstrcmp(argument, "--chart") == 0; });
+    if (charts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const std::unique_ptr<QCoreApplication> application =
+        charts ? std::make_unique<QApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
     veluserver::register_veluserver();
     install_stop_signal_handlers();
     // Nobody can pick a database profile in a batch run: say so, and which profiles there are.

@@ -83,10 +83,15 @@ std::vector<LabelAssignment> bab_chooser() {
 
 std::vector<LabelAssignment> protocol_window() {
     return {
-        own({}, T::caption, "8/2"),          own("ls1", T::caption, "8/1"),
-        own("ls1", T::tool_tip, "8/5"),      own("Command1", T::caption, "8/4"),
-        own("Command1", T::tool_tip, "8/7"), own("Command2", T::caption, "8/3"),
+        own({}, T::caption, "8/2"),
+        own("ls1", T::caption, "8/1"),
+        own("ls1", T::tool_tip, "8/5"),
+        own("Command1", T::caption, "8/4"),
+        own("Command1", T::tool_tip, "8/7"),
+        own("Command2", T::caption, "8/3"),
         own("Command2", T::tool_tip, "8/6"),
+        own("cmd_figures", T::caption, "34/1"),
+        own("cmd_figures", T::tool_tip, "34/8"),
     };
 }
 
@@ -152,6 +157,7 @@ std::vector<LabelAssignment> set_editor() {
         own("cmd2", T::caption, "11/1"),
         own("cmd5", T::caption, "1/14"),
         own("cmd_preview", T::caption, "31/1"),
+        own("cmd_figures", T::caption, "34/1"),
         own("cmd6", T::caption, "1/16"),
         own("cmd7", T::caption, "1/17"),
         own("cmd8", T::caption, "1/18"),
@@ -200,6 +206,7 @@ std::vector<LabelAssignment> set_editor() {
         own("cmd2", T::tool_tip, "1/13"),
         own("cmd5", T::tool_tip, "11/2"),
         own("cmd_preview", T::tool_tip, "31/17"),
+        own("cmd_figures", T::tool_tip, "34/8"),
         own("cmd6", T::tool_tip, "10/13"),
         own("cmd7", T::tool_tip, "10/14"),
         own("cmd8", T::tool_tip, "1/18"),

@@ -3,6 +3,7 @@
 #include "common/error_box.h"
 #include "gui/apply_labels.h"
 #include "gui/child_windows.h"
+#include "gui/figures_window.h"
 #include "gui/form_position_widgets.h"
 #include "gui/protocol_file.h"
 #include "platform/run_time_error.h"
@@ -33,8 +34,14 @@ ProtocolWindow::ProtocolWindow()
     close->setObjectName(QStringLiteral("Command1"));
     close->setDefault(true);
 
+    // The figures of the runs recorded beside the log this window shows.
+    auto* figures = new QPushButton(QStringLiteral("Auswertung"), this);
+    figures->setObjectName(QStringLiteral("cmd_figures"));
+    connect(figures, &QPushButton::clicked, this, [this] { show_figures(column_caption()); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(print_);
+    buttons->addWidget(figures);
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "common/recent_files.h"
 #include "common/settings_store.h"
 #include "gui/apply_labels.h"
+#include "gui/figures_window.h"
 #include "gui/form_controls.h"
 #include "gui/multi_column_combo.h"
 #include "gui/text_selection.h"
@@ -309,6 +310,8 @@ void SetEditor::build() {
          {new_button, save_button, save_as_button,
           command(this, "cmd8", QStringLiteral("16&Set schliessen"), [this] { close(); }),
           command(this, "cmd12", QStringLiteral("17&Protokoll anzeigen"), [this] { show_log(); }),
+          command(this, "cmd_figures", QStringLiteral("Auswertung"),
+                  [this] { show_figures(set_.log_path); }),
           command(this, "cmd9", QStringLiteral("18&Hilfe"), [this] { open_help(); })}) {
         column->addWidget(pushed);
     }

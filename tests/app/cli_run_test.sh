@@ -62,6 +62,10 @@ check "history after the kill" 0 "$cli" history "$big/demo.kno"
 [ -s "$work/err" ] && { echo "FAIL: a damaged history record"; cat "$work/err"; failures=$((failures + 1)); }
 check "changes after the repair" 0 "$cli" diff "$big/demo.kno"
 expect_in "no change after the repair" "$work/out" "Keine Aenderung."
+check "charts" 0 "$cli" diff "$big/demo.kno" --chart "$work/chart.png"
+[ "$(head -c 8 "$work/chart.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] ||
+  { echo "FAIL: no PNG chart"; failures=$((failures + 1)); }
+check "charts into a folder that is none" 1 "$cli" diff "$big/demo.kno" --chart "$work/none/chart.png"
 
 # A set without source Mandanten prepares the Mandant and ends with the failure status.
 empty="$work/empty.kno"

@@ -1,0 +1,61 @@
+#include "run/run_figures.h"
+
+#include "platform/locale_format.h"
+
+#include <QDate>
+#include <algorithm>
+#include <map>
+
+namespace velukons {
+namespace {
+
+QDate date_of(const QString& text) {
+    const auto parsed = parse_date_time(text);
+    return parsed ? parsed->date() : QDate();
+}
+
+} // namespace
+
+RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
+    RunFigures figures;
+    std::map<QDate, QString> dates;
+    for (const HistorySource& source : run.sources) {
+        for (const HistoryTotal& total : source.totals) {
+            dates.emplace(date_of(total.date), total.date);
+        }
+    }
+    std::map<QString, int> column;
+    for (const auto& [day, text] : dates) {
+        column[text] = static_cast<int>(figures.periods.size());
+        figures.periods << text;
+    }
+    for (const HistorySource& source : run.sources) {
+        SourceFigures shown{source.mandant_text,
+                            std::vector<double>(static_cast<std::size_t>(figures.periods.size()))};
+        for (const HistoryTotal& total : source.totals) {
+            shown.per_period[static_cast<std::size_t>(column[total.date])] += total.amount;
+        }
+        figures.sources.push_back(std::move(shown));
+    }
+    if (previous) {
+        for (const SourceChange& change : compare_runs(*previous, run).sources) {
+            double moved = 0;
+            for (const TotalChange& total : change.changes) {
+                moved += total.difference();
+            }
+            figures.changes.emplace_back(change.mandant_text, moved);
+        }
+    }
+    return figures;
+}
+
+bool latest_figures(const QString& log_path, RunFigures& figures) {
+    const std::vector<RunRecord> records = read_run_records(log_path);
+    if (records.empty()) {
+        return false;
+    }
+    figures = run_figures(records.back(), previous_run(records, records.back()));
+    return true;
+}
+
+} // namespace velukons

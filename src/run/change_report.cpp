@@ -1,5 +1,6 @@
 #include "run/change_report.h"
 
+#include "common/csv_fields.h"
 #include "common/labels.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -77,25 +78,6 @@ QString kind_text(SourceChange::Kind kind) {
         break;
     }
     return QString();
-}
-
-QString csv_field(const QString& text) {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString csv_amount(double value) {
-    double cents = std::round(value * 100) / 100;
-    if (cents == 0) {
-        cents = 0;
-    }
-    QString text = QString::number(cents, 'f', 2);
-    text[text.size() - 3] = QLocale().decimalPoint().front();
-    return text;
 }
 
 } // namespace
@@ -195,18 +177,14 @@ bool write_change_csv(const QString& path, const ChangeReport& report) {
     const QStringList heading{get_label(32, 13), get_label(33, 13), get_label(31, 14),
                               get_label(32, 12), get_label(32, 16), get_label(33, 7),
                               get_label(33, 8),  get_label(32, 4)};
-    const auto add_row = [&text](const QStringList& fields) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            text += (i > 0 ? QStringLiteral(";") : QString()) + csv_field(fields[i]);
-        }
-        text += QStringLiteral("\r\n");
-    };
+    const auto add_row = [&text](const QStringList& fields) { text += csv_row(fields); };
     add_row(heading);
+    const QChar point = QLocale().decimalPoint().front();
     for (const SourceChange& source : report.sources) {
         for (const TotalChange& c : source.changes) {
             add_row({source.mandant_text, kind_text(source.kind), c.account,
-                     QString::number(c.period), c.date, csv_amount(c.before), csv_amount(c.after),
-                     csv_amount(c.difference())});
+                     QString::number(c.period), c.date, csv_amount(c.before, point),
+                     csv_amount(c.after, point), csv_amount(c.difference(), point)});
         }
     }
     return write_file_atomically(path, encode_cp1252(text));

@@ -1,5 +1,6 @@
 #include "run/proof_report.h"
 
+#include "common/csv_fields.h"
 #include "common/labels.h"
 #include "platform/codepage.h"
 #include "platform/locale_format.h"
@@ -7,33 +8,12 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <cerrno>
-#include <cmath>
 
 namespace velukons {
 namespace {
 
 QString amount(double value) {
     return format_number(value, QStringLiteral("#,##0.00"));
-}
-
-// Plain figures for a spreadsheet, to the cent: the locale's decimal mark, no grouping.
-QString csv_amount(double value, QChar decimal_point) {
-    double cents = std::round(value * 100) / 100;
-    if (cents == 0) {
-        cents = 0; // no "-0.00"
-    }
-    QString text = QString::number(cents, 'f', 2);
-    text[text.size() - 3] = decimal_point;
-    return text;
-}
-
-QString csv_field(const QString& text) {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 QString period_text(const ProofCell& cell) {
@@ -60,13 +40,7 @@ ProofReport::ProofReport(const QString& csv_path)
 }
 
 void ProofReport::add_row(const QStringList& fields) {
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            rows_ += u';';
-        }
-        rows_ += csv_field(fields[i]);
-    }
-    rows_ += QStringLiteral("\r\n");
+    rows_ += csv_row(fields);
 }
 
 void ProofReport::write_rows() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Fields of the CSV files a run writes for spreadsheets: semicolons between fields, amounts to
+// the cent with the locale's decimal mark and no grouping.
+namespace velukons {
+
+// The text as one field: quoted where it holds a semicolon, a quote or a line break.
+QString csv_field(const QString& text);
+QString csv_amount(double value, QChar decimal_point);
+// One line of fields, each quoted where it needs, ended by CR LF.
+QString csv_row(const QStringList& fields);
+
+} // namespace velukons

@@ -200,8 +200,8 @@ TEST_P(PreviewPredictsTheRun, BookingForBookingAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     EachOption, PreviewPredictsTheRun,
     ::testing::Values(
-        PreviewCase{"NewMandant", [](ConsolidationSet&) {}},
-        PreviewCase{"RerunDeletesThePrevious", [](ConsolidationSet&) {}, true},
+        PreviewCase{"NewMandant", [](ConsolidationSet&) {}, false, {}},
+        PreviewCase{"RerunDeletesThePrevious", [](ConsolidationSet&) {}, true, {}},
         PreviewCase{"RerunReplacingTheMandant", [](ConsolidationSet&) {}, true, {Answer::yes}},
         PreviewCase{"RerunReplacingTheFiscalYear",
                     [](ConsolidationSet&) {},
@@ -209,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {Answer::no, Answer::yes}},
         PreviewCase{
             "CostCentres",
-            [](ConsolidationSet& s) { s.source_mandants[0].consolidate_cost_centres = "1"; }},
+            [](ConsolidationSet& s) { s.source_mandants[0].consolidate_cost_centres = "1"; },
+            false,
+            {}},
         PreviewCase{"CombinedCostCentres",
                     [](ConsolidationSet& s) {
                         SourceMandant& m = s.source_mandants[0];
@@ -217,20 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
                         m.combine_cost_centres = "1";
                         m.combined_account = "9990";
                     },
-                    true},
+                    true,
+                    {}},
         PreviewCase{"ZeroBalanceEntries",
                     [](ConsolidationSet& s) {
                         s.zero_accounts = 1;
                         s.zero_totals = 1;
                         s.zero_allocations = 1;
-                    }},
+                    },
+                    false,
+                    {}},
         PreviewCase{"TextsAndCutOff",
                     [](ConsolidationSet& s) {
                         s.source_mandants[0].booking_text = "Konzern";
                         s.source_mandants[0].mandant_in_text = "1";
                         s.cutoff_period = "2";
                         s.log_booking_detail = 1;
-                    }}),
+                    },
+                    false,
+                    {}}),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
 
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {

@@ -32,7 +32,7 @@ DemoServer::~DemoServer() {
 SourceMandant demo_source_mandant() {
     SourceMandant source;
     source.mandant_text = QStringLiteral("2 / Südhaus AG");
-    source.bab_text = QStringLiteral("BAB Ist Quartal");
+    source.bab_text = QStringLiteral("Ist Quartal");
     source.mandant_key = QStringLiteral("2");
     source.fiscal_year_key = QStringLiteral("3");
     source.bab_key = QStringLiteral("2_20_2");

@@ -49,12 +49,13 @@ struct Version {
     const char* mask;
 };
 
+// Named as a cost accountant names them: the run's log says "BAB" before the name itself.
 const std::vector<Version> versions = {
-    {10, "BAB Ist monatlich", "M", "111111111111000000"},
-    {20, "BAB Ist Quartal", "Q", "111100000000000000"},
-    {30, "BAB Ist Halbjahr", "S", "110000000000000000"},
-    {40, "BAB Ist Jahr", "J", "100000000000000000"},
-    {50, "BAB Quartal bis Juni", "Q", "110000000000000000"},
+    {10, "Ist monatlich", "M", "111111111111000000"},
+    {20, "Ist Quartal", "Q", "111100000000000000"},
+    {30, "Ist Halbjahr", "S", "110000000000000000"},
+    {40, "Ist Jahr", "J", "100000000000000000"},
+    {50, "Quartal bis Juni", "Q", "110000000000000000"},
 };
 
 const std::vector<QString> mandant_names = {"Nordwerk GmbH", "Südhaus AG", "Westlicht KG"};

@@ -105,12 +105,14 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
 int cli_demo(const QStringList& arguments) {
     QString folder = default_demo_folder();
     int scale = 1;
+    bool scale_given = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--dir" && i + 1 < arguments.size()) {
             folder = arguments[++i];
         } else if (arguments[i] == u"--scale" && i + 1 < arguments.size()) {
             bool ok = false;
             scale = arguments[++i].toInt(&ok);
+            scale_given = true;
             if (!ok || scale < 1) {
                 return cli_fail(QStringLiteral("--scale takes a whole number of at least 1"), 2);
             }
@@ -124,16 +126,30 @@ int cli_demo(const QStringList& arguments) {
     }
     const QString database_path = QDir(folder).filePath(QStringLiteral("demo.db"));
     const QString set_path = QDir(folder).filePath(QStringLiteral("demo.kno"));
+    // A scale asked for a group that is already there would be silently ignored.
+    const auto say_group_kept = [&] {
+        if (scale_given) {
+            std::fprintf(stderr,
+                         "velukons-cli: the demo group in %s exists and is used as it is; "
+                         "--scale makes a new group only (--dir another folder, or remove this "
+                         "one)\n",
+                         qUtf8Printable(folder));
+        }
+    };
     try {
         veluserver::ConnectionSpec connection;
         connection.path = database_path;
         veluserver::write_profile({demo_profile(folder), connection});
-        if (!QFileInfo::exists(set_path)) {
+        if (QFileInfo::exists(set_path)) {
+            say_group_kept();
+        } else {
             veluserver::ServerDatabase db(connection);
             if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt() == 0) {
                 std::fprintf(stderr, "velukons-cli: creating the demo group in %s\n",
                              qUtf8Printable(database_path));
                 veluserver::create_demo_group(db, scale);
+            } else {
+                say_group_kept();
             }
             const QString password = new_password();
             veluserver::set_user(db, demo_user, password);

@@ -48,6 +48,9 @@ expect_in "reconciliation in the log" "$demo/VELUKons.log" "Abstimmung ohne Diff
 # is large enough that a run still books when the checks below meet it.
 big="$work/big"
 check "scaled demo" 0 "$cli" demo --dir "$big" --scale 12
+# A scale for a group that exists is not silently ignored.
+check "demo again with another scale" 0 "$cli" demo --dir "$big" --scale 2
+expect_in "existing group kept" "$work/err" "exists and is used as it is; --scale makes a new group only"
 bookings_of "$big/demo.db" "$big/demo.kno" >"$work/clean"
 "$cli" run "$big/demo.kno" >"$work/killed.out" 2>&1 &
 pid=$!

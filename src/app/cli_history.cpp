@@ -62,8 +62,7 @@ int cli_history(const QStringList& arguments) {
         }
         std::printf("%s\t%s\t%s\t%lld\t%s\n", qUtf8Printable(record.id),
                     qUtf8Printable(shown_time(record.finished)), qUtf8Printable(record.status),
-                    static_cast<long long>(bookings),
-                    qUtf8Printable(format_number(total, QStringLiteral("#,##0.00"))));
+                    static_cast<long long>(bookings), qUtf8Printable(format_amount(total)));
     }
     return 0;
 }

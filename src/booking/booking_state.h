@@ -97,6 +97,10 @@ void refresh_counts(BookingState& state, int gap = 6);
 // Diagnostic mode: when the settings value "debug" is "99" now, the text in a plain message box.
 void diagnostic(const QString& text);
 
+// The label of group 18 that names an entry type ("kar" 15 cost type, "kst" 16 cost centre,
+// "ktr" 17 cost object); nullopt for any other.
+std::optional<int> entry_type_label(const QString& type);
+
 // Part of the booking consolidation, each on the call's state.
 void load_account_table(BookingState& state);
 QString booking_side(BookingState& state, const QString& account);

@@ -17,22 +17,8 @@ constexpr qint16 entry_exists = 1419;
 constexpr qint16 nothing_to_create = 99;
 constexpr int default_room = 1001;
 
-// The label that names an entry type in the log: 15 cost type, 16 cost centre, 17 cost object.
-std::optional<int> type_label(const QString& type) {
-    if (type == u"kar") {
-        return 15;
-    }
-    if (type == u"kst") {
-        return 16;
-    }
-    if (type == u"ktr") {
-        return 17;
-    }
-    return std::nullopt;
-}
-
 void log_created(const QString& type, const QString& number) {
-    if (const auto label = type_label(type)) {
+    if (const auto label = entry_type_label(type)) {
         do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12), 1);
     }
 }
@@ -73,7 +59,7 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
         front_end().run_pending_events();
     } else {
         velu_error(QStringLiteral("cons_mand_cr"), rc);
-        if (const auto label = type_label(type)) {
+        if (const auto label = entry_type_label(type)) {
             do_log(QStringLiteral("Fehler bei: ") + get_label(18, *label) + QStringLiteral(": ") +
                        row[3] + u' ' + get_label(18, 12),
                    1);
@@ -83,6 +69,19 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
 }
 
 } // namespace
+
+std::optional<int> entry_type_label(const QString& type) {
+    if (type == u"kar") {
+        return 15;
+    }
+    if (type == u"kst") {
+        return 16;
+    }
+    if (type == u"ktr") {
+        return 17;
+    }
+    return std::nullopt;
+}
 
 void load_account_table(BookingState& state) {
     AnsiLineReader& file = *state.account_file;

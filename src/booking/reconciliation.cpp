@@ -79,6 +79,12 @@ namespace {
 
 using Cells = ExpectedBookings::Cells;
 
+// What the booking step's text form of an amount calls zero: the form keeps 15 digits, so only
+// zero itself.
+bool books_nothing(double amount) {
+    return amount == 0;
+}
+
 // The whole-number form the combination sums, where the amount has one.
 double combined_amount(double amount, int periodicity) {
     if (periodicity < 1 || periodicity > 3) {
@@ -200,7 +206,8 @@ void ExpectedBookings::add(const BookingState& state) {
     if (!rules_) {
         rules_ = Rules{periodicity, state.is_one(a.consolidate_cost_centres),
                        state.is_one(a.combine_cost_centres),
-                       std::min(to_int32(to_double(a.cutoff_period)), periods_of(periodicity))};
+                       std::min(to_int32(to_double(a.cutoff_period)), periods_of(periodicity)),
+                       format_date(to_date(a.fiscal_year_end), QStringLiteral("dd.mm.yyyy"))};
     }
     const ValueRecord& r = state.record;
     const QString& account = state.rule_line ? r.line_account : r.cost_type_number;
@@ -218,9 +225,7 @@ void ExpectedBookings::add(const BookingState& state) {
             combined_[{account, date}] += combined_amount(amount, periodicity);
             return;
         }
-        // What the booking step's text form of the amount calls zero: the form keeps 15 digits,
-        // so only zero itself.
-        if (amount == 0) {
+        if (books_nothing(amount)) {
             return;
         }
         cells_->at(account, kind, entry, date).expected += amount;
@@ -231,8 +236,7 @@ void ExpectedBookings::add(const BookingState& state) {
                        period_end_date(state, period));
         }
     } else if (periodicity == 4) {
-        add_amount(1, r.year,
-                   format_date(to_date(a.fiscal_year_end), QStringLiteral("dd.mm.yyyy")));
+        add_amount(1, r.year, rules_->year_end);
     }
 }
 
@@ -256,7 +260,7 @@ void ExpectedBookings::read_value_file(BookingArguments& arguments) {
 // The combined cost centre's sums become cells of their own.
 void ExpectedBookings::close(const BookingArguments& a) {
     for (const auto& [where, sum] : combined_) {
-        if (is_zero_amount(amount_text(sum))) {
+        if (books_nothing(sum)) {
             continue;
         }
         QString date = where.second;

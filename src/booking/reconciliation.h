@@ -74,6 +74,7 @@ private:
         bool consolidate = false;
         bool combine = false;
         int last_period = 0;
+        QString year_end; // the date of a yearly booking
     };
     std::unique_ptr<Cells> cells_;
     std::optional<Rules> rules_;

@@ -31,6 +31,23 @@ QChartView* chart_view(QChart* chart, const char* name) {
     return view;
 }
 
+// A chart of series titled title, its bars named by categories, its amounts at the left.
+QChart* bar_chart(QAbstractBarSeries* series, const QString& title, const QStringList& categories) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->addSeries(series);
+    auto* axis = new QBarCategoryAxis;
+    axis->append(categories);
+    chart->addAxis(axis, Qt::AlignBottom);
+    series->attachAxis(axis);
+    auto* amounts = new QValueAxis;
+    amounts->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(amounts, Qt::AlignLeft);
+    series->attachAxis(amounts);
+    amounts->applyNiceNumbers();
+    return chart;
+}
+
 QChart* periods_chart(const RunFigures& figures) {
     auto* series = new QStackedBarSeries;
     for (const SourceFigures& source : figures.sources) {
@@ -40,18 +57,7 @@ QChart* periods_chart(const RunFigures& figures) {
         }
         series->append(set);
     }
-    auto* chart = new QChart;
-    chart->setTitle(get_label(34, 2));
-    chart->addSeries(series);
-    auto* periods = new QBarCategoryAxis;
-    periods->append(figures.periods);
-    chart->addAxis(periods, Qt::AlignBottom);
-    series->attachAxis(periods);
-    auto* amounts = new QValueAxis;
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(amounts, Qt::AlignLeft);
-    series->attachAxis(amounts);
-    amounts->applyNiceNumbers();
+    QChart* chart = bar_chart(series, get_label(34, 2), figures.periods);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
@@ -65,18 +71,7 @@ QChart* changes_chart(const RunFigures& figures) {
     }
     auto* series = new QBarSeries;
     series->append(set);
-    auto* chart = new QChart;
-    chart->setTitle(get_label(34, 3));
-    chart->addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    axis->append(sources);
-    chart->addAxis(axis, Qt::AlignBottom);
-    series->attachAxis(axis);
-    auto* amounts = new QValueAxis;
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(amounts, Qt::AlignLeft);
-    series->attachAxis(amounts);
-    amounts->applyNiceNumbers();
+    QChart* chart = bar_chart(series, get_label(34, 3), sources);
     chart->legend()->hide();
     return chart;
 }

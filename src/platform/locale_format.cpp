@@ -630,6 +630,10 @@ QString number_to_text(double value) {
     return text.replace(u'.', locale_info().decimal_point);
 }
 
+QString format_amount(double value) {
+    return format_number(value, QStringLiteral("#,##0.00"));
+}
+
 QString format_number(double value, const QString& pattern) {
     const qsizetype point = pattern.indexOf(u'.');
     const QString integer_pattern = point < 0 ? pattern : pattern.left(point);

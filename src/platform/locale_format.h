@@ -51,6 +51,8 @@ QString number_to_text(double value);
 // Numeric patterns such as "###0.00", "0" or "#,##0.00": "." prints the locale's decimal
 // separator, "," switches on grouping; rounding is half away from zero on the 15-digit value.
 QString format_number(double value, const QString& pattern);
+// An amount as reports show it: grouped, two decimals ("#,##0.00").
+QString format_amount(double value);
 
 // Conversions to 16 and 32-bit integers round half to even; out of range is run-time error 6.
 qint16 to_int16(double value);

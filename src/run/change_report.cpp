@@ -22,30 +22,19 @@ constexpr std::size_t changes_in_the_log = 10;
 
 using TotalKey = std::pair<QString, int>; // account, period
 
-std::map<TotalKey, const HistoryTotal*> totals_of(const HistorySource& source) {
-    std::map<TotalKey, const HistoryTotal*> totals;
-    for (const HistoryTotal& total : source.totals) {
-        totals[{total.account, total.period}] = &total;
-    }
-    return totals;
-}
-
 std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after) {
     std::map<TotalKey, TotalChange> changes;
-    for (const auto& [key, total] : totals_of(before)) {
-        TotalChange& change = changes[key];
-        change.account = key.first;
-        change.period = key.second;
-        change.date = total->date;
-        change.before = total->amount;
-    }
-    for (const auto& [key, total] : totals_of(after)) {
-        TotalChange& change = changes[key];
-        change.account = key.first;
-        change.period = key.second;
-        change.date = total->date;
-        change.after = total->amount;
-    }
+    const auto gather = [&changes](const HistorySource& source, double TotalChange::*side) {
+        for (const HistoryTotal& total : source.totals) {
+            TotalChange& change = changes[{total.account, total.period}];
+            change.account = total.account;
+            change.period = total.period;
+            change.date = total.date;
+            change.*side = total.amount;
+        }
+    };
+    gather(before, &TotalChange::before);
+    gather(after, &TotalChange::after);
     std::vector<TotalChange> moved;
     for (auto& [key, change] : changes) {
         if (std::abs(change.difference()) >= smallest_change) {
@@ -60,10 +49,6 @@ std::vector<TotalChange> changed_totals(const HistorySource& before, const Histo
 
 QString source_key(const HistorySource& source) {
     return source.mandant_key + u'/' + source.fiscal_year_key;
-}
-
-QString amount(double value) {
-    return format_number(value, QStringLiteral("#,##0.00"));
 }
 
 QString kind_text(SourceChange::Kind kind) {
@@ -157,9 +142,9 @@ QStringList change_report_lines(const ChangeReport& report) {
             out << QStringLiteral("  ") + get_label(31, 14) + u' ' + c.account +
                        QStringLiteral(", ") + get_label(32, 12) + u' ' + QString::number(c.period) +
                        QStringLiteral(" (") + c.date + QStringLiteral("): ") + get_label(33, 7) +
-                       u' ' + amount(c.before) + QStringLiteral(", ") + get_label(33, 8) + u' ' +
-                       amount(c.after) + QStringLiteral(", ") + get_label(32, 4) + u' ' +
-                       amount(c.difference());
+                       u' ' + format_amount(c.before) + QStringLiteral(", ") + get_label(33, 8) +
+                       u' ' + format_amount(c.after) + QStringLiteral(", ") + get_label(32, 4) +
+                       u' ' + format_amount(c.difference());
         }
         if (source.changes.size() > changes_in_the_log) {
             out << QStringLiteral("  ") + get_label(33, 14) + u' ' +

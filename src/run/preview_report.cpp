@@ -1,5 +1,6 @@
 #include "run/preview_report.h"
 
+#include "booking/booking_state.h"
 #include "common/labels.h"
 #include "platform/locale_format.h"
 #include "set/consolidation_set.h"
@@ -7,13 +8,9 @@
 namespace velukons {
 namespace {
 
-QString amount(double value) {
-    return format_number(value, QStringLiteral("#,##0.00"));
-}
-
+// The preview creates entries of the three types only.
 QString entry_type_name(const QString& type) {
-    const int index = type == u"kar" ? 15 : type == u"kst" ? 16 : 17;
-    return get_label(18, index);
+    return get_label(18, entry_type_label(type).value_or(17));
 }
 
 } // namespace
@@ -75,7 +72,8 @@ QStringList PreviewReport::lines(const ConsolidationSet& set) const {
                    set.fiscal_year_end + QStringLiteral(" (") + set.target_fiscal_year_key + u')';
     }
     out << get_label(31, 9) + u' ' + QString::number(record_.deleted_bookings) +
-               QStringLiteral(", ") + get_label(31, 11) + u' ' + amount(record_.deleted_total);
+               QStringLiteral(", ") + get_label(31, 11) + u' ' +
+               format_amount(record_.deleted_total);
     if (record_.refused_bookings > 0) {
         out << get_label(31, 10) + u' ' + QString::number(record_.refused_bookings);
     }
@@ -87,14 +85,15 @@ QStringList PreviewReport::lines(const ConsolidationSet& set) const {
                        u' ' + entry.number + u' ' + entry.description;
         }
         out << QStringLiteral("  ") + get_label(31, 13) + u' ' + QString::number(source.all.count) +
-                   QStringLiteral(", ") + get_label(31, 11) + u' ' + amount(source.all.total);
+                   QStringLiteral(", ") + get_label(31, 11) + u' ' +
+                   format_amount(source.all.total);
         for (const auto& [where, sum] : source.per_account_and_period) {
             out << QStringLiteral("    ") + get_label(31, 14) + u' ' + where.first +
                        QStringLiteral(", ") +
                        format_date(where.second, QStringLiteral("dd.mm.yyyy")) +
                        QStringLiteral(" - ") + get_label(31, 13) + u' ' +
                        QString::number(sum.count) + QStringLiteral(", ") + get_label(31, 11) +
-                       u' ' + amount(sum.total);
+                       u' ' + format_amount(sum.total);
         }
     }
     return out;

@@ -12,10 +12,6 @@
 namespace velukons {
 namespace {
 
-QString amount(double value) {
-    return format_number(value, QStringLiteral("#,##0.00"));
-}
-
 QString period_text(const ProofCell& cell) {
     return cell.period > 0 ? QString::number(cell.period) : QStringLiteral("-");
 }
@@ -129,9 +125,9 @@ QStringList ProofReport::lines() const {
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
         out << source.mandant_text + QStringLiteral(": ") + get_label(32, 2) + u' ' +
-                   amount(p.expected_total) + QStringLiteral(", ") + get_label(32, 3) + u' ' +
-                   amount(p.booked_total) + QStringLiteral(", ") + get_label(32, 4) + u' ' +
-                   amount(p.booked_total - p.expected_total);
+                   format_amount(p.expected_total) + QStringLiteral(", ") + get_label(32, 3) +
+                   u' ' + format_amount(p.booked_total) + QStringLiteral(", ") + get_label(32, 4) +
+                   u' ' + format_amount(p.booked_total - p.expected_total);
         if (p.read_failed) {
             out << QStringLiteral("  ") + get_label(32, 7);
             ++differences;
@@ -142,8 +138,8 @@ QStringList ProofReport::lines() const {
                        get_label(32, 15) + u' ' + cell.entry + QStringLiteral(", ") +
                        get_label(32, 12) + u' ' + period_text(cell) + QStringLiteral(" (") +
                        cell.date + QStringLiteral("): ") + get_label(32, 2) + u' ' +
-                       amount(cell.expected) + QStringLiteral(", ") + get_label(32, 3) + u' ' +
-                       amount(cell.booked);
+                       format_amount(cell.expected) + QStringLiteral(", ") + get_label(32, 3) +
+                       u' ' + format_amount(cell.booked);
             ++differences;
         }
     }

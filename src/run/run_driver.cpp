@@ -134,7 +134,6 @@ private:
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
-    QString last_booking_text_;
 };
 
 Stop Run::check_dates() {
@@ -369,8 +368,9 @@ Stop Run::book_sources(bool& success) {
         success = commit() && success;
         // The proof reads back what is committed, while the source's value file is still there.
         if (proof_ && last_booking_ && !stop_requested()) {
-            proof_->prove(*last_booking_, last_booking_text_, last_booking_complete_);
-            record_source(sources_[static_cast<std::size_t>(row)]);
+            const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
+            proof_->prove(*last_booking_, source.mandant_text, last_booking_complete_);
+            record_source(source);
         }
         if (stopped) {
             return stopped;
@@ -440,7 +440,6 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     } else if (proof_) {
         last_booking_ = booking;
         last_booking_complete_ = success;
-        last_booking_text_ = source.mandant_text;
     }
     return go_on;
 }
@@ -475,19 +474,17 @@ RunOutcome Run::finish(bool success) {
     }
     const bool csv_saved = log_proof();
     const bool differs = success && proof_ && !proof_->clean();
+    const QString status = differs   ? get_label(32, 10)
+                           : success ? get_label(14, 18)
+                                     : get_label(15, 2);
     const bool recorded = record_run(differs   ? QStringLiteral("proof_differs")
                                      : success ? QStringLiteral("succeeded")
                                                : QStringLiteral("booking_failed"),
-                                     differs   ? get_label(32, 10)
-                                     : success ? get_label(14, 18)
-                                               : get_label(15, 2));
+                                     status);
     // The bookings stand either way; a success is only called one when its record is whole.
     const bool incomplete =
         success && !differs && (run_log_state().file_failed || !csv_saved || !recorded);
-    stamp_end(differs      ? get_label(32, 10)
-              : incomplete ? get_label(32, 17)
-              : success    ? get_label(14, 18)
-                           : get_label(15, 2));
+    stamp_end(incomplete ? get_label(32, 17) : status);
     if (!write_set_at_end()) {
         end_log();
         return RunOutcome::not_saved;

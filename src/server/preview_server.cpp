@@ -230,9 +230,8 @@ qint16 PreviewServer::fiscal_year_read(AutomationObject& real, const QString& op
     if (!(about_years ? is_simulated(mandant_) : is_simulated(year_))) {
         return pass(real, operation, a);
     }
-    if (operation == u"get_byr_count" || operation == u"get_rohbuc_count") {
-        a.integer(1) = 0;
-    } else if (operation == u"create_byr_ds") {
+    if (operation == u"get_byr_count" || operation == u"get_rohbuc_count" ||
+        operation == u"create_byr_ds") {
         a.integer(1) = 0;
     } else if (operation == u"get_byr_info") {
         return fail(code::not_found, QStringLiteral("get_byr_info: no such fiscal year"),

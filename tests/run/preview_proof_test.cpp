@@ -53,23 +53,15 @@ qint64 cents(double amount) {
     return std::llround(amount * 100);
 }
 
-class PreviewAndProof : public testing::DemoSessionFixture {
+class PreviewAndProof : public testing::DemoRunFixture {
 protected:
-    void SetUp() override {
-        DemoSessionFixture::SetUp();
-        set_ = testing::demo_run_set(folder_);
-        file_path_ = folder_.filePath("set.kno");
-        ASSERT_TRUE(write_saveset(set_, file_path_));
-    }
-
     RunOutcome run(RunMode mode = RunMode::real) {
         predicted_.clear();
-        return run_consolidation(
-            set_, file_path_, modified_, view_, mode, [this](const PreviewBooking& b) {
-                predicted_.emplace_back(iso_date(b.date), iso_date(b.value_date), b.text,
-                                        cents(b.amount), b.account, b.cost_centre, b.cost_object,
-                                        b.side, b.kind, b.origin);
-            });
+        return DemoRunFixture::run(mode, [this](const PreviewBooking& b) {
+            predicted_.emplace_back(iso_date(b.date), iso_date(b.value_date), b.text,
+                                    cents(b.amount), b.account, b.cost_centre, b.cost_object,
+                                    b.side, b.kind, b.origin);
+        });
     }
 
     veluserver::ServerDatabase other_connection() const {
@@ -131,11 +123,6 @@ protected:
         return rows;
     }
 
-    testing::ScopedScriptedFrontEnd front_end_;
-    ConsolidationSet set_;
-    QString file_path_;
-    bool modified_ = false;
-    PlainRunView view_;
     std::vector<Booking> predicted_;
 };
 

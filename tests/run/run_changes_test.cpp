@@ -17,16 +17,8 @@
 namespace velukons {
 namespace {
 
-class RunChanges : public testing::DemoSessionFixture {
+class RunChanges : public testing::DemoRunFixture {
 protected:
-    void SetUp() override {
-        DemoSessionFixture::SetUp();
-        set_ = testing::demo_run_set(folder_);
-        file_path_ = folder_.filePath("set.kno");
-        ASSERT_TRUE(write_saveset(set_, file_path_));
-    }
-    RunOutcome run() { return run_consolidation(set_, file_path_, modified_, view_); }
-
     QStringList log_lines() const {
         return decode_cp1252(testing::read_file(set_.log_path)).split("\r\n");
     }
@@ -53,12 +45,6 @@ protected:
         db.flush();
         return (*line)[1].toString();
     }
-
-    testing::ScopedScriptedFrontEnd front_end_;
-    ConsolidationSet set_;
-    QString file_path_;
-    bool modified_ = false;
-    PlainRunView view_;
 };
 
 TEST_F(RunChanges, TheSameFiguresAreNoChangeAndAMovedLineIsNamedExactly) {

@@ -21,16 +21,8 @@
 namespace velukons {
 namespace {
 
-class RunDemo : public testing::DemoSessionFixture {
+class RunDemo : public testing::DemoRunFixture {
 protected:
-    void SetUp() override {
-        DemoSessionFixture::SetUp();
-        set_ = testing::demo_run_set(folder_);
-        file_path_ = folder_.filePath("set.kno");
-        ASSERT_TRUE(write_saveset(set_, file_path_));
-    }
-    RunOutcome run() { return run_consolidation(set_, file_path_, modified_, view_); }
-
     // The consolidation Mandant's bookings as another process sees them.
     qint64 committed_bookings() const {
         veluserver::ConnectionSpec connection;
@@ -41,12 +33,6 @@ protected:
                     {set_.target_mandant_key.toLongLong()})
             .toLongLong();
     }
-
-    testing::ScopedScriptedFrontEnd front_end_;
-    ConsolidationSet set_;
-    QString file_path_;
-    bool modified_ = false;
-    PlainRunView view_;
 };
 
 TEST_F(RunDemo, SuccessIsReportedOnlyWhenEveryBookingIsCommitted) {

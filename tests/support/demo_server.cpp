@@ -6,7 +6,10 @@
 #include "register_server.h"
 #include "server/server_session.h"
 #include "server_state.h"
+#include "set/set_file.h"
 #include "store.h"
+
+#include <gtest/gtest.h>
 
 namespace velukons::testing {
 
@@ -70,6 +73,17 @@ void DemoSessionFixture::TearDown() {
     server_.reset();
     qunsetenv("TMPDIR");
     SessionFixture::TearDown();
+}
+
+void DemoRunFixture::SetUp() {
+    DemoSessionFixture::SetUp();
+    set_ = demo_run_set(folder_);
+    file_path_ = folder_.filePath(QStringLiteral("set.kno"));
+    ASSERT_TRUE(write_saveset(set_, file_path_));
+}
+
+RunOutcome DemoRunFixture::run(RunMode mode, const PreviewBookingObserver& preview_bookings) {
+    return run_consolidation(set_, file_path_, modified_, view_, mode, preview_bookings);
 }
 
 } // namespace velukons::testing

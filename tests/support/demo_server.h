@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/run_driver.h"
+#include "scripted_front_end.h"
 #include "session_fixture.h"
 #include "set/consolidation_set.h"
 
@@ -34,6 +36,21 @@ protected:
 
     QTemporaryDir temp_;
     std::unique_ptr<DemoServer> server_;
+};
+
+// A demo session whose set (demo_run_set) is saved in folder_, with what its runs need: a
+// scripted front end that answers every box and a plain run view.
+class DemoRunFixture : public DemoSessionFixture {
+protected:
+    void SetUp() override;
+    RunOutcome run(RunMode mode = RunMode::real,
+                   const PreviewBookingObserver& preview_bookings = {});
+
+    ScopedScriptedFrontEnd front_end_;
+    ConsolidationSet set_;
+    QString file_path_;
+    bool modified_ = false;
+    PlainRunView view_;
 };
 
 } // namespace velukons::testing

@@ -75,4 +75,17 @@ ServerDatabase& session_database() {
     return server_database();
 }
 
+std::optional<QRegularExpressionMatch> match_filter(const QString& filter,
+                                                    const QRegularExpression& form) {
+    if (filter.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    QRegularExpressionMatch match = form.match(filter);
+    if (!match.hasMatch()) {
+        throw ServerFailure(code::unsupported_filter, QStringLiteral("Filter not supported"),
+                            filter);
+    }
+    return match;
+}
+
 } // namespace veluserver

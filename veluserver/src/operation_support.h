@@ -3,8 +3,10 @@
 #include "server_database.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 #include <utility>
 
 // Checks and conversions every operation needs.
@@ -26,6 +28,11 @@ ServerDatabase& session_database();
 
 // Whether the active Mandant has an entry ("kar", "kst" or "ktr") of this number.
 bool mandant_has_entry(const QString& type, const QString& number);
+
+// The match of a dataset filter in the one form an operation takes; nullopt for no filter, and
+// unsupported_filter for any other text.
+std::optional<QRegularExpressionMatch> match_filter(const QString& filter,
+                                                    const QRegularExpression& form);
 
 // The begin and end of the active fiscal year.
 std::pair<QDate, QDate> active_fiscal_year_bounds();

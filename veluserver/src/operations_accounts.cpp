@@ -20,17 +20,13 @@ std::optional<QString> account_number_filter(const QString& filter) {
     static const QRegularExpression form(
         QStringLiteral("^\\s*kkon_num\\s*=\\s*'((?:[^']|'')*)'\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (filter.trimmed().isEmpty()) {
+    const auto match = match_filter(filter, form);
+    if (!match) {
         return std::nullopt;
-    }
-    const auto match = form.match(filter);
-    if (!match.hasMatch()) {
-        throw ServerFailure(code::unsupported_filter, QStringLiteral("Filter not supported"),
-                            filter);
     }
     // Callers pass fixed-width buffers: trailing blanks of a number are not part of it, as in
     // SQL's comparison of fixed-width texts.
-    QString number = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString number = match->captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
     while (number.endsWith(u' ')) {
         number.chop(1);
     }

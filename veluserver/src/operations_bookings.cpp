@@ -33,15 +33,27 @@ std::optional<std::pair<qint64, qint64>> voucher_range_filter(const QString& fil
     static const QRegularExpression form(
         QStringLiteral("^\\s*rbuc_belnum\\s+between\\s+(\\d{1,12})\\s+and\\s+(\\d{1,12})\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    if (filter.trimmed().isEmpty()) {
+    const auto match = match_filter(filter, form);
+    if (!match) {
         return std::nullopt;
     }
-    const auto match = form.match(filter);
-    if (!match.hasMatch()) {
-        throw ServerFailure(code::unsupported_filter, QStringLiteral("Filter not supported"),
-                            filter);
-    }
-    return std::pair{match.captured(1).toLongLong(), match.captured(2).toLongLong()};
+    return std::pair{match->captured(1).toLongLong(), match->captured(2).toLongLong()};
+}
+
+// The consolidation's bookings of the active fiscal year from origin dated first to last
+// (arguments 1-3), as the range operations select them: the tail of a query and its values.
+struct BookingRange {
+    QString matching;
+    QVariantList values;
+};
+
+BookingRange booking_range(velukons::AutomationArguments& a) {
+    const qint64 year = require_fiscal_year();
+    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
+    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
+    return {QStringLiteral("FROM bookings WHERE fiscal_year_id = ? AND origin = ? AND "
+                           "booking_date BETWEEN ? AND ?"),
+            {year, a.integer(3), first, last}};
 }
 
 void require_entry(const QString& type, const QString& number, qint16 missing_code,
@@ -231,19 +243,13 @@ qint16 VeluServerObject::del_rohbuc(Args& a) {
 
 qint16 VeluServerObject::del_rohbuc_range(Args& a) {
     a.expect_count(6);
-    const qint64 year = require_fiscal_year();
-    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
-    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
-    const qint32 origin = a.integer(3);
+    const auto [matching, values] = booking_range(a);
     const qint32 at_most = a.integer(4);
     if (at_most < 0) {
         throw ServerFailure(code::bad_argument, QStringLiteral("A negative number of bookings"),
                             QString::number(at_most));
     }
     ServerDatabase& db = session_database();
-    const QString matching = QStringLiteral(
-        "FROM bookings WHERE fiscal_year_id = ? AND origin = ? AND booking_date BETWEEN ? AND ?");
-    const QVariantList values = {year, origin, first, last};
     db.before_write();
     QSqlQuery& deletion =
         at_most == 0
@@ -267,15 +273,13 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
 
 qint16 VeluServerObject::get_rohbuc_range_info(Args& a) {
     a.expect_count(6);
-    const qint64 year = require_fiscal_year();
-    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
-    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
+    const auto [matching, values] = booking_range(a);
     const std::optional<QVariantList> row = session_database().first_row(
         QStringLiteral("SELECT COUNT(CASE WHEN posted = 0 THEN 1 END), "
                        "COUNT(CASE WHEN posted <> 0 THEN 1 END), "
-                       "SUM(CASE WHEN posted = 0 THEN amount ELSE 0 END) FROM bookings "
-                       "WHERE fiscal_year_id = ? AND origin = ? AND booking_date BETWEEN ? AND ?"),
-        {year, a.integer(3), first, last});
+                       "SUM(CASE WHEN posted = 0 THEN amount ELSE 0 END) ") +
+            matching,
+        values);
     a.integer(4) = row ? row->at(0).toInt() : 0;
     a.integer(5) = row ? row->at(1).toInt() : 0;
     a.number(6) = row ? row->at(2).toDouble() : 0;
@@ -309,12 +313,8 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
 
 qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
     a.expect_count(6);
-    const qint32 row = a.integer(1);
-    if (row < 1 || row > static_cast<qint32>(booking_amounts_.size())) {
-        throw ServerFailure(code::row_out_of_range, QStringLiteral("No such row in the dataset"),
-                            QStringLiteral("row %1 of %2").arg(row).arg(booking_amounts_.size()));
-    }
-    const BookingAmount& booking = booking_amounts_[static_cast<std::size_t>(row - 1)];
+    const BookingAmount& booking =
+        booking_amounts_[row_index(a.integer(1), booking_amounts_.size())];
     a.fill_text(2, booking.account);
     a.fill_text(3, booking.kind);
     a.fill_text(4, booking.entry);

@@ -95,11 +95,15 @@ qint64 VeluServerObject::row_id(const Dataset& dataset, qint32 row) {
     if (!dataset.open) {
         throw ServerFailure(code::dataset_not_open, QStringLiteral("The dataset is not open"));
     }
-    if (row < 1 || row > static_cast<qint32>(dataset.ids.size())) {
+    return dataset.ids[row_index(row, dataset.ids.size())];
+}
+
+std::size_t VeluServerObject::row_index(qint32 row, std::size_t rows) {
+    if (row < 1 || row > static_cast<qint32>(rows)) {
         throw ServerFailure(code::row_out_of_range, QStringLiteral("No such row in the dataset"),
-                            QStringLiteral("row %1 of %2").arg(row).arg(dataset.ids.size()));
+                            QStringLiteral("row %1 of %2").arg(row).arg(rows));
     }
-    return dataset.ids[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(row - 1);
 }
 
 qint16 VeluServerObject::open_dataset(Dataset& dataset, Args& arguments, const QString& sql,

@@ -25,6 +25,8 @@ private:
         std::vector<qint64> ids;
     };
     static qint64 row_id(const Dataset& dataset, qint32 row);
+    // Where row (counted from 1) of a dataset of rows stands; throws row_out_of_range.
+    static std::size_t row_index(qint32 row, std::size_t rows);
     static qint16 open_dataset(Dataset& dataset, Args& arguments, const QString& sql,
                                const QVariantList& values);
 

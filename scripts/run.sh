@@ -5,5 +5,6 @@
 # (--dir DIR, --scale N).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >&2
+# Only what the demo needs: the tests and benchmarks are built by the test command.
+bash scripts/build.sh velukons velukons-cli veluserver-admin label_files help_files >&2
 exec build/bin/velukons-cli demo "$@"

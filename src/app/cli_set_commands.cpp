@@ -184,7 +184,16 @@ int run_set_file(const QString& path, RunMode mode) {
     QString file_path = QFileInfo(path).absoluteFilePath();
     bool modified = false;
     PlainRunView view;
-    switch (run_consolidation(set, file_path, modified, view, mode)) {
+    RunSummary summary;
+    const RunOutcome outcome =
+        run_consolidation(set, file_path, modified, view, mode, {}, &summary);
+    if (summary.reached_booking) {
+        std::printf("\n");
+        for (const QString& line : run_summary_lines(summary)) {
+            std::printf("%s\n", qUtf8Printable(line));
+        }
+    }
+    switch (outcome) {
     case RunOutcome::succeeded:
         return exit_succeeded;
     case RunOutcome::booking_failed:

@@ -102,6 +102,7 @@ void write_combined_bookings(BookingState& state) {
                     front_end().show_progress(
                         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++written});
                     ++state.booked;
+                    ++state.args.booked_combined;
                     refresh_counts(state, 1);
                     front_end().run_pending_events();
                     front_end().run_pending_events();

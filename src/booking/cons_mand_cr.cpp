@@ -126,6 +126,7 @@ void close_run(BookingState& state) {
     if (state.args.first_voucher > 0) {
         state.args.last_voucher = to_int32(CDouble(state.voucher));
     }
+    state.args.booked = state.booked;
     state.value_file.reset();
     state.account_file.reset();
     front_end().close_progress();
@@ -139,6 +140,9 @@ bool cons_mand_cr(BookingArguments& arguments) {
     }
     arguments.first_voucher = 0;
     arguments.last_voucher = 0;
+    arguments.booked = 0;
+    arguments.booked_combined = 0;
+    arguments.created.clear();
     BookingState state(arguments);
     try {
         run_booking(state);

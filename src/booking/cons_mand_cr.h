@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <map>
 
 namespace velukons {
 
@@ -36,6 +37,11 @@ struct BookingArguments {
     // started), so that they can be read back.
     qint32 first_voucher = 0;
     qint32 last_voucher = 0;
+    // Answered: the bookings the server took, the combined cost-centre bookings among them, and
+    // the entries created per type ("kar", "kst", "ktr").
+    qint32 booked = 0;
+    qint32 booked_combined = 0;
+    std::map<QString, qint32> created;
     // Sees each value record the rules book, as they classified it, before it is booked.
     std::function<void(const BookingState&)> on_classified;
 };

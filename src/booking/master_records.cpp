@@ -17,7 +17,10 @@ constexpr qint16 entry_exists = 1419;
 constexpr qint16 nothing_to_create = 99;
 constexpr int default_room = 1001;
 
-void log_created(const QString& type, const QString& number) {
+void count_created(BookingState& state, const QString& type, const QString& number) {
+    ++state.created;
+    ++state.args.created[type];
+    refresh_counts(state);
     if (const auto label = entry_type_label(type)) {
         do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12), 1);
     }
@@ -52,9 +55,7 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
                                 text6, row[7], type, QString(50, u' '), 1,
                                 to_int32(CDouble(row[11])), to_int32(CDouble(row[12])));
     if (rc == 0) {
-        ++state.created;
-        refresh_counts(state);
-        log_created(type, row[3]);
+        count_created(state, type, row[3]);
     } else if (rc == entry_exists) {
         front_end().run_pending_events();
     } else {
@@ -180,9 +181,7 @@ void ensure_master_record(BookingState& state, const QString& request) {
         velu_error(QStringLiteral("set_kkon_info"), rc);
         throw AlreadyReported{};
     }
-    log_created(type, number);
-    ++state.created;
-    refresh_counts(state);
+    count_created(state, type, number);
 }
 
 } // namespace velukons

@@ -72,9 +72,10 @@ private:
 class Run {
 public:
     Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view, RunMode mode,
-        const PreviewBookingObserver& preview_bookings)
+        const PreviewBookingObserver& preview_bookings, RunSummary* summary)
         : s_(set), file_path_(file_path), modified_(modified), view_(view),
-          preview_(mode == RunMode::preview), preview_bookings_(preview_bookings) {}
+          preview_(mode == RunMode::preview), preview_bookings_(preview_bookings),
+          summary_(summary) {}
 
     RunOutcome go();
     // The end of a run that was asked to stop: commits, logs and stores the stopped status.
@@ -134,6 +135,7 @@ private:
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
+    RunSummary* summary_;
 };
 
 Stop Run::check_dates() {
@@ -365,7 +367,11 @@ Stop Run::book_sources(bool& success) {
             book_source(sources_[static_cast<std::size_t>(row)], running_count, success);
         // What a source booked is committed before the next begins, so that a stop or a kill
         // loses at most the source under way.
-        success = commit() && success;
+        const bool committed = commit();
+        success = committed && success;
+        if (committed && last_booking_ && summary_) {
+            summary_->add_committed(*last_booking_);
+        }
         // The proof reads back what is committed, while the source's value file is still there.
         if (proof_ && last_booking_ && !stop_requested()) {
             const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
@@ -437,7 +443,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     booking.on_classified = nullptr;
     if (preview_report_) {
         preview_report_->end_source();
-    } else if (proof_) {
+    } else {
         last_booking_ = booking;
         last_booking_complete_ = success;
     }
@@ -746,6 +752,13 @@ Stop Run::start() {
     if (!preview_) {
         proof_.emplace(s_.write_log_file != 0 ? s_.log_path + QStringLiteral(".abstimmung.csv")
                                               : QString());
+        if (summary_) {
+            summary_->reached_booking = true;
+            summary_->mandant_key = s_.target_mandant_key;
+            summary_->mandant_name = s_.target_name1;
+            summary_->log_path = s_.write_log_file != 0 ? s_.log_path : QString();
+            summary_->set_path = QFileInfo(file_path_).absoluteFilePath();
+        }
     }
     return go_on;
 }
@@ -767,7 +780,7 @@ Stop Run::start_preview() {
 
 RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, bool& given_modified,
                              RunView& given_view, RunMode mode,
-                             const PreviewBookingObserver& preview_bookings) {
+                             const PreviewBookingObserver& preview_bookings, RunSummary* summary) {
     if (run_under_way()) {
         show_message(get_label(26, 2), Buttons::ok_only, Icon::exclamation);
         return RunOutcome::already_running;
@@ -792,7 +805,8 @@ RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, b
     bool& modified = preview ? copied_modified : given_modified;
     RunView& view = preview ? static_cast<RunView&>(preview_view) : given_view;
     {
-        Run run(set, file_path, modified, view, mode, preview_bookings);
+        Run run(set, file_path, modified, view, mode, preview_bookings,
+                preview ? nullptr : summary);
         try {
             outcome = run.go();
         } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/run_summary.h"
 #include "run/run_view.h"
 #include "server/preview_server.h"
 #include "set/consolidation_set.h"
@@ -31,10 +32,12 @@ enum class RunMode {
 using PreviewBookingObserver = std::function<void(const PreviewBooking&)>;
 
 // The run button of a set editor: the whole consolidation of set, which lives in the file at
-// file_path (modified: the editor's unsaved changes).
+// file_path (modified: the editor's unsaved changes). summary, where given, learns what a real
+// run committed.
 RunOutcome run_consolidation(ConsolidationSet& set, QString& file_path, bool& modified,
                              RunView& view, RunMode mode = RunMode::real,
-                             const PreviewBookingObserver& preview_bookings = {});
+                             const PreviewBookingObserver& preview_bookings = {},
+                             RunSummary* summary = nullptr);
 
 // Whether a run is under way in this program (its editor must stay until it ends).
 bool run_is_under_way();

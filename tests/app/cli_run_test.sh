@@ -24,10 +24,18 @@ expect_in "status stored" "$demo/demo.kno" "KonsStatus=Erfolgreich"
 bookings_of "$demo/demo.db" "$demo/demo.kno" >"$work/first"
 [ -s "$work/first" ] || { echo "FAIL: the first run booked nothing"; failures=$((failures + 1)); }
 
+# The demo's summary names what the server holds: the Mandant, all its bookings, the entries.
+expect_in "summary: Mandant" "$work/out" "Konsolidierungsmandant: Konzern Demo ($mandant)"
+expect_in "summary: bookings" "$work/out" "Geschriebene Buchungen: $(wc -l <"$work/first")"
+expect_in "summary: entries" "$work/out" "Angelegt: Kostenarten "
+expect_in "summary: set" "$work/out" "Konsolidierungsset: $demo/demo.kno"
+
 check "second run keeps the Mandant" 0 "$cli" run "$demo/demo.kno"
 [ "$(key_of "$demo/demo.kno" VELUMandKey)" = "$mandant" ] || { echo "FAIL: a second Mandant"; failures=$((failures + 1)); }
 bookings_of "$demo/demo.db" "$demo/demo.kno" >"$work/second"
 cmp -s "$work/first" "$work/second" || { echo "FAIL: the second run's bookings differ"; diff "$work/first" "$work/second" | head; failures=$((failures + 1)); }
+expect_in "summary closes a run" "$work/out" "Angelegt: Kostenarten 0, Kostenstellen 0, Kostenträger 0"
+expect_in "summary: log" "$work/out" "Protokoll: $demo/VELUKons.log"
 
 # A preview changes nothing and says what the run would do; in a pipe, without a terminal.
 "$admin" bookings "$demo/demo.db" "$mandant" >"$work/before_preview"

@@ -1,0 +1,40 @@
+#include "run/run_summary.h"
+
+#include "booking/cons_mand_cr.h"
+#include "common/labels.h"
+#include "platform/locale_format.h"
+
+namespace velukons {
+
+void RunSummary::add_committed(const BookingArguments& booking) {
+    bookings += booking.booked;
+    combined_bookings += booking.booked_combined;
+    for (const auto& [type, count] : booking.created) {
+        created[type] += count;
+    }
+}
+
+QStringList run_summary_lines(const RunSummary& summary) {
+    const auto count = [](qint64 value) { return format_number(value, QStringLiteral("#,##0")); };
+    const auto created = [&](const char* type) {
+        const auto found = summary.created.find(QLatin1String(type));
+        return count(found == summary.created.end() ? 0 : found->second);
+    };
+    QString bookings = get_label(35, 3) + u' ' + count(summary.bookings);
+    if (summary.combined_bookings > 0) {
+        bookings += QStringLiteral(" (") + get_label(35, 4) + u' ' +
+                    count(summary.combined_bookings) + u')';
+    }
+    return {get_label(35, 1),
+            get_label(35, 2) + u' ' + summary.mandant_name + QStringLiteral(" (") +
+                summary.mandant_key + u')',
+            bookings,
+            get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +
+                QStringLiteral(", ") + get_label(35, 7) + u' ' + created("kst") +
+                QStringLiteral(", ") + get_label(35, 8) + u' ' + created("ktr"),
+            get_label(35, 9) + u' ' +
+                (summary.log_path.isEmpty() ? get_label(35, 10) : summary.log_path),
+            get_label(35, 11) + u' ' + summary.set_path};
+}
+
+} // namespace velukons

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <map>
+
+// What a run left behind, as the command line tells it when the run ends.
+namespace velukons {
+
+struct BookingArguments;
+
+struct RunSummary {
+    bool reached_booking = false; // the run came as far as booking its sources
+    QString mandant_key;
+    QString mandant_name;
+    qint64 bookings = 0; // committed, the combined cost-centre bookings included
+    qint64 combined_bookings = 0;
+    std::map<QString, qint64> created; // entry type ("kar", "kst", "ktr") -> count
+    QString log_path;                  // empty without a log file
+    QString set_path;
+
+    // Adds what a source's booking answered, once it is committed.
+    void add_committed(const BookingArguments& booking);
+};
+
+QStringList run_summary_lines(const RunSummary& summary);
+
+} // namespace velukons

@@ -2,6 +2,8 @@
 # Runs each libFuzzer harness of build-sanitize/fuzz for SECONDS (default 20) on a copy of its
 # seed corpus: bash fuzz/run.sh [SECONDS] [HARNESS...]. Fails at the first crash, leak, hang or
 # undefined behaviour; prints each harness's executions. Build first: scripts/build-sanitized.sh.
+# VELUKONS_FUZZ_JOBS=N runs N fuzzing processes on one corpus (libFuzzer's fork mode), for long
+# runs on a machine with N free cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -13,6 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The harnesses write their input to a file for each run: in memory where the machine has it.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+jobs="${VELUKONS_FUZZ_JOBS:-1}"
+parallel=()
+# In fork mode a hang or a memory blow-up must stop the run as a crash does.
+[ "$jobs" -le 1 ] || parallel=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
 status=0
 passed=0
 failed=0
@@ -29,8 +35,11 @@ for name in "${harnesses[@]}"; do
     *) max_len=16384 ;;
   esac
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-    -artifact_prefix="$work/" -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
+    -artifact_prefix="$work/" -print_final_stats=1 "${parallel[@]}" "$work/$name" \
+    >"$work/$name.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+    # Fork mode counts the executions of all its processes in its status lines.
+    [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$work/$name.log" | tail -n 1)
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
     passed=$((passed + 1))
   else

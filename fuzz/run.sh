@@ -15,6 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The harnesses write their input to a file for each run: in memory where the machine has it.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+# The allocation stacks AddressSanitizer keeps for its reports pile up without bound through the
+# system libraries (built without frame pointers, every stack looks new): within an hour they
+# take a gigabyte and most of the time. A finding is run once more with them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
 jobs="${VELUKONS_FUZZ_JOBS:-1}"
 parallel=()
 # In fork mode a hang or a memory blow-up must stop the run as a crash does.
@@ -45,6 +49,11 @@ for name in "${harnesses[@]}"; do
   else
     echo "fuzz $name: FAILED"
     tail -n 40 "$work/$name.log"
+    for finding in "$work"/crash-* "$work"/leak-*; do
+      [ -f "$finding" ] || continue
+      echo "fuzz $name: $(basename "$finding") once more, with allocation stacks:"
+      ASAN_OPTIONS=malloc_context_size=30 "$binary" "$finding" 2>&1 | tail -n 60 || true
+    done
     mkdir -p fuzz-findings
     cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* fuzz-findings/ 2>/dev/null || true
     status=1

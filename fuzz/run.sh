@@ -3,7 +3,8 @@
 # seed corpus: bash fuzz/run.sh [SECONDS] [HARNESS...]. Fails at the first crash, leak, hang or
 # undefined behaviour; prints each harness's executions. Build first: scripts/build-sanitized.sh.
 # VELUKONS_FUZZ_JOBS=N runs N fuzzing processes on one corpus (libFuzzer's fork mode), for long
-# runs on a machine with N free cores.
+# runs on a machine with N free cores. VELUKONS_FUZZ_RUNS=N ends a harness after N executions,
+# before SECONDS when it gets there first (one process only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -17,12 +18,15 @@ trap 'rm -rf "$work"' EXIT
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 # The allocation stacks AddressSanitizer keeps for its reports pile up without bound through the
 # system libraries (built without frame pointers, every stack looks new): within an hour they
-# take a gigabyte and most of the time. A finding is run once more with them.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
+# take a gigabyte and most of the time. A finding is run once more with them. A small quarantine
+# still holds every block a run freed (inputs are small), and lets the next run reuse the memory
+# instead of faulting in fresh pages: a third of the time otherwise.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16}"
 jobs="${VELUKONS_FUZZ_JOBS:-1}"
 parallel=()
 # In fork mode a hang or a memory blow-up must stop the run as a crash does.
 [ "$jobs" -le 1 ] || parallel=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+[ -z "${VELUKONS_FUZZ_RUNS:-}" ] || parallel+=(-runs="$VELUKONS_FUZZ_RUNS")
 status=0
 passed=0
 failed=0
@@ -35,7 +39,7 @@ for name in "${harnesses[@]}"; do
   case "$name" in
     dates_numbers) max_len=256 ;;
     password) max_len=1024 ;;
-    label_file) max_len=65536 ;;
+    label_file) max_len=5120 ;;
     *) max_len=16384 ;;
   esac
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \

@@ -4,20 +4,32 @@
 
 using namespace velukons;
 
+namespace {
+
+// A file may claim up to 32,767 rows; each row beyond a few repeats the same code and costs as
+// much as a whole small file, so the search keeps to files of a few hundred rows.
+constexpr std::size_t most_rows_searched = 256;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
     const QString path = fuzzing::write_input("set.kno", data, size);
     ConsolidationSet set;
     QStringList warnings;
-    if (open_saveset(path, set, &warnings)) {
-        check_saveset(set);
-        // What was read is written and read back the same.
-        const QString copy = fuzzing::input_path("copy.kno");
-        if (write_saveset(set, copy, true)) {
-            ConsolidationSet back;
-            fuzzing::require(open_saveset(copy, back));
-            fuzzing::require(back.source_mandants.size() == set.source_mandants.size());
-        }
+    if (!open_saveset(path, set, &warnings)) {
+        return 0;
+    }
+    if (set.source_mandants.size() > most_rows_searched) {
+        return -1; // read once, but kept out of the corpus
+    }
+    check_saveset(set);
+    // What was read is written and read back the same.
+    const QString copy = fuzzing::input_path("copy.kno");
+    if (write_saveset(set, copy, true)) {
+        ConsolidationSet back;
+        fuzzing::require(open_saveset(copy, back));
+        fuzzing::require(back.source_mandants.size() == set.source_mandants.size());
     }
     return 0;
 }

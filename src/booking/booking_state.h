@@ -70,7 +70,8 @@ struct BookingState {
     bool create_zero = false;
     ValueRecord record;
 
-    // Account table: rows 0 .. room-1; the side search looks at rows 0 .. side_search_rows-1.
+    // Account table: the file's rows and one empty row; the side search looks at rows
+    // 0 .. side_search_rows-1.
     std::vector<AccountRow> accounts;
     int side_search_rows = 0;
     QString side_account;

@@ -115,8 +115,9 @@ void load_account_table(BookingState& state) {
         raise_error(error_number::subscript_out_of_range,
                     QStringLiteral("velukons.load_account_table"));
     }
-    state.accounts.assign(static_cast<std::size_t>(count ? *count + 1 : default_room),
-                          AccountRow());
+    // One empty row past the file's answers as a missing account does; the side search never
+    // looks further.
+    state.accounts.assign(entries.size() + 1, AccountRow());
     state.side_search_rows = count ? *count + 1 : 1;
     for (std::size_t row = 0; row < entries.size(); ++row) {
         const QStringList fields = entries[row].split(u'\t');

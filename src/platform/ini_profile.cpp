@@ -243,8 +243,13 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     }
     // A new key goes after the section's last key line.
     const qsizetype at = found_section->last_key + 1;
+    const bool appended = at == lines_.size();
     lines_.insert(at, key_name + QLatin1Char('=') + one_line_value);
-    shift_after(at);
+    // A set is written section after section: a key added at the end moves no line, and walking
+    // every section for it would make writing a large set quadratic.
+    if (!appended) {
+        shift_after(at);
+    }
     found_section->keys.insert(folded_key, at);
     found_section->last_key = at;
 }

@@ -170,6 +170,7 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.cutoff_period = file.or_empty("NRPeriod");
     s.profile_name = file.or_empty("DBProfileName");
     s.store_profile = whole_number(file.header_value("DBProfile"), "DBProfile", 2, warnings);
+    s.source_mandants.reserve(s.source_mandants.size() + static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));
         s.source_mandants.push_back(SourceMandant::from_fields(row.split(field_separator)));

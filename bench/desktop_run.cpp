@@ -37,6 +37,9 @@ public:
     }
     [[noreturn]] void end_program(int exit_code) override { widgets_.end_program(exit_code); }
     void show_progress(const ProgressUpdate& update) override {
+        if (update.line1) {
+            phase = *update.line1;
+        }
         timed(progress_, [&] { widgets_.show_progress(update); });
     }
     void close_progress() override {
@@ -46,7 +49,10 @@ public:
     void protocol_caption(const QString& caption) override { widgets_.protocol_caption(caption); }
     void protocol_print_enabled(bool enabled) override { widgets_.protocol_print_enabled(enabled); }
     void protocol_raise() override { widgets_.protocol_raise(); }
-    void protocol_add_row(const QString& text) override { widgets_.protocol_add_row(text); }
+    void protocol_add_row(const QString& text) override {
+        last_row = text;
+        widgets_.protocol_add_row(text);
+    }
 
     struct Tally {
         qint64 nanoseconds = 0;
@@ -54,6 +60,9 @@ public:
     };
     Tally yields_;
     Tally progress_;
+    // Where the run stands: the progress window's last phase and the protocol's last row.
+    QString phase;
+    QString last_row;
 
 private:
     template <typename Call> void timed(Tally& tally, Call call) {
@@ -101,13 +110,18 @@ int main(int argc, char** argv) {
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(10);
     qint64 longest_gap_end = 0;
+    QString longest_gap_where;
+    QString where_before;
     QElapsedTimer whole;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 gap = since_last.restart();
+        const QString where = front_end.phase + QStringLiteral(" / ") + front_end.last_row;
         if (gap > longest_gap) {
             longest_gap = gap;
             longest_gap_end = whole.elapsed();
+            longest_gap_where = where_before + QStringLiteral(" -> ") + where;
         }
+        where_before = where;
     });
     bool modified = false;
     PlainRunView view;
@@ -129,5 +143,6 @@ int main(int argc, char** argv) {
     std::printf("UI share (goal <= 5 %%): %.1f %%\n", 100.0 * (yields + progress) / seconds);
     std::printf("longest unanswered:     %lld ms, ending %lld ms into the run (goal <= 100)\n",
                 static_cast<long long>(longest_gap), static_cast<long long>(longest_gap_end));
+    std::printf("  where:                %s\n", qPrintable(longest_gap_where.simplified()));
     return outcome == RunOutcome::succeeded ? 0 : 1;
 }

@@ -11,12 +11,13 @@ using namespace velukons;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The periodicity comes from the input too: each line read once, not once for each of the
+    // four, leaves the search four times the inputs.
+    const int periodicity = size > 0 ? 1 + data[0] % 4 : 1;
     for (const QByteArray& line : bytes.split('\n')) {
-        for (int periodicity = 1; periodicity <= 4; ++periodicity) {
-            try {
-                read_value_record(decode_cp1252(line), periodicity);
-            } catch (const RunTimeError&) {
-            }
+        try {
+            read_value_record(decode_cp1252(line), periodicity);
+        } catch (const RunTimeError&) {
         }
     }
     BookingArguments arguments;

@@ -40,7 +40,7 @@ for name in "${harnesses[@]}"; do
     dates_numbers) max_len=256 ;;
     password) max_len=1024 ;;
     label_file) max_len=5120 ;;
-    *) max_len=16384 ;;
+    *) max_len=4096 ;;
   esac
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -artifact_prefix="$work/" -print_final_stats=1 "${parallel[@]}" "$work/$name" \

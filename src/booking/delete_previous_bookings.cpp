@@ -21,9 +21,11 @@ namespace {
 
 constexpr qint16 not_deletable = 1009;
 constexpr qint32 vb_true = -1;
-// Each call asks for about 25 ms of the server's work, so that the window answers in between
-// on any machine: the count of the next call follows the time the last one took.
-constexpr qint64 milliseconds_per_call = 25;
+// Each call asks for about 15 ms of the server's work, so that the window answers in between
+// on any machine: the count of the next call follows the time the last one took. A call that
+// commits can take three times as long, and the window waits for the call under way on top of
+// the interval between its turns.
+constexpr qint64 milliseconds_per_call = 15;
 constexpr qint32 fewest_per_call = 100;
 constexpr qint32 most_per_call = 50000;
 

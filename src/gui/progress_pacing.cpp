@@ -32,14 +32,16 @@ bool ProgressPacing::yield_due() {
 }
 
 std::optional<ProgressUpdate> ProgressPacing::progress(const ProgressUpdate& update) {
-    ProgressUpdate combined = held_back_.value_or(ProgressUpdate{});
-    merge(combined, update);
-    held_back_.reset();
+    // Merged into what is held back in place: most updates are held back, and copying every
+    // field each time cost more than the pacing saved.
+    if (!held_back_) {
+        held_back_.emplace();
+    }
+    merge(*held_back_, update);
     if (update.line1 || due(since_progress_)) {
         since_progress_.start();
-        return combined;
+        return take_held_back();
     }
-    held_back_ = combined;
     return std::nullopt;
 }
 

@@ -20,7 +20,7 @@ Registry& registry() {
     return instance;
 }
 
-template <typename T> T& argument_of(std::vector<AutomationReference>& references, int position) {
+template <typename T> T& argument_of(std::span<AutomationReference> references, int position) {
     if (position < 1 || position > static_cast<int>(references.size())) {
         raise_error(error_number::wrong_number_of_arguments, source);
     }

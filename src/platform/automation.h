@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <deque>
+#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -21,8 +22,9 @@ using AutomationReference = std::variant<qint32*, double*, QString*>;
 // calling Parts number them.
 class AutomationArguments {
 public:
-    explicit AutomationArguments(std::vector<AutomationReference> references)
-        : references_(std::move(references)) {}
+    // The references stay the caller's and must outlive the call.
+    explicit AutomationArguments(std::span<AutomationReference> references)
+        : references_(references) {}
 
     int count() const { return static_cast<int>(references_.size()); }
     // Raises error 450 unless the call passed exactly `expected` arguments.
@@ -39,7 +41,7 @@ public:
     void fill_text(int position, const QString& value);
 
 private:
-    std::vector<AutomationReference> references_;
+    std::span<AutomationReference> references_;
 };
 
 class AutomationObject {
@@ -48,12 +50,13 @@ public:
 
     // Lvalues of type qint32, double and QString are passed by reference; anything else (a
     // literal 1 or "") is passed as a temporary whose changes the caller does not see.
+    // Every booking makes several calls: the arguments live on the stack, not on the heap.
     template <typename... Args> qint16 call(const QString& operation, Args&&... arguments) {
-        std::deque<AutomationValue> temporaries;
-        std::vector<AutomationReference> references;
-        references.reserve(sizeof...(Args));
-        (references.push_back(reference_to(std::forward<Args>(arguments), temporaries)), ...);
-        AutomationArguments passed(std::move(references));
+        [[maybe_unused]] std::array<AutomationValue, sizeof...(Args)> temporaries;
+        [[maybe_unused]] std::size_t next = 0;
+        std::array<AutomationReference, sizeof...(Args)> references{
+            reference_to(std::forward<Args>(arguments), temporaries[next++])...};
+        AutomationArguments passed(references);
         return invoke(operation, passed);
     }
 
@@ -61,8 +64,9 @@ public:
     virtual qint16 invoke(const QString& operation, AutomationArguments& arguments) = 0;
 
 private:
+    // A temporary that is passed gets its own slot (a slot per argument, used or not).
     template <typename T>
-    static AutomationReference reference_to(T&& value, std::deque<AutomationValue>& temporaries) {
+    static AutomationReference reference_to(T&& value, AutomationValue& slot) {
         using Plain = std::remove_cvref_t<T>;
         constexpr bool by_reference =
             std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
@@ -73,11 +77,11 @@ private:
         } else if constexpr (by_reference && std::is_same_v<Plain, QString>) {
             return &value;
         } else if constexpr (std::is_integral_v<Plain>) {
-            return &std::get<qint32>(temporaries.emplace_back(static_cast<qint32>(value)));
+            return &std::get<qint32>(slot = static_cast<qint32>(value));
         } else if constexpr (std::is_floating_point_v<Plain>) {
-            return &std::get<double>(temporaries.emplace_back(static_cast<double>(value)));
+            return &std::get<double>(slot = static_cast<double>(value));
         } else {
-            return &std::get<QString>(temporaries.emplace_back(QString(value)));
+            return &std::get<QString>(slot = QString(value));
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velukons {
@@ -70,18 +71,40 @@ QString decode_cp1252(const QByteArray& bytes) {
 }
 
 QByteArray encode_cp1252(const QString& text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar ch = text.at(i);
-        if (ch.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            *out++ = '?';
-            continue;
+    QByteArray bytes(size, Qt::Uninitialized);
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    char* out = bytes.data();
+    // Every line of the working files comes through here, nearly all of it plain ASCII: a block
+    // of that is copied as it is (the compiler turns the two loops into vector code), a block
+    // with anything else goes character by character.
+    constexpr qsizetype block = 16;
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype block_end = std::min(i + block, size);
+        if (block_end - i == block) {
+            char16_t any = 0;
+            for (qsizetype k = 0; k < block; ++k) {
+                any |= in[i + k];
+            }
+            if (any < 0x80) {
+                for (qsizetype k = 0; k < block; ++k) {
+                    out[k] = static_cast<char>(in[i + k]);
+                }
+                out += block;
+                i += block;
+                continue;
+            }
         }
-        const int code = exact_code(ch.unicode());
-        *out++ = code >= 0 ? static_cast<char>(code) : best_fit(ch);
+        for (; i < block_end; ++i) {
+            const QChar ch(in[i]);
+            if (ch.isHighSurrogate() && i + 1 < size && QChar(in[i + 1]).isLowSurrogate()) {
+                ++i;
+                *out++ = '?';
+                continue;
+            }
+            const int code = exact_code(ch.unicode());
+            *out++ = code >= 0 ? static_cast<char>(code) : best_fit(ch);
+        }
     }
     bytes.truncate(out - bytes.data());
     return bytes;

@@ -166,6 +166,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
             values.write_line(record.join(u'\t'));
             ++count;
             front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt, n});
+            front_end().run_pending_events();
         }
         values.close();
         for (const QString& row : summary) {

@@ -32,8 +32,10 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace velukons {
 namespace {
@@ -136,6 +138,14 @@ private:
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
     RunSummary* summary_;
+    // The hashes of the source's working files for its record. The booking only reads the files:
+    // they are hashed on a thread of their own while it runs, which took a tenth of a run before.
+    // Last member: joined before the working folder goes.
+    struct WorkingFileHashes {
+        QString value_file;
+        QString account_file;
+    };
+    std::future<WorkingFileHashes> working_file_hashes_;
 };
 
 Stop Run::check_dates() {
@@ -373,9 +383,13 @@ Stop Run::book_sources(bool& success) {
             summary_->add_committed(*last_booking_);
         }
         // The proof reads back what is committed, while the source's value file is still there.
+        // Between sources the steps run without yields of their own: the window gets its turn
+        // between them, so that it never waits for several.
+        front_end().run_pending_events();
         if (proof_ && last_booking_ && !stop_requested()) {
             const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
             proof_->prove(*last_booking_, source.mandant_text, last_booking_complete_);
+            front_end().run_pending_events();
             record_source(source);
         }
         if (stopped) {
@@ -392,6 +406,8 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (preview_report_) {
         preview_report_->begin_source(source.mandant_text);
     }
+    // A hashing the last source's record did not take is waited for before its files go.
+    working_file_hashes_ = {};
     // Each source's files are new: a failed export leaves no file to book from.
     if (!remove_working_files(value_file_name)) {
         raise_error(error_number::path_file_access_error, working_folder_->path());
@@ -400,6 +416,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     cons_mand_rkto(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
                    source.mandant_key, source.fiscal_year_key, value_file_name, exported);
     const bool chart_exported = exported;
+    front_end().run_pending_events();
     qint32 count = 0;
     log(QString());
     log(asterisks);
@@ -412,6 +429,18 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (!chart_exported) {
         success = false; // the source fails without its chart; the run goes on with the next
         return go_on;
+    }
+    if (proof_) {
+        const QString value_file = temp_file_path(value_file_name);
+        const QString account_file =
+            temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2")));
+        try {
+            working_file_hashes_ = std::async(std::launch::async, [value_file, account_file] {
+                return WorkingFileHashes{file_sha256(value_file), file_sha256(account_file)};
+            });
+        } catch (const std::system_error&) {
+            working_file_hashes_ = {}; // no thread to spare: the record hashes them itself
+        }
     }
 
     BookingArguments booking;
@@ -551,9 +580,15 @@ void Run::record_source(const SourceMandant& source) {
     recorded.mandant_key = source.mandant_key;
     recorded.fiscal_year_key = source.fiscal_year_key;
     recorded.bab_key = source.bab_key;
-    recorded.value_file_sha256 = file_sha256(temp_file_path(value_file_name));
-    recorded.account_file_sha256 =
-        file_sha256(temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2"))));
+    if (working_file_hashes_.valid()) {
+        const WorkingFileHashes hashes = working_file_hashes_.get();
+        recorded.value_file_sha256 = hashes.value_file;
+        recorded.account_file_sha256 = hashes.account_file;
+    } else {
+        recorded.value_file_sha256 = file_sha256(temp_file_path(value_file_name));
+        recorded.account_file_sha256 =
+            file_sha256(temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2"))));
+    }
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {

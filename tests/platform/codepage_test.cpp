@@ -51,6 +51,22 @@ TEST(Codepage, CharactersWithoutCodeUseBestFitOrQuestionMark) {
     }
 }
 
+// Long lines go in blocks: a character that needs its code or a best fit must be found at any
+// place in a block, a two-unit character also across the end of one.
+TEST(Codepage, LongLinesEncodeLikeTheirCharacters) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const int at : {0, 1, 14, 15, 16, 17, 31, 32, 47}) {
+        for (const QString& odd :
+             {QStringLiteral("ä"), QStringLiteral("€"), QString(QChar(0x0141)), emoji}) {
+            QString text(48, u'x');
+            text.replace(at, 1, odd);
+            QByteArray expected(48, 'x');
+            expected.replace(at, 1, encode_cp1252(odd));
+            EXPECT_EQ(encode_cp1252(text), expected) << at << ' ' << odd.toStdString();
+        }
+    }
+}
+
 TEST(Codepage, EncodableMeansAnExactCode) {
     EXPECT_TRUE(is_cp1252_encodable(QStringLiteral("Kostenträger €")));
     EXPECT_FALSE(is_cp1252_encodable(QString(QChar(0x0100))));

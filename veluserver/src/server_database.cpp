@@ -249,7 +249,10 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
     }
     create_or_upgrade_schema();
     commit_timer_.setSingleShot(true);
-    commit_timer_.setInterval(milliseconds_per_commit);
+    // The writes and reads of a run commit their group themselves once it is this old; the timer
+    // is for a group nothing closes (the program waits for the user), and comes later, so that a
+    // running consolidation commits on its own path rather than inside a yield to the window.
+    commit_timer_.setInterval(2 * milliseconds_per_commit);
     commit_timer_.callOnTimeout([this] { commit_when_due(); });
 }
 

@@ -63,7 +63,12 @@ const QHash<QString, VeluServerObject::Operation>& VeluServerObject::operations(
 }
 
 qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
-    const auto found = operations().find(operation.toLower());
+    // Names are case-insensitive; the program writes them in lower case, and a call is spared
+    // a lowered copy of its name.
+    auto found = operations().find(operation);
+    if (found == operations().end()) {
+        found = operations().find(operation.toLower());
+    }
     if (found == operations().end()) {
         throw velukons::RunTimeError(
             velukons::error_number::operation_not_supported,

@@ -3,6 +3,8 @@
 #include "common/labels.h"
 #include "platform/front_end.h"
 
+#include <algorithm>
+
 namespace velukons {
 
 void show_error(QString& routine_name, const RunTimeError& error) {
@@ -28,9 +30,19 @@ void set_pointer(int mode) {
 }
 
 QString clean_ctrl_chars(QString& text) {
-    for (QChar& c : text) {
-        if (c == u'\b' || c == u'\t' || c == u'\n' || c == u'\r') {
-            c = u' ';
+    const auto is_control = [](QChar c) {
+        return c == u'\b' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    // Looked for before anything is written: writing would copy a text that shares its
+    // characters (every field of a BAB line does), and nearly none holds a control character.
+    const QStringView view(text);
+    const auto found = std::find_if(view.begin(), view.end(), is_control);
+    if (found == view.end()) {
+        return text;
+    }
+    for (qsizetype i = found - view.begin(); i < text.size(); ++i) {
+        if (is_control(text.at(i))) {
+            text[i] = u' ';
         }
     }
     return text;

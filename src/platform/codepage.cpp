@@ -57,15 +57,38 @@ char best_fit(QChar ch) {
     return '?';
 }
 
+char16_t decoded(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F ? high_controls[byte - 0x80] : char16_t(byte);
+}
+
 } // namespace
 
 QString decode_cp1252(const QByteArray& bytes) {
-    // Written in place: the working files pass every line through here.
-    QString text(bytes.size(), Qt::Uninitialized);
+    // Written in place, a block at a time where no byte needs the table (the compiler turns the
+    // loops into vector code): the working files pass every line through here.
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = byte >= 0x80 && byte <= 0x9F ? high_controls[byte - 0x80] : char16_t(byte);
+    constexpr qsizetype block = 16;
+    qsizetype i = 0;
+    for (; i + block <= size; i += block) {
+        unsigned char any = 0;
+        for (qsizetype k = 0; k < block; ++k) {
+            any |= in[i + k];
+        }
+        if (any < 0x80) {
+            for (qsizetype k = 0; k < block; ++k) {
+                out[i + k] = in[i + k];
+            }
+            continue;
+        }
+        for (qsizetype k = 0; k < block; ++k) {
+            out[i + k] = decoded(in[i + k]);
+        }
+    }
+    for (; i < size; ++i) {
+        out[i] = decoded(in[i]);
     }
     return text;
 }

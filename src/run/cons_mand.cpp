@@ -35,6 +35,15 @@ int text_buffer_length(int parameter) {
     }
 }
 
+// A blank text buffer of the lengths above, shared by every line: the server answers each
+// buffer with a new text and reads it only for its length.
+const QString& blank_buffer(int length) {
+    static const QString long_buffer(250, u' ');
+    static const QString substitute_buffer(50, u' ');
+    static const QString short_buffer(20, u' ');
+    return length == 250 ? long_buffer : length == 50 ? substitute_buffer : short_buffer;
+}
+
 // The last account looked up: lines that name the same account in a row ask the server once.
 struct AccountCache {
     QString key;
@@ -125,11 +134,11 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         for (qint32 n = 1; n <= lines; ++n) {
             std::array<QString, 34> p; // p[k] is parameter k; p[0] and p[1] unused
             for (int k = 2; k <= 34; ++k) {
-                p[static_cast<std::size_t>(k - 1)] = QString(text_buffer_length(k), u' ');
+                p[static_cast<std::size_t>(k - 1)] = blank_buffer(text_buffer_length(k));
             }
             qint32 mark = 0, type1 = 0, type2 = 0;
-            QString line_account(20, u' ');
-            QString substitute(50, u' ');
+            QString line_account = blank_buffer(20);
+            QString substitute = blank_buffer(50);
             auto& t = p;
             require_success(master_data.call(QStringLiteral("get_babdes_info2"), n, t[1], t[2],
                                              t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11],

@@ -67,6 +67,16 @@ TEST(Codepage, LongLinesEncodeLikeTheirCharacters) {
     }
 }
 
+TEST(Codepage, LongLinesDecodeLikeTheirBytes) {
+    for (const int at : {0, 15, 16, 31, 32, 40}) {
+        QByteArray bytes(41, 'x');
+        bytes[at] = '\x80';
+        QString expected(41, u'x');
+        expected[at] = QChar(0x20AC);
+        EXPECT_EQ(decode_cp1252(bytes), expected) << at;
+    }
+}
+
 TEST(Codepage, EncodableMeansAnExactCode) {
     EXPECT_TRUE(is_cp1252_encodable(QStringLiteral("Kostenträger €")));
     EXPECT_FALSE(is_cp1252_encodable(QString(QChar(0x0100))));

@@ -61,6 +61,11 @@ TEST(CleanCtrlChars, EveryControlCharacterBecomesOneBlank) {
     EXPECT_EQ(text, "A B   C");
     QString other = QStringLiteral("x\x01y");
     EXPECT_EQ(clean_ctrl_chars(other), QStringLiteral("x\x01y"));
+    // A text that shares its characters is changed alone.
+    QString field = QStringLiteral("Kosten\tart");
+    const QString shared = field;
+    EXPECT_EQ(clean_ctrl_chars(field), "Kosten art");
+    EXPECT_EQ(shared, "Kosten\tart");
 }
 
 TEST(RunTimeErrors, AnyExceptionBecomesAReportableError) {

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
 #include <sqlite3.h>
@@ -85,7 +86,12 @@ struct ServerDatabase::NativeStatements {
         return statement;
     }
 
-    static void bind(sqlite3_stmt* statement, const QVariantList& values) {
+    // The texts a statement is bound to, kept by the caller until the statement is reset: the
+    // engine then reads them where they are instead of copying each.
+    using BoundTexts = QVarLengthArray<QByteArray, 24>;
+
+    [[nodiscard]] static BoundTexts bind(sqlite3_stmt* statement, const QVariantList& values) {
+        BoundTexts texts;
         for (int i = 0; i < values.size(); ++i) {
             const QVariant& value = values[i];
             const int position = i + 1;
@@ -101,17 +107,18 @@ struct ServerDatabase::NativeStatements {
                 break;
             default: {
                 // The database keeps UTF-8: Qt's conversion is much faster than the engine's.
-                const QByteArray text = value.toString().toUtf8();
-                sqlite3_bind_text(statement, position, text.constData(),
-                                  static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                texts.append(value.toString().toUtf8());
+                sqlite3_bind_text(statement, position, texts.back().constData(),
+                                  static_cast<int>(texts.back().size()), SQLITE_STATIC);
             }
             }
         }
+        return texts;
     }
 
     qint64 insert(const QString& sql, const QVariantList& values) {
         sqlite3_stmt* statement = prepared(sql);
-        bind(statement, values);
+        const BoundTexts texts = bind(statement, values);
         const int result = sqlite3_step(statement);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
@@ -159,7 +166,7 @@ struct ServerDatabase::NativeStatements {
     void each_row(const QString& sql, const QVariantList& values,
                   const std::function<bool(sqlite3_stmt*)>& take) {
         sqlite3_stmt* statement = prepared(sql);
-        bind(statement, values);
+        const BoundTexts texts = bind(statement, values);
         int result = SQLITE_ROW;
         bool more = true;
         while (more && (result = sqlite3_step(statement)) == SQLITE_ROW) {

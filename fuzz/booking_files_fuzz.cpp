@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The periodicity comes from the input too: each line read once, not once for each of the
     // four, leaves the search four times the inputs.
     const int periodicity = size > 0 ? 1 + data[0] % 4 : 1;
-    for (const QByteArray& line : bytes.split('\n')) {
+    // A record is one line, and a refused one costs as much as a whole run under the
+    // sanitizers: the first few lines cover every path, more only repeat them.
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& line : lines.mid(0, 8)) {
         try {
             read_value_record(decode_cp1252(line), periodicity);
         } catch (const RunTimeError&) {

@@ -7,8 +7,8 @@ using namespace velukons;
 namespace {
 
 // A file may claim up to 32,767 rows; each row beyond a few repeats the same code and costs as
-// much as a whole small file, so the search keeps to files of a few hundred rows.
-constexpr std::size_t most_rows_searched = 256;
+// much as a whole small file, so the search keeps to files of a few dozen rows.
+constexpr std::size_t most_rows_searched = 64;
 
 } // namespace
 

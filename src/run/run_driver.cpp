@@ -71,6 +71,22 @@ private:
     RunView& view_;
 };
 
+// A source's value file and the chart beside it: their paths, or their hashes for the run's
+// record.
+struct WorkingFiles {
+    QString value_file;
+    QString account_file;
+};
+
+WorkingFiles working_files() {
+    return {temp_file_path(value_file_name),
+            temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2")))};
+}
+
+WorkingFiles hashes_of(const WorkingFiles& files) {
+    return {file_sha256(files.value_file), file_sha256(files.account_file)};
+}
+
 class Run {
 public:
     Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view, RunMode mode,
@@ -141,11 +157,7 @@ private:
     // The hashes of the source's working files for its record. The booking only reads the files:
     // they are hashed on a thread of their own while it runs, which took a tenth of a run before.
     // Last member: joined before the working folder goes.
-    struct WorkingFileHashes {
-        QString value_file;
-        QString account_file;
-    };
-    std::future<WorkingFileHashes> working_file_hashes_;
+    std::future<WorkingFiles> working_file_hashes_;
 };
 
 Stop Run::check_dates() {
@@ -431,15 +443,10 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
         return go_on;
     }
     if (proof_) {
-        const QString value_file = temp_file_path(value_file_name);
-        const QString account_file =
-            temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2")));
         try {
-            working_file_hashes_ = std::async(std::launch::async, [value_file, account_file] {
-                return WorkingFileHashes{file_sha256(value_file), file_sha256(account_file)};
-            });
+            working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
         } catch (const std::system_error&) {
-            working_file_hashes_ = {}; // no thread to spare: the record hashes them itself
+            // No thread to spare: the record hashes the files itself.
         }
     }
 
@@ -580,15 +587,10 @@ void Run::record_source(const SourceMandant& source) {
     recorded.mandant_key = source.mandant_key;
     recorded.fiscal_year_key = source.fiscal_year_key;
     recorded.bab_key = source.bab_key;
-    if (working_file_hashes_.valid()) {
-        const WorkingFileHashes hashes = working_file_hashes_.get();
-        recorded.value_file_sha256 = hashes.value_file;
-        recorded.account_file_sha256 = hashes.account_file;
-    } else {
-        recorded.value_file_sha256 = file_sha256(temp_file_path(value_file_name));
-        recorded.account_file_sha256 =
-            file_sha256(temp_file_path(sibling_file_name(value_file_name, QStringLiteral("2"))));
-    }
+    const WorkingFiles hashes =
+        working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
+    recorded.value_file_sha256 = hashes.value_file;
+    recorded.account_file_sha256 = hashes.account_file;
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {

@@ -1,5 +1,6 @@
 // The set-file reader and the checks a save or a run makes, on any file.
 #include "fuzz_support.h"
+#include "platform/ini_profile.h"
 #include "set/set_file.h"
 
 using namespace velukons;
@@ -15,13 +16,17 @@ constexpr std::size_t most_rows_searched = 64;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
     const QString path = fuzzing::write_input("set.kno", data, size);
+    // The claim is looked at before the rows are read: mutations turn a small count into a
+    // large one all the time. Such a file is kept out of the corpus.
+    const QString claimed =
+        IniDocument(path).read(QStringLiteral("HDR"), QStringLiteral("NrMan"), QString(), 400);
+    if (claimed.trimmed().toLongLong() > static_cast<qint64>(most_rows_searched)) {
+        return -1;
+    }
     ConsolidationSet set;
     QStringList warnings;
     if (!open_saveset(path, set, &warnings)) {
         return 0;
-    }
-    if (set.source_mandants.size() > most_rows_searched) {
-        return -1; // read once, but kept out of the corpus
     }
     check_saveset(set);
     // What was read is written and read back the same.

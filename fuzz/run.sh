@@ -38,7 +38,7 @@ for name in "${harnesses[@]}"; do
   # Inputs as long as the harness's own files can be: a longer one only slows the search.
   case "$name" in
     dates_numbers) max_len=256 ;;
-    password) max_len=1024 ;;
+    password | ini) max_len=1024 ;;
     label_file) max_len=5120 ;;
     *) max_len=4096 ;;
   esac

@@ -42,13 +42,14 @@ for name in "${harnesses[@]}"; do
     label_file) max_len=5120 ;;
     *) max_len=4096 ;;
   esac
+  started=$SECONDS
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -artifact_prefix="$work/" -print_final_stats=1 "${parallel[@]}" "$work/$name" \
     >"$work/$name.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
     # Fork mode counts the executions of all its processes in its status lines.
     [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$work/$name.log" | tail -n 1)
-    echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no finding"
+    echo "fuzz $name: ${runs:-?} executions in $((SECONDS - started)) s, no finding"
     passed=$((passed + 1))
   else
     echo "fuzz $name: FAILED"

@@ -7,6 +7,7 @@
 #include "store.h"
 #include "velu_server_object.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <optional>
 #include <utility>
@@ -290,8 +291,9 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
     a.expect_count(4);
     const qint64 year = require_fiscal_year();
     std::vector<BookingAmount> amounts;
-    // A run's bookings come date by date: the last date shown is mostly the next one's.
-    QString stored_before, shown_before;
+    // A run books each line on the same few period dates, one after the other: each date is
+    // shown once.
+    QHash<QString, QString> shown;
     session_database().each_row(
         QStringLiteral(
             "SELECT account, kind, CASE WHEN kind = 'kst' THEN cost_centre ELSE "
@@ -300,11 +302,11 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
             "voucher_number, id"),
         {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
             const QString stored = row.text(3);
-            if (stored != stored_before) {
-                stored_before = stored;
-                shown_before = shown_date(stored);
+            auto date = shown.constFind(stored);
+            if (date == shown.cend()) {
+                date = shown.insert(stored, shown_date(stored));
             }
-            amounts.push_back({row.text(0), row.text(1), row.text(2), shown_before, row.number(4)});
+            amounts.push_back({row.text(0), row.text(1), row.text(2), *date, row.number(4)});
         });
     booking_amounts_ = std::move(amounts);
     a.integer(1) = static_cast<qint32>(booking_amounts_.size());

@@ -57,6 +57,24 @@ char best_fit(QChar ch) {
     return '?';
 }
 
+// Plain ASCII goes a block at a time (the compiler turns the loops over a block into vector
+// code); a block with anything else goes unit by unit.
+constexpr qsizetype block = 16;
+
+template <typename Unit> bool all_ascii(const Unit* units) {
+    Unit any = 0;
+    for (qsizetype k = 0; k < block; ++k) {
+        any |= units[k];
+    }
+    return any < 0x80;
+}
+
+template <typename From, typename To> void copy_block(const From* from, To* to) {
+    for (qsizetype k = 0; k < block; ++k) {
+        to[k] = static_cast<To>(from[k]);
+    }
+}
+
 char16_t decoded(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F ? high_controls[byte - 0x80] : char16_t(byte);
 }
@@ -64,28 +82,14 @@ char16_t decoded(unsigned char byte) {
 } // namespace
 
 QString decode_cp1252(const QByteArray& bytes) {
-    // Written in place, a block at a time where no byte needs the table (the compiler turns the
-    // loops into vector code): the working files pass every line through here.
+    // Written in place: the working files pass every line through here.
     const qsizetype size = bytes.size();
     QString text(size, Qt::Uninitialized);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    constexpr qsizetype block = 16;
     qsizetype i = 0;
-    for (; i + block <= size; i += block) {
-        unsigned char any = 0;
-        for (qsizetype k = 0; k < block; ++k) {
-            any |= in[i + k];
-        }
-        if (any < 0x80) {
-            for (qsizetype k = 0; k < block; ++k) {
-                out[i + k] = in[i + k];
-            }
-            continue;
-        }
-        for (qsizetype k = 0; k < block; ++k) {
-            out[i + k] = decoded(in[i + k]);
-        }
+    for (; i + block <= size && all_ascii(in + i); i += block) {
+        copy_block(in + i, out + i);
     }
     for (; i < size; ++i) {
         out[i] = decoded(in[i]);
@@ -98,25 +102,14 @@ QByteArray encode_cp1252(const QString& text) {
     QByteArray bytes(size, Qt::Uninitialized);
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     char* out = bytes.data();
-    // Every line of the working files comes through here, nearly all of it plain ASCII: a block
-    // of that is copied as it is (the compiler turns the two loops into vector code), a block
-    // with anything else goes character by character.
-    constexpr qsizetype block = 16;
+    // Every line of the working files comes through here, nearly all of it plain ASCII.
     for (qsizetype i = 0; i < size;) {
         const qsizetype block_end = std::min(i + block, size);
-        if (block_end - i == block) {
-            char16_t any = 0;
-            for (qsizetype k = 0; k < block; ++k) {
-                any |= in[i + k];
-            }
-            if (any < 0x80) {
-                for (qsizetype k = 0; k < block; ++k) {
-                    out[k] = static_cast<char>(in[i + k]);
-                }
-                out += block;
-                i += block;
-                continue;
-            }
+        if (block_end - i == block && all_ascii(in + i)) {
+            copy_block(in + i, out);
+            out += block;
+            i += block;
+            continue;
         }
         for (; i < block_end; ++i) {
             const QChar ch(in[i]);

@@ -171,7 +171,9 @@ const IniDocument::Index& IniDocument::index() const {
 
 // Lines from inserted_at on moved down by one.
 void IniDocument::shift_after(qsizetype inserted_at) {
-    if (!index_) {
+    // A set is written section after section: a line added at the end moves none, and walking
+    // every section for it would make writing a large set quadratic.
+    if (!index_ || inserted_at == lines_.size() - 1) {
         return;
     }
     for (SectionLines& section : *index_) {
@@ -243,13 +245,8 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     }
     // A new key goes after the section's last key line.
     const qsizetype at = found_section->last_key + 1;
-    const bool appended = at == lines_.size();
     lines_.insert(at, key_name + QLatin1Char('=') + one_line_value);
-    // A set is written section after section: a key added at the end moves no line, and walking
-    // every section for it would make writing a large set quadratic.
-    if (!appended) {
-        shift_after(at);
-    }
+    shift_after(at);
     found_section->keys.insert(folded_key, at);
     found_section->last_key = at;
 }

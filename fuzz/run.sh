@@ -20,8 +20,10 @@ trap 'rm -rf "$work"' EXIT
 # system libraries (built without frame pointers, every stack looks new): within an hour they
 # take a gigabyte and most of the time. A finding is run once more with them. A small quarantine
 # still holds every block a run freed (inputs are small), and lets the next run reuse the memory
-# instead of faulting in fresh pages: a third of the time otherwise.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16}"
+# instead of faulting in fresh pages: a third of the time otherwise. Filling each new block with a
+# pattern (its first 4 KiB) took a sixth of the time of the harnesses that build many strings; the
+# pattern only makes a read of uninitialised memory repeatable, which is not among the findings.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16:max_malloc_fill_size=0}"
 jobs="${VELUKONS_FUZZ_JOBS:-1}"
 parallel=()
 # In fork mode a hang or a memory blow-up must stop the run as a crash does.

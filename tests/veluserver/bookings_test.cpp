@@ -281,21 +281,28 @@ TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
     EXPECT_EQ(count, 4);
 }
 
-// On SQLite a refused statement fails alone; PostgreSQL gives up the open group with it, and then
-// the next operation says so: no later commit may pass for the bookings answered before.
+// On SQLite a refused statement fails alone. PostgreSQL gives up the open group with it, and its
+// bookings travel in batches: the next operation says that the writes were lost, once, and no
+// later commit may pass for the bookings answered before.
 TEST_P(Bookings, AWriteTheDatabaseRefusesLosesNothingUnsaid) {
     refuse_text_in_database("Störfall");
     ASSERT_EQ(book(Booking{}), 0);
     Booking refused;
     refused.text = "Störfall";
-    EXPECT_EQ(book(refused), 1006);
     qint32 count = -1;
-    const qint16 next = slot3_->call("get_rohbuc_count", count);
     if (GetParam() == Engine::sqlite) {
-        EXPECT_EQ(next, 0);
+        EXPECT_EQ(book(refused), 1006);
+        ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
         EXPECT_EQ(count, 1);
     } else {
-        EXPECT_EQ(next, 1006);
+        EXPECT_EQ(book(refused), 0);
+        EXPECT_EQ(slot3_->call("get_rohbuc_count", count), 1006);
+        QString message = text(200);
+        QString detail = text(200);
+        QString code = text(20);
+        ASSERT_EQ(slot3_->call("get_last_error", message, detail, code), 0);
+        EXPECT_TRUE(message.contains("Earlier writes could not be committed")) << message.toStdString();
+        EXPECT_TRUE(detail.contains("2 writes")) << detail.toStdString();
         ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
         EXPECT_EQ(count, 0);
     }

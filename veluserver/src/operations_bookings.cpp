@@ -122,7 +122,7 @@ qint16 VeluServerObject::set_rohbuc_info(Args& a) {
     const QString voucher = a.text(4).trimmed();
     ServerDatabase& db = session_database();
     db.before_write();
-    const qint64 id = db.insert(
+    const qint64 id = db.insert_batched(
         QStringLiteral(
             "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
             "voucher_number, booking_date, value_date, text1, text2, amount, account, "

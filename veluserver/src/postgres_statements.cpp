@@ -3,6 +3,7 @@
 #include "return_codes.h"
 #include "server_failure.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
@@ -79,18 +80,47 @@ QVariant column_value(const PGresult* result, int column) {
     }
 }
 
+// Rows sent in one statement: one round trip and one execution on the server for all of them.
+constexpr int rows_per_batch = 128;
+
 // Null only where no value was given; a null text goes as an empty one, as the server keeps
 // texts.
-Result execute(pg_conn* connection, const QByteArray& name, const QVariantList& values) {
-    std::vector<QByteArray> texts;
+std::optional<QByteArray> parameter_of(const QVariant& value) {
+    return value.isValid() ? std::optional(text_of(value)) : std::nullopt;
+}
+
+Result execute(pg_conn* connection, const QByteArray& name,
+               const std::vector<std::optional<QByteArray>>& texts) {
     std::vector<const char*> pointers;
-    texts.reserve(static_cast<std::size_t>(values.size()));
-    for (const QVariant& value : values) {
-        texts.push_back(value.isValid() ? text_of(value) : QByteArray());
-        pointers.push_back(value.isValid() ? texts.back().constData() : nullptr);
+    pointers.reserve(texts.size());
+    for (const std::optional<QByteArray>& text : texts) {
+        pointers.push_back(text ? text->constData() : nullptr);
     }
     return Result(PQexecPrepared(connection, name.constData(), static_cast<int>(pointers.size()),
                                  pointers.data(), nullptr, nullptr, 0));
+}
+
+Result execute(pg_conn* connection, const QByteArray& name, const QVariantList& values) {
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(static_cast<std::size_t>(values.size()));
+    for (const QVariant& value : values) {
+        texts.push_back(parameter_of(value));
+    }
+    return execute(connection, name, texts);
+}
+
+// "(?, ?, ...), (?, ...)": rows of count values each.
+QString value_rows(int rows, int count) {
+    QString single = QStringLiteral("(?");
+    for (int i = 1; i < count; ++i) {
+        single += QStringLiteral(", ?");
+    }
+    single += u')';
+    QString all = single;
+    for (int i = 1; i < rows; ++i) {
+        all += QStringLiteral(", ") + single;
+    }
+    return all;
 }
 
 } // namespace
@@ -137,6 +167,105 @@ std::optional<QVariantList> PostgresStatements::first_row(const QString& sql,
         columns.append(column_value(result.get(), column));
     }
     return columns;
+}
+
+const PostgresStatements::BatchForm& PostgresStatements::batch_form(const QString& sql) {
+    if (const auto found = batch_forms_.constFind(sql); found != batch_forms_.cend()) {
+        return *found;
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^INSERT INTO (\\w+) \\(([\\w ,]+)\\) VALUES \\(([?, ]+)\\)$"));
+    const QRegularExpressionMatch match = form.match(sql);
+    if (!match.hasMatch()) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("A batched insert has an unexpected form"), sql);
+    }
+    BatchForm batch;
+    batch.table = match.captured(1);
+    batch.head = QStringLiteral("INSERT INTO %1 (id, %2) VALUES ")
+                     .arg(batch.table, match.captured(2))
+                     .toUtf8();
+    batch.value_count = static_cast<int>(match.captured(3).count(u'?')) + 1;
+    return *batch_forms_.insert(sql, batch);
+}
+
+// Ids of a generated column are taken from its sequence a batch at a time; a rolled-back
+// transaction leaves a gap in them, as a rolled-back single insert does.
+qint64 PostgresStatements::next_id(const QString& table) {
+    if (reserved_ids_table_ != table) {
+        reserved_ids_.clear();
+        reserved_ids_table_ = table;
+    }
+    if (reserved_ids_.empty()) {
+        const Result result =
+            execute(connection_,
+                    prepared(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'id')) FROM "
+                                            "generate_series(1, ?)"),
+                             2),
+                    QVariantList{table, rows_per_batch});
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK ||
+            PQntuples(result.get()) != rows_per_batch) {
+            fail(connection_, QStringLiteral("Cannot take ids for new rows"));
+        }
+        for (int row = rows_per_batch - 1; row >= 0; --row) {
+            reserved_ids_.push_back(QByteArray(PQgetvalue(result.get(), row, 0)).toLongLong());
+        }
+    }
+    const qint64 id = reserved_ids_.back();
+    reserved_ids_.pop_back();
+    return id;
+}
+
+qint64 PostgresStatements::insert_batched(const QString& sql, const QVariantList& values) {
+    if (holds_other_rows(sql) || batch_is_full()) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("The batched rows were not sent first"), sql);
+    }
+    const BatchForm& form = batch_form(sql);
+    if (values.size() + 1 != form.value_count) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("A batched insert has the wrong number of values"), sql);
+    }
+    const qint64 id = next_id(form.table);
+    if (batched_rows_ == 0) {
+        batched_values_.reserve(static_cast<std::size_t>(rows_per_batch * form.value_count));
+    }
+    batch_sql_ = sql;
+    batched_values_.push_back(QByteArray::number(id));
+    for (const QVariant& value : values) {
+        batched_values_.push_back(parameter_of(value));
+    }
+    ++batched_rows_;
+    return id;
+}
+
+bool PostgresStatements::holds_other_rows(const QString& sql) const {
+    return batched_rows_ > 0 && batch_sql_ != sql;
+}
+
+bool PostgresStatements::batch_is_full() const {
+    return batched_rows_ >= rows_per_batch;
+}
+
+void PostgresStatements::send_batched_rows() {
+    if (batched_rows_ == 0) {
+        return;
+    }
+    const BatchForm form = batch_form(batch_sql_);
+    const int rows = batched_rows_;
+    const std::vector<std::optional<QByteArray>> values = std::move(batched_values_);
+    drop_batched_rows();
+    const QString sql = QString::fromUtf8(form.head) + value_rows(rows, form.value_count);
+    const Result result = execute(connection_, prepared(sql, rows * form.value_count), values);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        fail(connection_, QStringLiteral("A database statement failed"));
+    }
+}
+
+void PostgresStatements::drop_batched_rows() {
+    batch_sql_.clear();
+    batched_rows_ = 0;
+    batched_values_.clear();
 }
 
 } // namespace veluserver

@@ -235,7 +235,9 @@ ServerDatabase::ServerDatabase(const ConnectionSpec& connection, Opening opening
     }
     if (is_postgresql()) {
         const QVariant handle = db_.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        // Qt names the handle's type by the client library's struct, not by its typedef.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 ||
+                                 qstrcmp(handle.typeName(), "PGconn*") == 0)) {
             postgres_ = std::make_unique<PostgresStatements>(
                 *static_cast<pg_conn* const*>(handle.constData()));
         }
@@ -352,6 +354,7 @@ QSqlQuery& ServerDatabase::prepared(const QString& sql) {
 
 QSqlQuery& ServerDatabase::run(const QString& sql, const QVariantList& values) {
     refuse_nul_characters(values);
+    send_batched_rows();
     QSqlQuery& query = prepared(sql);
     for (int i = 0; i < values.size(); ++i) {
         // A null text would bind as SQL NULL; the server keeps empty texts instead.
@@ -371,6 +374,7 @@ qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
         return native_call(values, [&] { return native_->insert(sql, values); });
     }
     if (postgres_) {
+        send_batched_rows();
         return native_call(values, [&] { return postgres_->insert(sql, values); });
     }
     QSqlQuery& query = run(sql + QStringLiteral(" RETURNING id"), values);
@@ -379,7 +383,37 @@ qint64 ServerDatabase::insert(const QString& sql, const QVariantList& values) {
     return id;
 }
 
+qint64 ServerDatabase::insert_batched(const QString& sql, const QVariantList& values) {
+    if (!postgres_) {
+        return insert(sql, values);
+    }
+    if (postgres_->holds_other_rows(sql)) {
+        send_batched_rows();
+    }
+    const qint64 id = native_call(values, [&] { return postgres_->insert_batched(sql, values); });
+    if (postgres_->batch_is_full()) {
+        send_batched_rows();
+    }
+    return id;
+}
+
+void ServerDatabase::send_batched_rows() {
+    if (!postgres_) {
+        return;
+    }
+    try {
+        native_call({}, [&] { postgres_->send_batched_rows(); });
+    } catch (const ServerFailure& failure) {
+        // The rows were answered as written: their loss is this operation's failure, told once.
+        const std::optional<QString> lost = take_deferred_failure();
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("Earlier writes could not be committed"),
+                            lost ? *lost + QStringLiteral(": ") + failure.detail : failure.detail);
+    }
+}
+
 void ServerDatabase::execute(const QString& sql) {
+    send_batched_rows();
     QSqlQuery query(db_);
     if (!query.exec(sql)) {
         statement_failed(query.lastError());
@@ -392,6 +426,7 @@ std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
         return native_call(values, [&] { return native_->first_row(sql, values); });
     }
     if (postgres_) {
+        send_batched_rows();
         return native_call(values, [&] { return postgres_->first_row(sql, values); });
     }
     QSqlQuery& query = run(sql, values);
@@ -548,6 +583,9 @@ void ServerDatabase::statement_failed(const QSqlError& error) {
 
 void ServerDatabase::discard_pending() {
     holding_ = false;
+    if (postgres_) {
+        postgres_->drop_batched_rows();
+    }
     if (!in_transaction_) {
         return;
     }
@@ -569,6 +607,7 @@ void ServerDatabase::commit_group() {
     if (!in_transaction_) {
         return;
     }
+    send_batched_rows();
     commit_timer_.stop();
     in_transaction_ = false;
     reading_only_ = false;

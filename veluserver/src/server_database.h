@@ -59,6 +59,12 @@ public:
     // Inserts one row and answers its generated id. Through the engine's own prepared statement:
     // Qt's parameter binding costs more than the insert itself.
     qint64 insert(const QString& sql, const QVariantList& values);
+    // The same for the rows a run writes by the thousand: on PostgreSQL the row travels with the
+    // ones that follow it, many in one statement, before anything else uses the connection (reads
+    // see it as before). A failure of the row then surfaces at that point, and the group is
+    // rolled back and reported as after any failed statement. sql: "INSERT INTO table (columns)
+    // VALUES (?, ...)" into a table with a generated "id".
+    qint64 insert_batched(const QString& sql, const QVariantList& values);
 
     // Runs a statement that cannot be prepared (transaction control, settings).
     void execute(const QString& sql);
@@ -113,6 +119,8 @@ private:
     // A statement on the engine's own handle, with the checks and the failure handling of run().
     template <typename Call> auto native_call(const QVariantList& values, Call call);
     void close_run_lock_file();
+    // Before the connection is used otherwise: the rows insert_batched still holds.
+    void send_batched_rows();
 
     ConnectionSpec connection_;
     QString connection_name_;

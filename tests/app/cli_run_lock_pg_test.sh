@@ -29,6 +29,13 @@ set_on_postgresql "$work/lite/demo.kno" "$work/a.kno" "$work/a.log"
 check "first run on PostgreSQL" 0 "$cli" run "$work/a.kno"
 bookings_of "$work/a.kno" >"$work/clean"
 [ -s "$work/clean" ] || { echo "FAIL: nothing booked"; failures=$((failures + 1)); }
+# The bookings travel to PostgreSQL in batches and through the engine's own statements: every
+# field comes back as the same run books it on SQLite.
+check "the same run on SQLite" 0 "$cli" run "$work/lite/demo.kno"
+"$admin" bookings "$work/lite/demo.db" "$(key_of "$work/lite/demo.kno" VELUMandKey)" |
+  tail -n +2 | cut -d, -f5-19 | sort >"$work/lite_bookings"
+cmp -s "$work/clean" "$work/lite_bookings" ||
+  { echo "FAIL: the bookings on PostgreSQL differ from those on SQLite"; failures=$((failures + 1)); }
 # The second workstation: the same set with its own log.
 tr -d '\r' <"$work/a.kno" | sed "s#^LogPath=.*#LogPath=$work/b.log#" | sed 's/$/\r/' >"$work/b.kno"
 

@@ -1,12 +1,14 @@
 #include "common/csv_fields.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace velukons {
 
 namespace {
 
-bool needs_quotes(const QString& text) {
+bool needs_quotes(QStringView text) {
     for (const QChar c : text) {
         if (c == u';' || c == u'"' || c == u'\n') {
             return true;
@@ -21,9 +23,24 @@ QString csv_field(const QString& text) {
     if (!needs_quotes(text)) {
         return text;
     }
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    QString quoted;
+    append_csv_field(quoted, text);
+    return quoted;
+}
+
+void append_csv_field(QString& line, QStringView text) {
+    if (!needs_quotes(text)) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (const QChar c : text) {
+        if (c == u'"') {
+            line += u'"';
+        }
+        line += c;
+    }
+    line += u'"';
 }
 
 QString csv_row(const QStringList& fields) {
@@ -37,24 +54,35 @@ QString csv_row(const QStringList& fields) {
         if (i > 0) {
             row += u';';
         }
-        row += csv_field(fields[i]);
+        append_csv_field(row, fields[i]);
     }
     row += QLatin1String("\r\n");
     return row;
 }
 
 QString csv_amount(double value, QChar decimal_point) {
+    QString text;
+    append_csv_amount(text, value, decimal_point);
+    return text;
+}
+
+void append_csv_amount(QString& line, double value, QChar decimal_point) {
     // A reconciliation writes three amounts for each of its cells: whole cents are written from
     // an integer, the rest (amounts beyond ten billion, not numbers) as a double is.
     const double scaled = std::round(value * 100);
     if (std::abs(scaled) < 1e15) {
         const auto cents = static_cast<long long>(scaled);
         const long long whole = std::abs(cents);
-        QString text = QString::number(whole / 100);
-        text += decimal_point;
-        text += QChar(u'0' + static_cast<char16_t>(whole % 100 / 10));
-        text += QChar(u'0' + static_cast<char16_t>(whole % 10));
-        return cents < 0 ? u'-' + text : text;
+        char digits[24];
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), whole / 100).ptr;
+        if (cents < 0) {
+            line += u'-';
+        }
+        line += QLatin1String(digits, end);
+        line += decimal_point;
+        line += QChar(u'0' + static_cast<char16_t>(whole % 100 / 10));
+        line += QChar(u'0' + static_cast<char16_t>(whole % 10));
+        return;
     }
     double cents = scaled / 100;
     if (cents == 0) {
@@ -62,7 +90,7 @@ QString csv_amount(double value, QChar decimal_point) {
     }
     QString text = QString::number(cents, 'f', 2);
     text[text.size() - 3] = decimal_point;
-    return text;
+    line += text;
 }
 
 } // namespace velukons

@@ -13,5 +13,9 @@ QString csv_field(const QString& text);
 QString csv_amount(double value, QChar decimal_point);
 // One line of fields, each quoted where it needs, ended by CR LF.
 QString csv_row(const QStringList& fields);
+// The same, field by field onto the end of a line being built (a reconciliation writes a line
+// per booked cell): no list and no copy of each field.
+void append_csv_field(QString& line, QStringView text);
+void append_csv_amount(QString& line, double value, QChar decimal_point);
 
 } // namespace velukons

@@ -39,6 +39,22 @@ void ProofReport::add_row(const QStringList& fields) {
     rows_ += csv_row(fields);
 }
 
+// The same as add_row with the cell's fields, written in place: a line for each booked cell.
+void ProofReport::add_cell_row(const QString& mandant_text, const ProofCell& cell) {
+    for (const QString* text : {&mandant_text, &cell.account, &cell.kind, &cell.entry}) {
+        append_csv_field(rows_, *text);
+        rows_ += u';';
+    }
+    rows_ += period_text(cell);
+    rows_ += u';';
+    append_csv_field(rows_, cell.date);
+    for (const double amount : {cell.expected, cell.booked, cell.booked - cell.expected}) {
+        rows_ += u';';
+        append_csv_amount(rows_, amount, decimal_point_);
+    }
+    rows_ += QLatin1String("\r\n");
+}
+
 void ProofReport::write_rows() {
     if (csv_ && !csv_failed_) {
         const QByteArray bytes = encode_cp1252(rows_);
@@ -77,12 +93,9 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     source.mandant_text = mandant_text;
     const bool with_csv = csv_ && !csv_failed_;
     source.proof = prove_source(arguments, *expected_, [&](const ProofCell& cell) {
-        if (!with_csv) {
-            return;
+        if (with_csv) {
+            add_cell_row(mandant_text, cell);
         }
-        add_row({mandant_text, cell.account, cell.kind, cell.entry, period_text(cell), cell.date,
-                 csv_amount(cell.expected, decimal_point_), csv_amount(cell.booked, decimal_point_),
-                 csv_amount(cell.booked - cell.expected, decimal_point_)});
     });
     // A source's rows reach the file in one piece.
     write_rows();

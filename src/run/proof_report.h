@@ -41,6 +41,7 @@ private:
         SourceProof proof;
     };
     void add_row(const QStringList& fields);
+    void add_cell_row(const QString& mandant_text, const ProofCell& cell);
     void write_rows();
 
     QString csv_path_;

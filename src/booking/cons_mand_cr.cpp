@@ -54,6 +54,9 @@ void book_records(BookingState& state) {
             }
             front_end().show_progress(
                 {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ++progress});
+            // The window gets its turn while a large BAB is booked, not only between BABs (the
+            // front end paces the yields by time).
+            front_end().run_pending_events();
             if (is_value_file_header(*line)) {
                 front_end().show_progress(
                     {get_label(19, 5) + u' ' + get_field(*line, QStringLiteral("\t"), 2).toString(),

@@ -2,20 +2,38 @@
 
 #include "gui/apply_labels.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace velukons {
 namespace {
 
+// Blue through the palette: a style sheet would put every count the window shows through the
+// style sheet engine.
 QLabel* blue_label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setStyleSheet(QStringLiteral("color: blue"));
+    QPalette blue = label->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(blue);
     label->setMinimumWidth(380);
     return label;
+}
+
+QStyle* block_bar_style() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style) {
+            style->setParent(qApp);
+        }
+    }
+    return style;
 }
 
 } // namespace
@@ -31,6 +49,11 @@ ProgressWindow::ProgressWindow()
     bold.setBold(true);
     title->setFont(bold);
     bar_->setObjectName(QStringLiteral("PBG1"));
+    // A bar of blocks alone, as the old platform's. The desktop style's rounded and shaded bar
+    // took a third of a millisecond to paint, many times a second; a percentage beside it would
+    // be repainted with every per cent, and is not part of the window.
+    bar_->setStyle(block_bar_style());
+    bar_->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(line1_);
@@ -54,7 +77,11 @@ void ProgressWindow::apply(const ProgressUpdate& update) {
         bar_->setMaximum(*update.maximum);
     }
     if (update.value) {
+        // The bar repaints itself at once with each new value, and that alone took a fifth of a
+        // desktop run: it is painted with the rest of the window when the run next yields.
+        bar_->setUpdatesEnabled(false);
         bar_->setValue(std::clamp(*update.value, bar_->minimum(), std::max(bar_->maximum(), 0)));
+        bar_->setUpdatesEnabled(true);
     }
 }
 

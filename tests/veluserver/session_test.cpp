@@ -190,20 +190,21 @@ TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
     QTemporaryDir folder;
     ConnectionSpec connection;
     connection.path = folder.filePath("velu.db");
-    const QString index_count =
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'bookings_range'";
+    const QString index_count = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                "name IN ('bookings_range', 'bookings_posted')";
     {
         ServerDatabase db(connection);
         db.before_write();
         db.run("DROP INDEX bookings_range");
+        db.run("DROP INDEX bookings_posted");
         db.run("UPDATE schema_version SET version = 2");
         db.after_write();
         db.flush();
         ASSERT_EQ(db.scalar(index_count).toInt(), 0);
     }
     ServerDatabase db(connection);
-    EXPECT_EQ(db.scalar(index_count).toInt(), 1);
-    EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), 3);
+    EXPECT_EQ(db.scalar(index_count).toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), 4);
 }
 
 } // namespace

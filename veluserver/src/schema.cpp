@@ -26,6 +26,14 @@ QString bookings_range_index() {
         "CREATE INDEX bookings_range ON bookings (fiscal_year_id, origin, booking_date)");
 }
 
+// A deletion answers how many bookings of its range it left because they are posted: this index
+// holds the posted bookings only, so that counting them does not walk the range again (on
+// PostgreSQL through every row the deletion just removed).
+QString bookings_posted_index() {
+    return QStringLiteral("CREATE INDEX bookings_posted ON bookings (fiscal_year_id, origin, "
+                          "booking_date) WHERE posted <> 0");
+}
+
 // Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
 // itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
 // replaced by the next holder.
@@ -44,6 +52,9 @@ QStringList schema_upgrade_statements(int from_version) {
     }
     if (from_version < 3) {
         statements << bookings_range_index();
+    }
+    if (from_version < 4) {
+        statements << bookings_posted_index();
     }
     statements
         << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(schema_version);
@@ -107,6 +118,7 @@ QStringList schema_statements(const QString& id_column) {
             .arg(id_column),
         QStringLiteral("CREATE INDEX bookings_year ON bookings (fiscal_year_id, voucher_number)"),
         bookings_range_index(),
+        bookings_posted_index(),
         run_locks_table(),
     };
 }

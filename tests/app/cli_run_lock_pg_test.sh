@@ -21,10 +21,11 @@ bookings_of() { # set file
   "$admin" bookings @Gruppe "$(key_of "$1" VELUMandKey)" | tail -n +2 | cut -d, -f5-19 | sort
 }
 
-check "demo group on PostgreSQL" 0 "$admin" demo @Gruppe --scale 4
+# Large enough that a run lasts a few seconds: the second workstation must meet it under way.
+check "demo group on PostgreSQL" 0 "$admin" demo @Gruppe --scale 8
 printf 'kennwort\n' | "$admin" user add konzern --db @Gruppe >/dev/null || { echo "FAIL: user add"; exit 1; }
 export VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort
-check "SQLite demo of the same group" 0 "$cli" demo --dir "$work/lite" --scale 4
+check "SQLite demo of the same group" 0 "$cli" demo --dir "$work/lite" --scale 8
 set_on_postgresql "$work/lite/demo.kno" "$work/a.kno" "$work/a.log"
 check "first run on PostgreSQL" 0 "$cli" run "$work/a.kno"
 bookings_of "$work/a.kno" >"$work/clean"

@@ -167,41 +167,84 @@ qint16 VeluServerObject::create_babdes_ds(Args& a) {
     if (!version) {
         no_version(QStringLiteral("%1_%2_%3").arg(mandant).arg(a.integer(2)).arg(a.integer(3)));
     }
+    bab_line_block_.clear();
     return open_dataset(bab_lines_, a,
                         QStringLiteral("SELECT id FROM bab_lines WHERE bab_id = ? "
                                        "ORDER BY line_no, id"),
                         {version->id});
 }
 
-qint16 VeluServerObject::get_babdes_info2(Args& a) {
-    a.expect_count(39);
-    require_login();
-    static const QString sql =
-        QStringLiteral("SELECT cost_type_number, cost_type_description, cost_centre, "
-                       "cost_object, centre_description, %1, consolidation_mark, line_account, "
-                       "type1, type2, substitute FROM bab_lines WHERE id = ?")
-            .arg(amount_columns().join(QStringLiteral(", ")));
-    const qint64 id = row_id(bab_lines_, a.integer(1));
+// The lines of a BAB are read many at a time: one query for the line asked for and those after
+// it instead of one for each (on PostgreSQL a round trip cost more than the line's bookings).
+// They are read as of one moment, as the lines of one BAB always are.
+const BabLine& VeluServerObject::bab_line(qint32 row) {
+    constexpr std::size_t lines_per_read = 128;
+    const qint64 id = row_id(bab_lines_, row);
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (const auto found = bab_line_block_.constFind(id); found != bab_line_block_.cend()) {
+        return *found;
+    }
+    static const QString sql = [] {
+        QString placeholders = QStringLiteral("?");
+        for (std::size_t i = 1; i < lines_per_read; ++i) {
+            placeholders += QStringLiteral(", ?");
+        }
+        return QStringLiteral("SELECT id, cost_type_number, cost_type_description, cost_centre, "
+                              "cost_object, centre_description, %1, consolidation_mark, "
+                              "line_account, type1, type2, substitute FROM bab_lines WHERE id IN "
+                              "(%2)")
+            .arg(amount_columns().join(QStringLiteral(", ")), placeholders);
+    }();
+    QVariantList ids;
+    ids.reserve(lines_per_read);
+    for (std::size_t i = index; i < index + lines_per_read; ++i) {
+        ids.append(i < bab_lines_.ids.size() ? bab_lines_.ids[i] : qint64{0});
+    }
+    bab_line_block_.clear();
     session_database().begin_reads();
-    const std::optional<QVariantList> row = session_database().first_row(sql, {id});
-    if (!row) {
+    session_database().each_row(sql, ids, [this](const ResultRow& row) {
+        BabLine line;
+        line.cost_type_number = row.text(1);
+        line.cost_type_description = row.text(2);
+        line.cost_centre = row.text(3);
+        line.cost_object = row.text(4);
+        line.centre_description = row.text(5);
+        for (int i = 0; i < bab_amount_count; ++i) {
+            line.amounts[static_cast<std::size_t>(i)] = row.number(6 + i);
+        }
+        constexpr int after_amounts = 6 + bab_amount_count;
+        line.consolidation_mark = static_cast<qint32>(row.number(after_amounts));
+        line.line_account = row.text(after_amounts + 1);
+        line.type1 = static_cast<qint32>(row.number(after_amounts + 2));
+        line.type2 = static_cast<qint32>(row.number(after_amounts + 3));
+        line.substitute = row.text(after_amounts + 4);
+        bab_line_block_.insert(static_cast<qint64>(row.number(0)), std::move(line));
+    });
+    const auto found = bab_line_block_.constFind(id);
+    if (found == bab_line_block_.cend()) {
         throw ServerFailure(code::no_such_record, QStringLiteral("The BAB line is gone"),
                             key_of_id(id));
     }
-    const QVariantList& v = *row;
-    a.fill_text(2, v[0].toString());
-    a.fill_text(3, v[1].toString());
-    a.fill_text(4, v[2].toString());
-    a.fill_text(5, v[3].toString());
-    a.fill_text(6, v[4].toString());
+    return *found;
+}
+
+qint16 VeluServerObject::get_babdes_info2(Args& a) {
+    a.expect_count(39);
+    require_login();
+    const BabLine& line = bab_line(a.integer(1));
+    a.fill_text(2, line.cost_type_number);
+    a.fill_text(3, line.cost_type_description);
+    a.fill_text(4, line.cost_centre);
+    a.fill_text(5, line.cost_object);
+    a.fill_text(6, line.centre_description);
     for (int i = 0; i < bab_amount_count; ++i) {
-        a.fill_text(7 + i, velukons::number_to_text(v[5 + i].toDouble()));
+        a.fill_text(7 + i, velukons::number_to_text(line.amounts[static_cast<std::size_t>(i)]));
     }
-    a.integer(35) = v[33].toInt();
-    a.fill_text(36, v[34].toString());
-    a.integer(37) = v[35].toInt();
-    a.integer(38) = v[36].toInt();
-    a.fill_text(39, v[37].toString());
+    a.integer(35) = line.consolidation_mark;
+    a.fill_text(36, line.line_account);
+    a.integer(37) = line.type1;
+    a.integer(38) = line.type2;
+    a.fill_text(39, line.substitute);
     return code::ok;
 }
 

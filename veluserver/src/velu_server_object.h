@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation.h"
+#include "records.h"
 
 #include <QHash>
 #include <QString>
@@ -102,6 +103,9 @@ private:
     Dataset fiscal_years_;
     Dataset bab_versions_;
     Dataset bab_lines_;
+    // The lines of bab_lines_ read with the one asked for, by id.
+    QHash<qint64, BabLine> bab_line_block_;
+    const BabLine& bab_line(qint32 row);
     Dataset accounts_;
     Dataset chart_;
     Dataset bookings_;

@@ -25,7 +25,7 @@ QLabel* blue_label(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-QStyle* block_bar_style() {
+QStyle* plain_bar_style() {
     static QPointer<QStyle> style;
     if (!style) {
         style = QStyleFactory::create(QStringLiteral("Windows"));
@@ -49,10 +49,10 @@ ProgressWindow::ProgressWindow()
     bold.setBold(true);
     title->setFont(bold);
     bar_->setObjectName(QStringLiteral("PBG1"));
-    // A bar of blocks alone, as the old platform's. The desktop style's rounded and shaded bar
-    // took a third of a millisecond to paint, many times a second; a percentage beside it would
-    // be repainted with every per cent, and is not part of the window.
-    bar_->setStyle(block_bar_style());
+    // A plain bar alone, as the old platform's. The desktop style's rounded and shaded bar took
+    // a third of a millisecond to paint, many times a second; a percentage beside it would be
+    // repainted with every per cent, and is not part of the window.
+    bar_->setStyle(plain_bar_style());
     bar_->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);

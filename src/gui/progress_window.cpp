@@ -76,11 +76,16 @@ void ProgressWindow::apply(const ProgressUpdate& update) {
     if (update.maximum) {
         bar_->setMaximum(*update.maximum);
     }
-    if (update.value) {
-        // The bar repaints itself at once with each new value, and that alone took a fifth of a
-        // desktop run: it is painted with the rest of the window when the run next yields.
+    if (!update.value) {
+        return;
+    }
+    const int value = std::clamp(*update.value, bar_->minimum(), std::max(bar_->maximum(), 0));
+    // The bar repaints itself at once with each new value, and that alone took a fifth of a
+    // desktop run: it is painted with the rest of the window when the run next yields, and not
+    // at all when the value stays (turning its updates back on asks for a paint).
+    if (value != bar_->value()) {
         bar_->setUpdatesEnabled(false);
-        bar_->setValue(std::clamp(*update.value, bar_->minimum(), std::max(bar_->maximum(), 0)));
+        bar_->setValue(value);
         bar_->setUpdatesEnabled(true);
     }
 }

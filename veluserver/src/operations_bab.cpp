@@ -174,51 +174,54 @@ qint16 VeluServerObject::create_babdes_ds(Args& a) {
                         {version->id});
 }
 
+namespace {
+
+// The columns as the query of VeluServerObject::bab_line names them, the id first.
+BabLine bab_line_of(const ResultRow& row) {
+    BabLine line;
+    line.cost_type_number = row.text(1);
+    line.cost_type_description = row.text(2);
+    line.cost_centre = row.text(3);
+    line.cost_object = row.text(4);
+    line.centre_description = row.text(5);
+    for (int i = 0; i < bab_amount_count; ++i) {
+        line.amounts[static_cast<std::size_t>(i)] = row.number(6 + i);
+    }
+    constexpr int after_amounts = 6 + bab_amount_count;
+    line.consolidation_mark = static_cast<qint32>(row.number(after_amounts));
+    line.line_account = row.text(after_amounts + 1);
+    line.type1 = static_cast<qint32>(row.number(after_amounts + 2));
+    line.type2 = static_cast<qint32>(row.number(after_amounts + 3));
+    line.substitute = row.text(after_amounts + 4);
+    return line;
+}
+
+} // namespace
+
 // The lines of a BAB are read many at a time: one query for the line asked for and those after
 // it instead of one for each (on PostgreSQL a round trip cost more than the line's bookings).
 // They are read as of one moment, as the lines of one BAB always are.
 const BabLine& VeluServerObject::bab_line(qint32 row) {
-    constexpr std::size_t lines_per_read = 128;
+    constexpr qsizetype lines_per_read = 128;
     const qint64 id = row_id(bab_lines_, row);
-    const auto index = static_cast<std::size_t>(row - 1);
     if (const auto found = bab_line_block_.constFind(id); found != bab_line_block_.cend()) {
         return *found;
     }
-    static const QString sql = [] {
-        QString placeholders = QStringLiteral("?");
-        for (std::size_t i = 1; i < lines_per_read; ++i) {
-            placeholders += QStringLiteral(", ?");
-        }
-        return QStringLiteral("SELECT id, cost_type_number, cost_type_description, cost_centre, "
-                              "cost_object, centre_description, %1, consolidation_mark, "
-                              "line_account, type1, type2, substitute FROM bab_lines WHERE id IN "
-                              "(%2)")
-            .arg(amount_columns().join(QStringLiteral(", ")), placeholders);
-    }();
+    static const QString sql =
+        QStringLiteral("SELECT id, cost_type_number, cost_type_description, cost_centre, "
+                       "cost_object, centre_description, %1, consolidation_mark, line_account, "
+                       "type1, type2, substitute FROM bab_lines WHERE id IN (%2?)")
+            .arg(amount_columns().join(QStringLiteral(", ")),
+                 QStringLiteral("?, ").repeated(lines_per_read - 1));
     QVariantList ids;
     ids.reserve(lines_per_read);
-    for (std::size_t i = index; i < index + lines_per_read; ++i) {
+    for (auto i = static_cast<std::size_t>(row - 1); ids.size() < lines_per_read; ++i) {
         ids.append(i < bab_lines_.ids.size() ? bab_lines_.ids[i] : qint64{0});
     }
     bab_line_block_.clear();
     session_database().begin_reads();
-    session_database().each_row(sql, ids, [this](const ResultRow& row) {
-        BabLine line;
-        line.cost_type_number = row.text(1);
-        line.cost_type_description = row.text(2);
-        line.cost_centre = row.text(3);
-        line.cost_object = row.text(4);
-        line.centre_description = row.text(5);
-        for (int i = 0; i < bab_amount_count; ++i) {
-            line.amounts[static_cast<std::size_t>(i)] = row.number(6 + i);
-        }
-        constexpr int after_amounts = 6 + bab_amount_count;
-        line.consolidation_mark = static_cast<qint32>(row.number(after_amounts));
-        line.line_account = row.text(after_amounts + 1);
-        line.type1 = static_cast<qint32>(row.number(after_amounts + 2));
-        line.type2 = static_cast<qint32>(row.number(after_amounts + 3));
-        line.substitute = row.text(after_amounts + 4);
-        bab_line_block_.insert(static_cast<qint64>(row.number(0)), std::move(line));
+    session_database().each_row(sql, ids, [this](const ResultRow& line) {
+        bab_line_block_.insert(static_cast<qint64>(line.number(0)), bab_line_of(line));
     });
     const auto found = bab_line_block_.constFind(id);
     if (found == bab_line_block_.cend()) {

@@ -111,16 +111,9 @@ Result execute(pg_conn* connection, const QByteArray& name, const QVariantList& 
 
 // "(?, ?, ...), (?, ...)": rows of count values each.
 QString value_rows(int rows, int count) {
-    QString single = QStringLiteral("(?");
-    for (int i = 1; i < count; ++i) {
-        single += QStringLiteral(", ?");
-    }
-    single += u')';
-    QString all = single;
-    for (int i = 1; i < rows; ++i) {
-        all += QStringLiteral(", ") + single;
-    }
-    return all;
+    const QString row =
+        QStringLiteral("(") + QStringLiteral("?, ").repeated(count - 1) + QStringLiteral("?)");
+    return (row + QStringLiteral(", ")).repeated(rows - 1) + row;
 }
 
 } // namespace

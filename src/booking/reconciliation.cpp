@@ -38,22 +38,33 @@ std::size_t qHash(const CellKey& key, std::size_t seed = 0) {
 // The cells met so far, found by account, kind, entry and date; put in order once at the end.
 struct ExpectedBookings::Cells {
     std::vector<ProofCell> cells;
-    QHash<CellKey, std::size_t> index;
-    std::map<QString, int> periods; // booking date -> period
+    QHash<CellKey, std::size_t> index; // position in cells + 1
+    std::map<QString, int> periods;    // booking date -> period
+    // The server gives the bookings back in the order they were booked, which is the order their
+    // cells were met: the cell after the last one found is tried before the index.
+    std::size_t next = 0;
 
     ProofCell& at(const QString& account, const QString& kind, const QString& entry,
                   const QString& date) {
-        const CellKey key{account, kind, entry, date};
-        auto found = index.find(key);
-        if (found == index.end()) {
-            found = index.insert(key, cells.size());
+        if (next < cells.size()) {
+            ProofCell& cell = cells[next];
+            if (cell.account == account && cell.kind == kind && cell.entry == entry &&
+                cell.date == date) {
+                ++next;
+                return cell;
+            }
+        }
+        std::size_t& position = index[CellKey{account, kind, entry, date}];
+        if (position == 0) {
             ProofCell& cell = cells.emplace_back();
             cell.account = account;
             cell.kind = kind;
             cell.entry = entry;
             cell.date = date;
+            position = cells.size();
         }
-        return cells[*found];
+        next = position;
+        return cells[position - 1];
     }
 
     // By account, kind, entry and period.
@@ -184,6 +195,7 @@ bool booked_cells(const BookingArguments& a, Cells& out) {
     if (!activate_target(a)) {
         return false;
     }
+    out.next = 0;
     if (const std::optional<bool> read = read_amounts(a, out)) {
         return *read;
     }

@@ -281,6 +281,38 @@ TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
     EXPECT_EQ(count, 4);
 }
 
+// Consecutive rows that repeat a text share it; a text that only looks the same byte for byte
+// (one UTF-8 character against two of another string) is read as itself.
+TEST_P(Bookings, AVoucherRangeReadsEachAccountAsItWasBooked) {
+    const QString two_chars = QString::fromUtf8("\xc3\x83\xc2\xa9"); // U+00C3 U+00A9
+    const QString one_char = QString::fromUtf8("\xc3\xa9");          // U+00E9, bytes C3 A9
+    for (const QString& number : {two_chars, one_char}) {
+        QString key = text();
+        ASSERT_EQ(slot2_->call("set_kkon_info", 1, key, number, QString("x"), QString(), QString(),
+                               QString(), QString("kar"), QString(), 1, 0, 500),
+                  0);
+    }
+    const QStringList accounts{one_char, one_char, two_chars, one_char, "4000", "4000"};
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        Booking b;
+        b.voucher = QString::number(i + 1);
+        b.account = accounts[i];
+        ASSERT_EQ(book(b), 0);
+    }
+    qint32 rows = 0;
+    ASSERT_EQ(slot3_->call("create_rohbuc_amount_ds", rows, 1, 6, 500), 0);
+    ASSERT_EQ(rows, accounts.size());
+    QStringList read;
+    for (qint32 row = 1; row <= rows; ++row) {
+        QString account, kind, entry, date;
+        double amount = 0;
+        ASSERT_EQ(slot3_->call("get_rohbuc_amount_info", row, account, kind, entry, date, amount),
+                  0);
+        read << account;
+    }
+    EXPECT_EQ(read, accounts);
+}
+
 // On SQLite a refused statement fails alone. PostgreSQL gives up the open group with it, and its
 // bookings travel in batches: the next operation says that the writes were lost, once, and no
 // later commit may pass for the bookings answered before.
@@ -301,7 +333,8 @@ TEST_P(Bookings, AWriteTheDatabaseRefusesLosesNothingUnsaid) {
         QString detail = text(200);
         QString code = text(20);
         ASSERT_EQ(slot3_->call("get_last_error", message, detail, code), 0);
-        EXPECT_TRUE(message.contains("Earlier writes could not be committed")) << message.toStdString();
+        EXPECT_TRUE(message.contains("Earlier writes could not be committed"))
+            << message.toStdString();
         EXPECT_TRUE(detail.contains("2 writes")) << detail.toStdString();
         ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
         EXPECT_EQ(count, 0);

@@ -294,6 +294,7 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
     // A run books each line on the same few period dates, one after the other: each date is
     // shown once.
     QHash<QString, QString> shown;
+    BookingAmount previous; // consecutive bookings mostly repeat account, kind and entry
     session_database().each_row(
         QStringLiteral(
             "SELECT account, kind, CASE WHEN kind = 'kst' THEN cost_centre ELSE "
@@ -306,7 +307,9 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
             if (date == shown.cend()) {
                 date = shown.insert(stored, shown_date(stored));
             }
-            amounts.push_back({row.text(0), row.text(1), row.text(2), *date, row.number(4)});
+            previous = {row.text_or_same(0, previous.account), row.text_or_same(1, previous.kind),
+                        row.text_or_same(2, previous.entry), *date, row.number(4)};
+            amounts.push_back(previous);
         });
     booking_amounts_ = std::move(amounts);
     a.integer(1) = static_cast<qint32>(booking_amounts_.size());

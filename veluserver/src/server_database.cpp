@@ -450,13 +450,38 @@ class SqliteRow : public ResultRow {
 public:
     explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
     QString text(int column) const override {
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-            sqlite3_column_bytes(statement_, column));
+        const QByteArrayView bytes = utf8(column);
+        return QString::fromUtf8(bytes);
     }
     double number(int column) const override { return sqlite3_column_double(statement_, column); }
+    QString text_or_same(int column, const QString& previous) const override {
+        const QByteArrayView bytes = utf8(column);
+        return is_same_ascii(bytes, previous) ? previous : QString::fromUtf8(bytes);
+    }
 
 private:
+    // The text first, then its size, as the engine asks: the size may only be known after the
+    // conversion.
+    QByteArrayView utf8(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return {text, sqlite3_column_bytes(statement_, column)};
+    }
+    // Only plain ASCII compares byte for character; anything else is decoded and compared as a
+    // new string.
+    static bool is_same_ascii(QByteArrayView bytes, const QString& text) {
+        if (bytes.size() != text.size()) {
+            return false;
+        }
+        const QChar* chars = text.constData();
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte >= 0x80 || byte != chars[i].unicode()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     sqlite3_stmt* statement_;
 };
 

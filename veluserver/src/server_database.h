@@ -39,6 +39,12 @@ public:
     virtual ~ResultRow() = default;
     virtual QString text(int column) const = 0;
     virtual double number(int column) const = 0;
+    // The column's text, or `previous` itself where the column holds the same text: rows that
+    // repeat a value then share one string instead of each making its own.
+    virtual QString text_or_same(int column, const QString& previous) const {
+        QString current = text(column);
+        return current == previous ? previous : current;
+    }
 };
 
 class ServerDatabase {

@@ -16,12 +16,13 @@ namespace {
 // field-by-field reading of the line gives it.
 class LineFields {
 public:
-    explicit LineFields(const QString& line) : fields_(line.split(u'\t')) {}
-    QString text(int field) const { return fields_.value(field - 1).trimmed(); }
-    double number(int field) const { return CDouble(QVariant(fields_.value(field - 1))); }
+    // The fields are views into line: only those read as texts become strings of their own.
+    explicit LineFields(const QString& line) : fields_(QStringView(line).split(u'\t')) {}
+    QString text(int field) const { return fields_.value(field - 1).trimmed().toString(); }
+    double number(int field) const { return CDouble(fields_.value(field - 1)); }
 
 private:
-    QStringList fields_;
+    QList<QStringView> fields_;
 };
 
 // A cost centre or cost object number the rules compare: empty is none; anything else that is no

@@ -51,6 +51,10 @@ double CDouble(const QVariant& value) {
         }
     }
     const QString text = value.toString();
+    return CDouble(QStringView(text));
+}
+
+double CDouble(QStringView text) {
     if (text.trimmed().isEmpty()) {
         return 0;
     }

@@ -16,6 +16,10 @@ bool is_null(const QVariant& value);
 // Null, empty and blank texts give 0; a text that is no number in the user's locale shows the
 // conversion error and gives 0.
 double CDouble(const QVariant& value);
+double CDouble(QStringView text);
+inline double CDouble(const QString& text) {
+    return CDouble(QStringView(text));
+}
 
 // Null gives the default (16-bit 0 without one); empty and the empty text give 16-bit 0.
 QVariant nz_value(const QVariant& value, const QVariant& default_value = QVariant());

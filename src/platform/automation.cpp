@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 
 namespace velukons {
 namespace {
@@ -59,7 +60,15 @@ bool AutomationArguments::is_text(int position) const {
 void AutomationArguments::fill_text(int position, const QString& value) {
     QString& target = text(position);
     const qsizetype buffer = target.size();
-    target = buffer == 0 ? value : value.left(buffer).leftJustified(buffer, u' ');
+    if (buffer == 0 || value.size() == buffer) {
+        target = value;
+        return;
+    }
+    // Written over in place, as the fixed buffer it stands for: no string of its own per call.
+    const qsizetype kept = std::min(value.size(), buffer);
+    QChar* out = target.data();
+    std::copy_n(value.constData(), kept, out);
+    std::fill(out + kept, out + buffer, QChar(u' '));
 }
 
 void register_progid(const QString& progid, AutomationFactory factory) {

@@ -539,10 +539,10 @@ qint32 day_number(const QDate& date) {
     return static_cast<qint32>(day_zero.daysTo(date));
 }
 
-std::optional<double> parse_number(const QString& text) {
+std::optional<double> parse_number(QStringView text) {
     const QString& decimal = locale_info().decimal_point;
     const QString& group = locale_info().group_separator;
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     // The number in the C locale's spelling, built in place: every amount of a run passes here.
     std::string plain;
     plain.reserve(static_cast<std::size_t>(trimmed.size()));
@@ -565,11 +565,11 @@ std::optional<double> parse_number(const QString& text) {
             digit_seen = true;
         } else if (c.isDigit()) {
             return std::nullopt; // a digit of another script is no number here
-        } else if (QStringView(trimmed).mid(i).startsWith(decimal) && !point_seen) {
+        } else if (trimmed.mid(i).startsWith(decimal) && !point_seen) {
             plain += '.';
             point_seen = true;
             i += decimal.size() - 1;
-        } else if (digit_seen && !point_seen && QStringView(trimmed).mid(i).startsWith(group)) {
+        } else if (digit_seen && !point_seen && trimmed.mid(i).startsWith(group)) {
             i += group.size() - 1;
         } else if (digit_seen && !point_seen && c == narrow_no_break_space &&
                    group == no_break_space) {
@@ -604,7 +604,7 @@ std::optional<double> parse_number(const QString& text) {
     return value;
 }
 
-double to_double(const QString& text) {
+double to_double(QStringView text) {
     const auto value = parse_number(text);
     if (!value) {
         raise_error(error_number::type_mismatch);
@@ -612,11 +612,42 @@ double to_double(const QString& text) {
     return *value;
 }
 
+namespace {
+
+// Cents without trailing zeros of the fraction: 123450 -> "1234,5".
+QString cents_to_text(long long cents) {
+    const unsigned long long whole = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                               : static_cast<unsigned long long>(cents);
+    std::array<char, 32> digits{};
+    char* end = digits.data();
+    if (cents < 0) {
+        *end++ = '-';
+    }
+    end = std::to_chars(end, digits.data() + digits.size(), whole / 100).ptr;
+    QString text = QString::fromLatin1(digits.data(), end - digits.data());
+    if (const unsigned long long fraction = whole % 100; fraction != 0) {
+        text += locale_info().decimal_point;
+        text += QChar(u'0' + static_cast<char16_t>(fraction / 10));
+        if (fraction % 10 != 0) {
+            text += QChar(u'0' + static_cast<char16_t>(fraction % 10));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 QString number_to_text(double value) {
     if (value == 0.0) {
         return QStringLiteral("0");
     }
     // Fifteen significant digits as "%.15g" writes them; every BAB amount passes through here.
+    // Most are whole cents: the double nearest a decimal of at most 15 digits is written as that
+    // decimal, so the cents are written as the integer they are.
+    if (const double cents = std::round(value * 100);
+        std::abs(cents) < 1e15 && cents / 100 == value) {
+        return cents_to_text(static_cast<long long>(cents));
+    }
     std::array<char, 32> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
                                        std::chars_format::general, 15);

@@ -40,9 +40,9 @@ qint32 day_number(const QDate& date);
 
 // Text to number with the locale's decimal separator; thousands separators are accepted after
 // the first digit; a sign, surrounding blanks and an exponent are allowed.
-std::optional<double> parse_number(const QString& text);
+std::optional<double> parse_number(QStringView text);
 // The number, or run-time error 13 when the text is none.
-double to_double(const QString& text);
+double to_double(QStringView text);
 
 // A number as text: 15 significant digits, the locale's decimal separator, no grouping, an
 // exponent only for very large or small numbers.

@@ -47,6 +47,12 @@ TEST(Automation, ArgumentsArePassedByReference) {
     QString wide(8, u' ');
     echo.call("change", n, d, wide);
     EXPECT_EQ(wide, "abcdef  ");
+    // A buffer that shares its text with another string is written alone.
+    const QString blanks(8, u' ');
+    QString shared = blanks;
+    echo.call("change", n, d, shared);
+    EXPECT_EQ(shared, "abcdef  ");
+    EXPECT_EQ(blanks, QString(8, u' '));
     // Literals travel as temporaries the caller never sees.
     EXPECT_EQ(echo.call("change", 1, 2.0, "x"), 7);
 }

@@ -4,8 +4,13 @@
 #include "platform/run_time_error.h"
 
 #include <QLocale>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace velukons {
 namespace {
@@ -148,7 +153,7 @@ TEST_F(LocaleFormat, ParsesNumbersWithTheLocaleSeparators) {
     for (const Case& c : cases) {
         EXPECT_EQ(parse_number(c.text), c.value) << c.text.toStdString();
     }
-    EXPECT_EQ(error_of([] { to_double("x"); }), error_number::type_mismatch);
+    EXPECT_EQ(error_of([] { to_double(u"x"); }), error_number::type_mismatch);
 }
 
 TEST_F(LocaleFormat, NumbersAsTextHaveFifteenDigits) {
@@ -163,11 +168,36 @@ TEST_F(LocaleFormat, NumbersAsTextHaveFifteenDigits) {
     EXPECT_EQ(number_to_text(0.1 + 0.2), "0,3");
 }
 
+// Whole cents take a shorter way than other amounts: both must write what "%.15G" writes.
+TEST_F(LocaleFormat, NumbersAsTextAgreeWithTheCFormatEverywhere) {
+    const auto c_format = [](double value) {
+        std::array<char, 48> text{};
+        std::snprintf(text.data(), text.size(), "%.15G", value);
+        return QString::fromLatin1(text.data()).replace(u'.', u',');
+    };
+    std::vector<double> values{
+        0.01,       -0.01, 0.1,   0.3,   99999999999.99, 9999999999999.99, 10000000000000.0,
+        1e13 + 0.5, 1e15,  0.005, 0.015, 1.005,          123456789.125,    -0.004};
+    for (long long cents = -100'000; cents <= 100'000; cents += 7) {
+        values.push_back(static_cast<double>(cents) / 100);
+    }
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> amounts(-1e9, 1e9);
+    for (int i = 0; i < 10'000; ++i) {
+        const double amount = amounts(random);
+        values.push_back(amount);
+        values.push_back(std::round(amount * 100) / 100);
+    }
+    for (const double value : values) {
+        EXPECT_EQ(number_to_text(value), c_format(value)) << value;
+    }
+}
+
 // The conversions keep what they need of the locale; a new default locale must reach them.
 TEST_F(LocaleFormat, ANewDefaultLocaleReachesTheConversions) {
     set_default_locale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(number_to_text(1234.5), "1234.5");
-    EXPECT_EQ(parse_number("1.5"), 1.5);
+    EXPECT_EQ(parse_number(u"1.5"), 1.5);
     EXPECT_EQ(to_date("12/31/2026"), QDate(2026, 12, 31));
     set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(number_to_text(1234.5), "1234,5");

@@ -295,11 +295,14 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
     // shown once.
     QHash<QString, QString> shown;
     BookingAmount previous; // consecutive bookings mostly repeat account, kind and entry
+    // "origin + 0": the voucher range is what narrows the rows. On a table just filled, without
+    // statistics yet, PostgreSQL would otherwise read the year's bookings by their origin for
+    // every source.
     session_database().each_row(
         QStringLiteral(
             "SELECT account, kind, CASE WHEN kind = 'kst' THEN cost_centre ELSE "
             "cost_object END, booking_date, amount FROM bookings WHERE "
-            "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin = ? ORDER BY "
+            "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin + 0 = ? ORDER BY "
             "voucher_number, id"),
         {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
             const QString stored = row.text(3);

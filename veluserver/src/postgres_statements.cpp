@@ -162,6 +162,19 @@ std::optional<QVariantList> PostgresStatements::first_row(const QString& sql,
     return columns;
 }
 
+void PostgresStatements::each_row(const QString& sql, const QVariantList& values,
+                                  const std::function<void(const pg_result*, int)>& take) {
+    const Result result =
+        execute(connection_, prepared(sql, static_cast<int>(values.size())), values);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        fail(connection_, QStringLiteral("A database statement failed"));
+    }
+    const int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row) {
+        take(result.get(), row);
+    }
+}
+
 const PostgresStatements::BatchForm& PostgresStatements::batch_form(const QString& sql) {
     if (const auto found = batch_forms_.constFind(sql); found != batch_forms_.cend()) {
         return *found;

@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace veluserver {
 
@@ -26,6 +28,10 @@ public:
     // their column type, double precision and numeric as double, booleans as bool, texts as
     // QString, NULL as a null value), or nullopt when there is no row.
     std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values);
+    // Every row, row after row, read in the client library's text form while `take` runs. The
+    // rows come in one piece: `take` may use the connection again.
+    void each_row(const QString& sql, const QVariantList& values,
+                  const std::function<void(const pg_result* result, int row)>& take);
 
     // sql: "INSERT INTO table (columns) VALUES (?, ...)" into a table with a generated "id"; the
     // row's id comes from ids taken from the table's sequence in advance, and the row waits to

@@ -16,7 +16,9 @@
 #include <QSqlRecord>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <functional>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace veluserver {
@@ -446,6 +448,22 @@ std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
 
 namespace {
 
+// Whether UTF-8 bytes spell text. Only plain ASCII compares byte for character; anything else
+// is taken for a new string.
+bool is_same_ascii(QByteArrayView bytes, const QString& text) {
+    if (bytes.size() != text.size()) {
+        return false;
+    }
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80 || byte != chars[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class SqliteRow : public ResultRow {
 public:
     explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
@@ -466,23 +484,35 @@ private:
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
         return {text, sqlite3_column_bytes(statement_, column)};
     }
-    // Only plain ASCII compares byte for character; anything else is decoded and compared as a
-    // new string.
-    static bool is_same_ascii(QByteArrayView bytes, const QString& text) {
-        if (bytes.size() != text.size()) {
-            return false;
-        }
-        const QChar* chars = text.constData();
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (byte >= 0x80 || byte != chars[i].unicode()) {
-                return false;
-            }
-        }
-        return true;
+    sqlite3_stmt* statement_;
+};
+
+// A row of the client library's result, whose columns all come as text: NULL as a null text
+// and as 0, as Qt's driver gives them.
+class PostgresRow : public ResultRow {
+public:
+    PostgresRow(const pg_result* result, int row) : result_(result), row_(row) {}
+    QString text(int column) const override {
+        return PQgetisnull(result_, row_, column) ? QString() : QString::fromUtf8(utf8(column));
+    }
+    double number(int column) const override {
+        const QByteArrayView digits = utf8(column);
+        double value = 0;
+        const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value);
+        return error == std::errc() && end == digits.end() ? value : 0;
+    }
+    QString text_or_same(int column, const QString& previous) const override {
+        const QByteArrayView bytes = utf8(column);
+        return is_same_ascii(bytes, previous) ? previous : text(column);
     }
 
-    sqlite3_stmt* statement_;
+private:
+    QByteArrayView utf8(int column) const {
+        return {PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column)};
+    }
+
+    const pg_result* result_;
+    int row_;
 };
 
 class QueryRow : public ResultRow {
@@ -504,6 +534,15 @@ void ServerDatabase::each_row(const QString& sql, const QVariantList& values,
             native_->each_row(sql, values, [&take](sqlite3_stmt* statement) {
                 take(SqliteRow(statement));
                 return true;
+            });
+        });
+        return;
+    }
+    if (postgres_) {
+        send_batched_rows();
+        native_call(values, [&] {
+            postgres_->each_row(sql, values, [&take](const pg_result* result, int row) {
+                take(PostgresRow(result, row));
             });
         });
         return;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -240,6 +241,20 @@ TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
         cells.emplace(std::get<4>(b), std::get<5>(b), std::get<6>(b), std::get<0>(b));
     }
     EXPECT_EQ(rows - 1, static_cast<qsizetype>(cells.size()));
+    // A source's rows go by account, kind, entry, then by day (not by the date's text).
+    using Order = std::tuple<QString, QString, QString, QString, QDate>;
+    std::optional<Order> before;
+    for (const QString& row : QString::fromLatin1(csv).split("\r\n").mid(1)) {
+        const QStringList f = row.split(u';');
+        if (f.size() < 6) {
+            continue;
+        }
+        const Order order{f[0], f[1], f[2], f[3], QDate::fromString(f[5], "dd.MM.yyyy")};
+        if (before && std::get<0>(*before) == f[0]) {
+            EXPECT_LT(*before, order) << row.toStdString();
+        }
+        before = order;
+    }
 }
 
 // What a faulty server does to the Nth booking while answering success.

@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -68,8 +67,7 @@ struct ExpectedBookings::Cells {
         return cells[position - 1];
     }
 
-    // By account, kind, entry and period. A source has many cells but few accounts, entries
-    // and dates: each text is ranked once, and the cells are put in order by their ranks.
+    // By account, kind, entry and period.
     void sort() {
         index.clear();
         QHash<QString, QDate> days; // a source has few booking dates: each is parsed once
@@ -81,46 +79,10 @@ struct ExpectedBookings::Cells {
             }
             cell.day = *day;
         }
-        const QHash<QString, int> accounts = ranks(&ProofCell::account);
-        const QHash<QString, int> kinds = ranks(&ProofCell::kind);
-        const QHash<QString, int> entries = ranks(&ProofCell::entry);
-        QList<QString> dates = days.keys();
-        std::sort(dates.begin(), dates.end(), [&days](const QString& x, const QString& y) {
-            return std::pair(days.value(x), x) < std::pair(days.value(y), y);
+        std::sort(cells.begin(), cells.end(), [](const ProofCell& x, const ProofCell& y) {
+            return std::tie(x.account, x.kind, x.entry, x.day, x.date) <
+                   std::tie(y.account, y.kind, y.entry, y.day, y.date);
         });
-        QHash<QString, int> date_ranks;
-        for (qsizetype i = 0; i < dates.size(); ++i) {
-            date_ranks.insert(dates[i], static_cast<int>(i));
-        }
-        std::vector<std::pair<std::array<int, 4>, std::size_t>> order;
-        order.reserve(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const ProofCell& cell = cells[i];
-            order.push_back({{accounts[cell.account], kinds[cell.kind], entries[cell.entry],
-                              date_ranks[cell.date]},
-                             i});
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<ProofCell> sorted;
-        sorted.reserve(cells.size());
-        for (const auto& [key, i] : order) {
-            sorted.push_back(std::move(cells[i]));
-        }
-        cells = std::move(sorted);
-    }
-
-    // Each distinct text of a field, by its place in the texts' order.
-    QHash<QString, int> ranks(QString ProofCell::*field) const {
-        QHash<QString, int> rank;
-        for (const ProofCell& cell : cells) {
-            rank.insert(cell.*field, 0);
-        }
-        QList<QString> texts = rank.keys();
-        std::sort(texts.begin(), texts.end());
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            rank[texts[i]] = static_cast<int>(i);
-        }
-        return rank;
     }
 };
 

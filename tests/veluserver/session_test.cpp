@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <vector>
 
 namespace veluserver::testing {
 namespace {
@@ -205,6 +207,36 @@ TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
     ServerDatabase db(connection);
     EXPECT_EQ(db.scalar(index_count).toInt(), 2);
     EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), 4);
+}
+
+// A row read from either engine compares its texts without decoding them where it can, and
+// never takes one text for another that only shares its bytes or a prefix.
+TEST_P(Session, ARowTellsWhichTextItHolds) {
+    const auto db = direct_database();
+    const QString e_acute = QString::fromUtf8("\xc3\xa9");           // bytes C3 A9
+    const QString two_chars = QString::fromUtf8("\xc3\x83\xc2\xa9"); // U+00C3 U+00A9
+    struct Case {
+        QString stored;
+        QString asked;
+        bool holds;
+    };
+    const std::vector<Case> cases{
+        {"2026-03-31", "2026-03-31", true}, {"2026-03-31", "2026-03-3", false},
+        {"2026-03-3", "2026-03-31", false}, {"", "", true},
+        {e_acute, e_acute, true},           {e_acute, two_chars, false},
+        {two_chars, e_acute, false},        {"a" + e_acute, "b" + e_acute, false},
+        {"x" + e_acute, "x", false},        {"x", "x" + e_acute, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<bool> holds;
+        QString same;
+        db->each_row("SELECT CAST(? AS TEXT)", {c.stored}, [&](const ResultRow& row) {
+            holds = row.holds_text(0, c.asked);
+            same = row.text_or_same(0, c.asked);
+        });
+        EXPECT_EQ(holds, c.holds) << c.stored.toStdString() << " / " << c.asked.toStdString();
+        EXPECT_EQ(same, c.stored) << c.stored.toStdString() << " / " << c.asked.toStdString();
+    }
 }
 
 } // namespace

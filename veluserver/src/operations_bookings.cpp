@@ -7,8 +7,8 @@
 #include "store.h"
 #include "velu_server_object.h"
 
-#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -292,8 +292,8 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
     const qint64 year = require_fiscal_year();
     std::vector<BookingAmount> amounts;
     // A run books each line on the same few period dates, one after the other: each date is
-    // shown once.
-    QHash<QString, QString> shown;
+    // read and shown once, and found again among the few known.
+    std::vector<std::pair<QString, QString>> dates; // stored, shown
     BookingAmount previous; // consecutive bookings mostly repeat account, kind and entry
     // "origin + 0": the voucher range is what narrows the rows. On a table just filled, without
     // statistics yet, PostgreSQL would otherwise read the year's bookings by their origin for
@@ -305,13 +305,15 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
             "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin + 0 = ? ORDER BY "
             "voucher_number, id"),
         {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
-            const QString stored = row.text(3);
-            auto date = shown.constFind(stored);
-            if (date == shown.cend()) {
-                date = shown.insert(stored, shown_date(stored));
+            auto date = std::find_if(dates.cbegin(), dates.cend(), [&row](const auto& known) {
+                return row.holds_text(3, known.first);
+            });
+            if (date == dates.cend()) {
+                const QString stored = row.text(3);
+                date = dates.insert(dates.cend(), {stored, shown_date(stored)});
             }
             previous = {row.text_or_same(0, previous.account), row.text_or_same(1, previous.kind),
-                        row.text_or_same(2, previous.entry), *date, row.number(4)};
+                        row.text_or_same(2, previous.entry), date->second, row.number(4)};
             amounts.push_back(previous);
         });
     booking_amounts_ = std::move(amounts);

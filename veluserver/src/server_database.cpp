@@ -448,20 +448,25 @@ std::optional<QVariantList> ServerDatabase::first_row(const QString& sql,
 
 namespace {
 
-// Whether UTF-8 bytes spell text. Only plain ASCII compares byte for character; anything else
-// is taken for a new string.
-bool is_same_ascii(QByteArrayView bytes, const QString& text) {
-    if (bytes.size() != text.size()) {
-        return false;
-    }
+// Whether UTF-8 bytes spell text, where that shows without decoding them: up to the first byte
+// beyond ASCII each byte is one character. nullopt where only decoding tells.
+std::optional<bool> ascii_match(QByteArrayView bytes, const QString& text) {
     const QChar* chars = text.constData();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80 || byte != chars[i].unicode()) {
+        if (byte >= 0x80) {
+            return std::nullopt;
+        }
+        if (i >= text.size() || byte != chars[i].unicode()) {
             return false;
         }
     }
-    return true;
+    return bytes.size() == text.size();
+}
+
+bool spells(QByteArrayView bytes, const QString& text) {
+    const std::optional<bool> match = ascii_match(bytes, text);
+    return match ? *match : QString::fromUtf8(bytes) == text;
 }
 
 class SqliteRow : public ResultRow {
@@ -474,7 +479,10 @@ public:
     double number(int column) const override { return sqlite3_column_double(statement_, column); }
     QString text_or_same(int column, const QString& previous) const override {
         const QByteArrayView bytes = utf8(column);
-        return is_same_ascii(bytes, previous) ? previous : QString::fromUtf8(bytes);
+        return ascii_match(bytes, previous).value_or(false) ? previous : QString::fromUtf8(bytes);
+    }
+    bool holds_text(int column, const QString& text) const override {
+        return spells(utf8(column), text);
     }
 
 private:
@@ -502,8 +510,10 @@ public:
         return error == std::errc() && end == digits.end() ? value : 0;
     }
     QString text_or_same(int column, const QString& previous) const override {
-        const QByteArrayView bytes = utf8(column);
-        return is_same_ascii(bytes, previous) ? previous : text(column);
+        return ascii_match(utf8(column), previous).value_or(false) ? previous : text(column);
+    }
+    bool holds_text(int column, const QString& text) const override {
+        return spells(utf8(column), text);
     }
 
 private:

@@ -45,6 +45,10 @@ public:
         QString current = text(column);
         return current == previous ? previous : current;
     }
+    // Whether the column holds this text, without a string of its own where that can be told.
+    virtual bool holds_text(int column, const QString& text) const {
+        return this->text(column) == text;
+    }
 };
 
 class ServerDatabase {

@@ -464,40 +464,43 @@ std::optional<bool> ascii_match(QByteArrayView bytes, const QString& text) {
     return bytes.size() == text.size();
 }
 
-bool spells(QByteArrayView bytes, const QString& text) {
-    const std::optional<bool> match = ascii_match(bytes, text);
-    return match ? *match : QString::fromUtf8(bytes) == text;
-}
-
-class SqliteRow : public ResultRow {
+// A row whose columns the engine hands over as UTF-8 bytes: repeated and known texts are told
+// from the bytes, without decoding them where they are plain ASCII.
+class EncodedRow : public ResultRow {
 public:
-    explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
-    QString text(int column) const override {
-        const QByteArrayView bytes = utf8(column);
-        return QString::fromUtf8(bytes);
-    }
-    double number(int column) const override { return sqlite3_column_double(statement_, column); }
     QString text_or_same(int column, const QString& previous) const override {
-        const QByteArrayView bytes = utf8(column);
-        return ascii_match(bytes, previous).value_or(false) ? previous : QString::fromUtf8(bytes);
+        return ascii_match(utf8(column), previous).value_or(false) ? previous : text(column);
     }
     bool holds_text(int column, const QString& text) const override {
-        return spells(utf8(column), text);
+        const QByteArrayView bytes = utf8(column);
+        const std::optional<bool> match = ascii_match(bytes, text);
+        return match ? *match : QString::fromUtf8(bytes) == text;
     }
+
+protected:
+    virtual QByteArrayView utf8(int column) const = 0;
+};
+
+class SqliteRow : public EncodedRow {
+public:
+    explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
+    QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
+    double number(int column) const override { return sqlite3_column_double(statement_, column); }
 
 private:
     // The text first, then its size, as the engine asks: the size may only be known after the
     // conversion.
-    QByteArrayView utf8(int column) const {
+    QByteArrayView utf8(int column) const override {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
         return {text, sqlite3_column_bytes(statement_, column)};
     }
+
     sqlite3_stmt* statement_;
 };
 
 // A row of the client library's result, whose columns all come as text: NULL as a null text
 // and as 0, as Qt's driver gives them.
-class PostgresRow : public ResultRow {
+class PostgresRow : public EncodedRow {
 public:
     PostgresRow(const pg_result* result, int row) : result_(result), row_(row) {}
     QString text(int column) const override {
@@ -509,15 +512,9 @@ public:
         const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value);
         return error == std::errc() && end == digits.end() ? value : 0;
     }
-    QString text_or_same(int column, const QString& previous) const override {
-        return ascii_match(utf8(column), previous).value_or(false) ? previous : text(column);
-    }
-    bool holds_text(int column, const QString& text) const override {
-        return spells(utf8(column), text);
-    }
 
 private:
-    QByteArrayView utf8(int column) const {
+    QByteArrayView utf8(int column) const override {
         return {PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column)};
     }
 

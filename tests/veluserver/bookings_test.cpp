@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <tuple>
 
 namespace veluserver::testing {
@@ -355,6 +357,49 @@ TEST_P(Bookings, AnotherMandantsBookingsAreOutOfReach) {
     qint32 count = -1;
     ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
     EXPECT_EQ(count, 0);
+}
+
+// A run that follows a large one deletes a table PostgreSQL has no statistics of yet (autovacuum
+// gathers them a while later): the deletion gathers them first, or it is planned blind.
+TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsFirst) {
+    if (GetParam() != Engine::postgresql) {
+        GTEST_SKIP() << "SQLite plans without gathered statistics";
+    }
+    ASSERT_EQ(book(Booking{}), 0);
+    slot1_->call("Logout"); // commits the booking the bulk load copies
+    {
+        auto loader = direct_database();
+        loader->before_write();
+        loader->run("INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
+                    "voucher_number, booking_date, value_date, text1, text2, amount, account, "
+                    "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) SELECT "
+                    "mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number + i, "
+                    "booking_date, value_date, text1, text2, amount, account, cost_centre, "
+                    "cost_object, n13, t14, t15, side, n17, kind, origin FROM bookings, "
+                    "generate_series(1, 2000) AS i");
+        loader->after_write(2000);
+        loader->flush();
+    } // the loader's connection reports its changes as it ends
+    auto observer = direct_database();
+    QElapsedTimer waited;
+    waited.start();
+    while (observer->scalar("SELECT n_mod_since_analyze FROM pg_stat_user_tables WHERE relid = "
+                            "'bookings'::regclass")
+                   .toInt() < 2000 &&
+           waited.elapsed() < 10'000) {
+        QThread::msleep(50);
+    }
+    const QString estimate = "SELECT reltuples FROM pg_class WHERE oid = 'bookings'::regclass";
+    ASSERT_LT(observer->scalar(estimate).toDouble(), 0) << "analysed before the deletion";
+    login();
+    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+    qint32 deleted = -1, refused = -1;
+    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("31.12.2026"), 500, 0,
+                           deleted, refused),
+              0);
+    EXPECT_EQ(deleted, 2001);
+    EXPECT_EQ(observer->scalar(estimate).toDouble(), 2001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Bookings, ::testing::ValuesIn(test_engines()), engine_name);

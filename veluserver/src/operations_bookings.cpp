@@ -251,6 +251,8 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
                             QString::number(at_most));
     }
     ServerDatabase& db = session_database();
+    db.refresh_stale_statistics(QStringLiteral("bookings"),
+                                QStringLiteral("fiscal_year_id, origin, booking_date, posted"));
     db.before_write();
     QSqlQuery& deletion =
         at_most == 0

@@ -119,6 +119,15 @@ public:
     // The column definition of a generated 64-bit key.
     QString id_column() const;
 
+    // PostgreSQL plans from statistics that autovacuum gathers a while after a table changed.
+    // A statement over much of a table the last run has just filled would be planned from the
+    // old ones (walking an index instead of the table, several times slower at a million rows):
+    // before it, a table changed by more than autovacuum tolerates gets them anew for the columns
+    // the statement selects by (half the time of the whole table's), if this connection may (its
+    // owner). Looked at no more often than autovacuum looks; on SQLite, and while commits are
+    // held, nothing.
+    void refresh_stale_statistics(const QString& table, const QString& columns);
+
 private:
     void create_or_upgrade_schema();
     void commit_when_due();
@@ -149,6 +158,7 @@ private:
     QTimer commit_timer_;
     std::optional<QString> deferred_failure_;
     int run_lock_file_ = -1;
+    QElapsedTimer statistics_checked_;
 };
 
 } // namespace veluserver

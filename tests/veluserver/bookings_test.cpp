@@ -359,47 +359,61 @@ TEST_P(Bookings, AnotherMandantsBookingsAreOutOfReach) {
     EXPECT_EQ(count, 0);
 }
 
-// A run that follows a large one deletes a table PostgreSQL has no statistics of yet (autovacuum
-// gathers them a while later): the deletion gathers them first, or it is planned blind.
-TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsFirst) {
+// A run that follows a large one deletes from a table PostgreSQL has no statistics of yet
+// (autovacuum gathers them a while later): once the table outgrows the server's buffers, where a
+// blind plan costs more than gathering them, the deletion gathers them first.
+TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsOfATableLargerThanTheBuffers) {
     if (GetParam() != Engine::postgresql) {
         GTEST_SKIP() << "SQLite plans without gathered statistics";
     }
     ASSERT_EQ(book(Booking{}), 0);
-    slot1_->call("Logout"); // commits the booking the bulk load copies
-    {
-        auto loader = direct_database();
-        loader->before_write();
-        loader->run("INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
-                    "voucher_number, booking_date, value_date, text1, text2, amount, account, "
-                    "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) SELECT "
-                    "mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number + i, "
-                    "booking_date, value_date, text1, text2, amount, account, cost_centre, "
-                    "cost_object, n13, t14, t15, side, n17, kind, origin FROM bookings, "
-                    "generate_series(1, 2000) AS i");
-        loader->after_write(2000);
-        loader->flush();
-    } // the loader's connection reports its changes as it ends
+    slot1_->call("Logout"); // commits the booking the loads copy
     auto observer = direct_database();
-    QElapsedTimer waited;
-    waited.start();
-    while (observer->scalar("SELECT n_mod_since_analyze FROM pg_stat_user_tables WHERE relid = "
-                            "'bookings'::regclass")
-                   .toInt() < 2000 &&
-           waited.elapsed() < 10'000) {
-        QThread::msleep(50);
-    }
+    const double buffers =
+        observer->scalar("SELECT pg_size_bytes(current_setting('shared_buffers'))").toDouble();
     const QString estimate = "SELECT reltuples FROM pg_class WHERE oid = 'bookings'::regclass";
-    ASSERT_LT(observer->scalar(estimate).toDouble(), 0) << "analysed before the deletion";
-    login();
-    ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
-    ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
-    qint32 deleted = -1, refused = -1;
-    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("31.12.2026"), 500, 0,
-                           deleted, refused),
-              0);
-    EXPECT_EQ(deleted, 2001);
-    EXPECT_EQ(observer->scalar(estimate).toDouble(), 2001);
+    qint64 loaded = 1;
+    // Copies of the booking with a text of 1,800 characters (kept whole in the row), in another
+    // connection, which reports its changes as it ends; then a deletion of all.
+    const auto load_and_delete = [&](qint64 copies) {
+        {
+            auto loader = direct_database();
+            loader->before_write();
+            loader->run("INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
+                        "voucher_number, booking_date, value_date, text1, text2, amount, account, "
+                        "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) SELECT "
+                        "mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number + i, "
+                        "booking_date, value_date, repeat(md5(i::text), 56), text2, amount, "
+                        "account, cost_centre, cost_object, n13, t14, t15, side, n17, kind, "
+                        "origin FROM bookings, generate_series(1, ?) AS i",
+                        {copies});
+            loader->after_write();
+            loader->flush();
+        }
+        loaded += copies * loaded;
+        QElapsedTimer waited;
+        waited.start();
+        while (observer->scalar("SELECT n_mod_since_analyze FROM pg_stat_user_tables WHERE "
+                                "relid = 'bookings'::regclass")
+                       .toLongLong() < loaded - 1 &&
+               waited.elapsed() < 10'000) {
+            QThread::msleep(50);
+        }
+        ASSERT_LT(observer->scalar(estimate).toDouble(), 0) << "analysed before the deletion";
+        login();
+        ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
+        ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
+        qint32 deleted = -1, refused = -1;
+        ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("31.12.2026"),
+                               501, 0, deleted, refused),
+                  0); // another origin: the rows stay for the next load
+        EXPECT_EQ(deleted, 0);
+        slot1_->call("Logout");
+    };
+    load_and_delete(2000); // a few megabytes: left to autovacuum
+    EXPECT_LT(observer->scalar(estimate).toDouble(), 0);
+    load_and_delete(static_cast<qint64>(buffers / 1900 / loaded) + 1);
+    EXPECT_EQ(observer->scalar(estimate).toDouble(), static_cast<double>(loaded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Bookings, ::testing::ValuesIn(test_engines()), engine_name);

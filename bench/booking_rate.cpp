@@ -1,8 +1,10 @@
 // The stand-in server's booking and range deletion beside the database alone: N bookings through
 // the late-bound set_rohbuc_info and one del_rohbuc_range over them, against a raw prepared
 // insert of the same rows in one transaction and one raw DELETE.
-//   booking_rate [N] [--postgresql]
-// --postgresql works on the cluster of scripts/with-postgres.sh.
+//   booking_rate [N] [--postgresql] [--rows-of DB MANDANT_KEY]
+// --postgresql works on the cluster of scripts/with-postgres.sh. --rows-of also inserts the very
+// rows a run booked into a Mandant of an SQLite database, raw, on the same engine: their texts,
+// accounts and dates cost the database more than the bench's own rows.
 #include "platform/automation.h"
 #include "platform/locale_format.h"
 #include "raw_baseline.h"
@@ -16,6 +18,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace veluserver;
@@ -128,19 +131,35 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int count =
-        args.size() > 1 && args[1] != u"--postgresql" ? std::max(1, args[1].toInt()) : 50000;
+        args.size() > 1 && !args[1].startsWith(u"--") ? std::max(1, args[1].toInt()) : 50000;
+    const qsizetype rows_of = args.indexOf(QStringLiteral("--rows-of"));
+    if (rows_of >= 0 && rows_of + 2 >= args.size()) {
+        std::fprintf(stderr, "--rows-of DB MANDANT_KEY\n");
+        return 2;
+    }
     QTemporaryDir folder;
+    const auto raw_times = [&](const std::vector<bench::RawRow>& raw_rows, const char* file) {
+        return postgresql ? bench::raw_postgresql(raw_rows)
+                          : bench::raw_sqlite(folder.filePath(file), raw_rows);
+    };
     const std::vector<bench::BenchRow> rows = bench::bench_rows(count);
-    const std::vector<bench::RawRow> converted = bench::raw_rows(rows);
-    const bench::RawTimes raw = postgresql
-                                    ? bench::raw_postgresql(converted)
-                                    : bench::raw_sqlite(folder.filePath("raw.db"), converted);
+    const bench::RawTimes raw = raw_times(bench::raw_rows(rows), "raw.db");
+    std::optional<std::pair<std::size_t, double>> run_rows; // how many, seconds
+    if (rows_of >= 0) {
+        const std::vector<bench::RawRow> stored =
+            bench::stored_rows(args[rows_of + 1], args[rows_of + 2].toLongLong());
+        run_rows = {stored.size(), raw_times(stored, "run_rows.db").insert_seconds};
+    }
     const bench::RawTimes server = server_times(server_database(folder, postgresql), rows);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("engine:                 %s\n", postgresql ? "PostgreSQL" : "SQLite");
     std::printf("bookings:               %d\n", count);
     std::printf("raw insert:             %.0f rows/s\n", count / raw.insert_seconds);
+    if (run_rows) {
+        std::printf("raw insert, run's rows: %.0f rows/s (%zu rows)\n",
+                    static_cast<double>(run_rows->first) / run_rows->second, run_rows->first);
+    }
     std::printf("set_rohbuc_info:        %.0f bookings/s\n", count / server.insert_seconds);
     std::printf("insert ratio:           %.2f\n", raw.insert_seconds / server.insert_seconds);
     std::printf("raw delete:             %.3f s\n", raw.delete_seconds);

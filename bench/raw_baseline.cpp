@@ -6,30 +6,29 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace bench {
 namespace {
 
-// The fixed columns of every bench booking, as the server writes them for the bench.
-constexpr const char* insert_columns =
-    "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number, "
-    "booking_date, value_date, text1, text2, amount, account, cost_centre, cost_object, n13, t14, "
-    "t15, side, n17, kind, origin) VALUES (1, 1, 1, 'f', ";
-constexpr const char* insert_rest = ", '2026-12-31', 'Konsolidierung (Bench)', "
-                                    "'Konsolidierung (Bench)', %4, '4000', '100', '0', 0, '0', "
-                                    "'', 's', 0, 'kst', 500)";
+constexpr int column_count = static_cast<int>(std::tuple_size_v<RawRow>);
+
+// placeholder(1) gives "?" or "$1".
+QByteArray insert_statement(const std::function<QByteArray(int)>& placeholder) {
+    QByteArray sql = "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
+                     "voucher_number, booking_date, value_date, text1, text2, amount, account, "
+                     "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) VALUES (";
+    for (int column = 1; column <= column_count; ++column) {
+        sql += (column > 1 ? ", " : "") + placeholder(column);
+    }
+    return sql + ')';
+}
+
 constexpr const char* master_rows = "INSERT INTO mandants VALUES (1, 1, 'Bench', '', '', 0);"
                                     "INSERT INTO fiscal_years VALUES (1, 1, '2026-01-01', "
                                     "'2026-12-31', 0)";
-
-QByteArray insert_statement(const char* voucher, const char* number, const char* date,
-                            const char* amount) {
-    QByteArray rest(insert_rest);
-    rest.replace("%4", amount);
-    return QByteArray(insert_columns) + voucher + ", " + number + ", " + date + rest;
-}
 
 [[noreturn]] void give_up(const char* what, const char* detail) {
     std::fprintf(stderr, "raw baseline: %s: %s\n", what, detail);
@@ -70,16 +69,79 @@ std::vector<BenchRow> bench_rows(int count) {
 std::vector<RawRow> raw_rows(const std::vector<BenchRow>& rows) {
     std::vector<RawRow> raw;
     raw.reserve(rows.size());
+    const QByteArray text = "Konsolidierung (Bench)";
     for (const BenchRow& row : rows) {
         QString amount = row.amount;
         amount.replace(u',', u'.');
-        raw.push_back({row.voucher.toUtf8(), row.voucher.toLongLong(),
-                       QDate::fromString(row.date, QStringLiteral("dd.MM.yyyy"))
-                           .toString(Qt::ISODate)
-                           .toUtf8(),
-                       amount.toDouble()});
+        const QByteArray date = QDate::fromString(row.date, QStringLiteral("dd.MM.yyyy"))
+                                    .toString(Qt::ISODate)
+                                    .toUtf8();
+        raw.push_back({qint64(1),
+                       qint64(1),
+                       qint64(1),
+                       QByteArray("f"),
+                       row.voucher.toUtf8(),
+                       row.voucher.toLongLong(),
+                       date,
+                       QByteArray("2026-12-31"),
+                       text,
+                       text,
+                       amount.toDouble(),
+                       QByteArray("4000"),
+                       QByteArray("100"),
+                       QByteArray("0"),
+                       qint64(0),
+                       QByteArray("0"),
+                       QByteArray(),
+                       QByteArray("s"),
+                       qint64(0),
+                       QByteArray("kst"),
+                       qint64(500)});
     }
     return raw;
+}
+
+std::vector<RawRow> stored_rows(const QString& database, qint64 mandant_id) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        give_up("cannot open", database.toUtf8().constData());
+    }
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1, 1, mode, marker, voucher, voucher_number, booking_date, "
+                           "value_date, text1, text2, amount, account, cost_centre, cost_object, "
+                           "n13, t14, t15, side, n17, kind, origin FROM bookings "
+                           "WHERE mandant_id = ? ORDER BY id",
+                           -1, &select, nullptr) != SQLITE_OK) {
+        give_up("prepare", sqlite3_errmsg(db));
+    }
+    sqlite3_bind_int64(select, 1, mandant_id);
+    std::vector<RawRow> rows;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        RawRow row;
+        for (int column = 0; column < column_count; ++column) {
+            switch (sqlite3_column_type(select, column)) {
+            case SQLITE_INTEGER:
+                row[column] = static_cast<qint64>(sqlite3_column_int64(select, column));
+                break;
+            case SQLITE_FLOAT:
+                row[column] = sqlite3_column_double(select, column);
+                break;
+            default:
+                row[column] =
+                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                               sqlite3_column_bytes(select, column));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (rows.empty()) {
+        give_up("no bookings of the Mandant in", database.toUtf8().constData());
+    }
+    return rows;
 }
 
 RawTimes raw_sqlite(const QString& path, const std::vector<RawRow>& rows) {
@@ -94,8 +156,8 @@ RawTimes raw_sqlite(const QString& path, const std::vector<RawRow>& rows) {
     }
     sqlite_exec(db, master_rows);
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, insert_statement("?", "?", "?", "?").constData(), -1, &insert,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, insert_statement([](int) { return QByteArray("?"); }).constData(),
+                           -1, &insert, nullptr) != SQLITE_OK) {
         give_up("prepare", sqlite3_errmsg(db));
     }
     RawTimes times;
@@ -103,12 +165,18 @@ RawTimes raw_sqlite(const QString& path, const std::vector<RawRow>& rows) {
     timer.start();
     sqlite_exec(db, "BEGIN");
     for (const RawRow& row : rows) {
-        sqlite3_bind_text(insert, 1, row.voucher.constData(), static_cast<int>(row.voucher.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 2, row.voucher_number);
-        sqlite3_bind_text(insert, 3, row.booking_date.constData(),
-                          static_cast<int>(row.booking_date.size()), SQLITE_STATIC);
-        sqlite3_bind_double(insert, 4, row.amount);
+        for (int column = 0; column < column_count; ++column) {
+            const RawValue& value = row[column];
+            if (const auto* integer = std::get_if<qint64>(&value)) {
+                sqlite3_bind_int64(insert, column + 1, *integer);
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                sqlite3_bind_double(insert, column + 1, *real);
+            } else {
+                const QByteArray& text = std::get<QByteArray>(value);
+                sqlite3_bind_text(insert, column + 1, text.constData(),
+                                  static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
         if (sqlite3_step(insert) != SQLITE_DONE) {
             give_up("insert", sqlite3_errmsg(db));
         }
@@ -142,22 +210,35 @@ RawTimes raw_postgresql(const std::vector<RawRow>& rows) {
         pg_exec(db, statement.toUtf8());
     }
     pg_exec(db, master_rows);
-    PQclear(
-        pg_checked(db, PQprepare(db, "insert", insert_statement("$1", "$2", "$3", "$4").constData(),
-                                 4, nullptr)));
-    std::vector<std::array<QByteArray, 2>> numbers;
-    numbers.reserve(rows.size());
-    for (const RawRow& row : rows) {
-        numbers.push_back({QByteArray::number(row.voucher_number), QByteArray::number(row.amount)});
+    PQclear(pg_checked(db, PQprepare(db, "insert", insert_statement([](int column) {
+                                                       return "$" + QByteArray::number(column);
+                                                   }).constData(),
+                                     column_count, nullptr)));
+    // Every value as text before the clock starts, as libpq sends them.
+    std::vector<std::array<QByteArray, column_count>> texts(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (int column = 0; column < column_count; ++column) {
+            const RawValue& value = rows[i][column];
+            if (const auto* integer = std::get_if<qint64>(&value)) {
+                texts[i][column] = QByteArray::number(*integer);
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                texts[i][column] = QByteArray::number(*real, 'g', 17);
+            } else {
+                texts[i][column] = std::get<QByteArray>(value);
+            }
+        }
     }
     RawTimes times;
     QElapsedTimer timer;
     timer.start();
     pg_exec(db, "BEGIN");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const char* values[] = {rows[i].voucher.constData(), numbers[i][0].constData(),
-                                rows[i].booking_date.constData(), numbers[i][1].constData()};
-        PQclear(pg_checked(db, PQexecPrepared(db, "insert", 4, values, nullptr, nullptr, 0)));
+    for (const auto& row : texts) {
+        std::array<const char*, column_count> values{};
+        for (int column = 0; column < column_count; ++column) {
+            values[column] = row[column].constData();
+        }
+        PQclear(pg_checked(
+            db, PQexecPrepared(db, "insert", column_count, values.data(), nullptr, nullptr, 0)));
     }
     pg_exec(db, "COMMIT");
     times.insert_seconds = seconds_of(timer);

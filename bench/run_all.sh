@@ -4,7 +4,8 @@
 # For each scale of the demo group (scale 12 books about 100,000 bookings, 38 about 1,000,000):
 # a repeated run on SQLite and on PostgreSQL (the second run of a set, which deletes the first
 # run's bookings and books anew), each beside the raw insert of as many rows into the same kind of
-# table (bench/booking_rate), the range deletion beside a raw DELETE, the peak memory of the run,
+# table (bench/booking_rate): the bench's own rows (one account, one text) and the very rows the
+# run booked; the range deletion beside a raw DELETE, the peak memory of the run,
 # the share of the run's time its reconciliation proof took, and the desktop program's share of
 # time in UI yields and progress updates. Build first
 # (scripts/build.sh); PostgreSQL comes from scripts/with-postgres.sh.
@@ -51,27 +52,30 @@ timed_run() { # set file
 }
 # One table row: engine, scale, bookings, booking_rate output.
 row() {
-  local seconds memory raw proof_ms
+  local seconds memory raw run_rows proof_ms
   seconds=$(cat "$work/seconds")
   proof_ms=$(head -n 1 "$work/proof_ms")
   memory=$(($(cat "$work/memory") / 1024))
   raw=$(value_of "$4" "raw insert")
-  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %s MiB | %.1f µs | %.1f %% |\n' \
+  run_rows=$(value_of "$4" "raw insert, run's rows")
+  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %.3f | %s | %s MiB | %.1f µs | %.1f %% |\n' \
     "$1" "$2" "$3" "$seconds" "$(echo "$3 / $seconds" | bc -l)" "$raw" \
-    "$(echo "$3 / $seconds / $raw" | bc -l)" "$(value_of "$4" "delete ratio (>= 0.5)")" \
+    "$(echo "$3 / $seconds / $raw" | bc -l)" "$run_rows" \
+    "$(echo "$3 / $seconds / $run_rows" | bc -l)" "$(value_of "$4" "delete ratio (>= 0.5)")" \
     "$memory" "$(echo "$seconds * 1000000 / $3" | bc -l)" \
     "$(echo "${proof_ms:-0} / 10 / $seconds" | bc -l)"
 }
 
-echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | delete ratio | peak memory | time per booking | proof share |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | raw inserts/s, run's rows | run ratio, run's rows | delete ratio | peak memory | time per booking | proof share |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 desktop=()
 for scale in "${scales[@]}"; do
   lite="$work/lite$scale"
   "$cli" demo --dir "$lite" --scale "$scale" >/dev/null 2>&1
   timed_run "$lite/demo.kno"
-  bookings=$(($("$admin" bookings "$lite/demo.db" "$(key_of "$lite/demo.kno" VELUMandKey)" | wc -l) - 1))
-  build/bench/booking_rate "$bookings" >"$work/rate"
+  target_key=$(key_of "$lite/demo.kno" VELUMandKey)
+  bookings=$(($("$admin" bookings "$lite/demo.db" "$target_key" | wc -l) - 1))
+  build/bench/booking_rate "$bookings" --rows-of "$lite/demo.db" "$target_key" >"$work/rate"
   row SQLite "$scale" "$bookings" "$work/rate"
 
   # The same group and set on PostgreSQL, logging in as konzern.
@@ -81,7 +85,8 @@ for scale in "${scales[@]}"; do
   set_on_postgresql "$lite/demo.kno" "$work/pg.kno" "$work/pg.log"
   VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort "$cli" run "$work/pg.kno" >/dev/null 2>&1
   VELUKONS_USER=konzern VELUKONS_PASSWORD=kennwort timed_run "$work/pg.kno"
-  build/bench/booking_rate "$bookings" --postgresql >"$work/rate"
+  build/bench/booking_rate "$bookings" --postgresql --rows-of "$lite/demo.db" "$target_key" \
+    >"$work/rate"
   row PostgreSQL "$scale" "$bookings" "$work/rate"
 
   desktop+=("$scale: $(QT_QPA_PLATFORM=offscreen build/bench/desktop_run "$lite/demo.kno" 2>/dev/null |

@@ -122,10 +122,10 @@ public:
     // PostgreSQL plans from statistics that autovacuum gathers a while after a table changed.
     // A statement over much of a table the last run has just filled would be planned from the
     // old ones (walking an index instead of the table, several times slower at a million rows):
-    // before it, a table larger than the server's buffers whose size the statistics misjudge
-    // gets them anew for the columns the statement selects by (half the time of the whole
-    // table's), if this connection may (its owner). Looked at once a second at most; on SQLite,
-    // and while commits are held, nothing.
+    // before it, a table larger than the server's buffers and changed by more than autovacuum
+    // tolerates gets them anew for the columns the statement selects by (half the time of the
+    // whole table's), if this connection may (its owner). Looked at once a second at most; on
+    // SQLite, and while commits are held, nothing.
     void refresh_stale_statistics(const QString& table, const QString& columns);
 
 private:
@@ -159,6 +159,7 @@ private:
     std::optional<QString> deferred_failure_;
     int run_lock_file_ = -1;
     QElapsedTimer statistics_checked_;
+    qint64 changes_at_own_analysis_ = 0;
 };
 
 } // namespace veluserver

@@ -3,8 +3,8 @@
 // insert of the same rows in one transaction and one raw DELETE.
 //   booking_rate [N] [--postgresql] [--rows-of DB MANDANT_KEY]
 // --postgresql works on the cluster of scripts/with-postgres.sh. --rows-of also inserts the very
-// rows a run booked into a Mandant of an SQLite database, raw, on the same engine: their texts,
-// accounts and dates cost the database more than the bench's own rows.
+// rows a run booked into a Mandant of an SQLite database, raw, on the same engine: the baseline
+// of the run's own figures, beside the bench's rows of one account and one text.
 #include "platform/automation.h"
 #include "platform/locale_format.h"
 #include "raw_baseline.h"

@@ -109,6 +109,15 @@ Result execute(pg_conn* connection, const QByteArray& name, const QVariantList& 
     return execute(connection, name, texts);
 }
 
+// The rows of a statement that answers rows; throws ServerFailure when it fails.
+Result rows_of(pg_conn* connection, const QByteArray& name, const QVariantList& values) {
+    Result result = execute(connection, name, values);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        fail(connection, QStringLiteral("A database statement failed"));
+    }
+    return result;
+}
+
 // "(?, ?, ...), (?, ...)": rows of count values each.
 QString value_rows(int rows, int count) {
     const QString row =
@@ -135,9 +144,9 @@ QByteArray PostgresStatements::prepared(const QString& sql, int value_count, con
 
 qint64 PostgresStatements::insert(const QString& sql, const QVariantList& values) {
     // Looked up by the statement as given: no longer text to build and hash for every booking.
-    const Result result = execute(
+    const Result result = rows_of(
         connection_, prepared(sql, static_cast<int>(values.size()), " RETURNING id"), values);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
+    if (PQntuples(result.get()) != 1) {
         fail(connection_, QStringLiteral("A database statement failed"));
     }
     return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
@@ -146,10 +155,7 @@ qint64 PostgresStatements::insert(const QString& sql, const QVariantList& values
 std::optional<QVariantList> PostgresStatements::first_row(const QString& sql,
                                                           const QVariantList& values) {
     const Result result =
-        execute(connection_, prepared(sql, static_cast<int>(values.size())), values);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        fail(connection_, QStringLiteral("A database statement failed"));
-    }
+        rows_of(connection_, prepared(sql, static_cast<int>(values.size())), values);
     if (PQntuples(result.get()) == 0) {
         return std::nullopt;
     }
@@ -165,10 +171,7 @@ std::optional<QVariantList> PostgresStatements::first_row(const QString& sql,
 void PostgresStatements::each_row(const QString& sql, const QVariantList& values,
                                   const std::function<void(const pg_result*, int)>& take) {
     const Result result =
-        execute(connection_, prepared(sql, static_cast<int>(values.size())), values);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        fail(connection_, QStringLiteral("A database statement failed"));
-    }
+        rows_of(connection_, prepared(sql, static_cast<int>(values.size())), values);
     const int rows = PQntuples(result.get());
     for (int row = 0; row < rows; ++row) {
         take(result.get(), row);

@@ -28,8 +28,8 @@ void ServerDatabase::refresh_stale_statistics(const QString& table, const QStrin
                        "AND pg_has_role(c.relowner, 'MEMBER') FROM pg_stat_user_tables s "
                        "JOIN pg_class c ON c.oid = s.relid WHERE s.relid = to_regclass(?)"),
         {table});
-    if (!row || row->size() != 3) {
-        return;
+    if (!row) {
+        return; // no such table
     }
     const qint64 changes = row->at(0).toLongLong();
     // Analysing some columns leaves the server's count of changes as it was (only a whole

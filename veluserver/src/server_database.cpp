@@ -465,16 +465,19 @@ std::optional<bool> ascii_match(QByteArrayView bytes, const QString& text) {
 }
 
 // A row whose columns the engine hands over as UTF-8 bytes: repeated and known texts are told
-// from the bytes, without decoding them where they are plain ASCII.
+// from the bytes where they are plain ASCII, and by decoding them as any row does elsewhere.
 class EncodedRow : public ResultRow {
 public:
     QString text_or_same(int column, const QString& previous) const override {
-        return ascii_match(utf8(column), previous).value_or(false) ? previous : text(column);
+        const std::optional<bool> match = ascii_match(utf8(column), previous);
+        if (!match) {
+            return ResultRow::text_or_same(column, previous);
+        }
+        return *match ? previous : text(column);
     }
     bool holds_text(int column, const QString& text) const override {
-        const QByteArrayView bytes = utf8(column);
-        const std::optional<bool> match = ascii_match(bytes, text);
-        return match ? *match : QString::fromUtf8(bytes) == text;
+        const std::optional<bool> match = ascii_match(utf8(column), text);
+        return match ? *match : ResultRow::holds_text(column, text);
     }
 
 protected:

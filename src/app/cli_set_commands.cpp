@@ -187,7 +187,7 @@ int run_set_file(const QString& path, RunMode mode) {
     RunSummary summary;
     const RunOutcome outcome =
         run_consolidation(set, file_path, modified, view, mode, {}, &summary);
-    if (summary.reached_booking) {
+    if (summary.started) {
         std::printf("\n");
         for (const QString& line : run_summary_lines(summary)) {
             std::printf("%s\n", qUtf8Printable(line));

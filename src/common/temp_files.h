@@ -23,7 +23,8 @@ QString temp_file_path(const QString& name);
 
 // The run's private working folder (readable by its owner only) under the temporary folder, for
 // as long as the object lives. It is removed at the end, also after a failure; with keep set it
-// stays for inspection.
+// stays for inspection. While the run lives it holds a lock inside, by which a later run tells
+// the folder of a killed run from a live one's.
 class WorkingFolder {
 public:
     explicit WorkingFolder(bool keep);
@@ -31,12 +32,20 @@ public:
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
-    bool is_valid() const { return folder_.isValid(); }
+    bool is_valid() const { return folder_.isValid() && error_.isEmpty(); }
     QString path() const { return folder_.path(); }
-    QString error() const { return folder_.errorString(); }
+    QString error() const { return error_.isEmpty() ? folder_.errorString() : error_; }
 
 private:
     QTemporaryDir folder_;
+    bool keep_;
+    int lock_ = -1;
+    QString error_;
 };
+
+// Removes the working folders that runs of this user left in the temporary folder when they were
+// killed (nothing holds their lock any more); answers how many. Folders of live runs, of runs
+// kept for inspection and anything that is not such a folder stay.
+int remove_dead_working_folders();
 
 } // namespace velukons

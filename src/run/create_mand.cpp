@@ -34,11 +34,20 @@ void yield(int times = 1) {
     }
 }
 
+// Refused by the caller: the step is not made, and the routine fails without a box of its own.
+struct ChangeRefused {};
+
 } // namespace
 
 void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
                  QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
-                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret) {
+                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret,
+                 const BeforeChange& before_change) {
+    const auto change = [&before_change](const QString& key) {
+        if (before_change && !before_change(key)) {
+            throw ChangeRefused{};
+        }
+    };
     try {
         if (!server_session().logged_in && server_login(login, password)) {
             ret = vb_false;
@@ -66,6 +75,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                 require_success(rc, QStringLiteral("get_man_info"));
                 const Answer answer = ask_replace(10, 11, Question::replace_mandant);
                 if (answer == Answer::yes) {
+                    change(man_key);
                     show_wait_msg(true, get_label(16, 12), get_label(16, 13));
                     yield(3);
                     require_success(server.call(QStringLiteral("del_man"), man_key),
@@ -86,6 +96,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
             }
         }
         if (!keep_mandant) {
+            change(QString());
             QString key(255, u' ');
             require_success(server.call(QStringLiteral("set_man_info"), 1, key, target_name1,
                                         target_name2, target_name2, origin_number),
@@ -115,6 +126,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                 require_success(rc, QStringLiteral("get_byr_info"));
                 const Answer answer = ask_replace(14, 15, Question::replace_fiscal_year);
                 if (answer == Answer::yes) {
+                    change(man_key);
                     require_success(server.call(QStringLiteral("del_byr"), byr_key),
                                     QStringLiteral("del_byr"));
                     require_success(server.call(QStringLiteral("release_byr_ds")),
@@ -123,6 +135,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     ret = create_mand_kept;
                     require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
                                     QStringLiteral("set_act_byr"));
+                    change(man_key);
                     qint32 deleted = 0, refused = 0, result = 0;
                     delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
                                              origin_number, deleted, refused, result);
@@ -139,6 +152,7 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         }
         const QString begin = format_date(to_date(fiscal_year_begin), QStringLiteral("dd.mm.yyyy"));
         const QString end = format_date(to_date(fiscal_year_end), QStringLiteral("dd.mm.yyyy"));
+        change(man_key);
         QString key(255, u' ');
         require_success(
             server.call(QStringLiteral("set_byr_info"), 1, key, begin, end, origin_number),
@@ -153,8 +167,11 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         ret = vb_true;
     } catch (const AlreadyReported&) {
         ret = vb_false;
+    } catch (const ChangeRefused&) {
+        ret = vb_false;
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("create_mand"), error);
+        ret = vb_false;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace velukons {
 
@@ -12,10 +13,16 @@ inline constexpr qint16 create_mand_new = 14;    // the set names none: create o
 // Results: True (-1) prepared, 3 prepared with the existing fiscal year kept, False (0) failed.
 inline constexpr qint16 create_mand_kept = 3;
 
+// Asked before each step that deletes or creates (the Mandant, its fiscal year, the previous
+// bookings), with the key of the Mandant the step changes (empty for a new one); false: the step
+// is not made and create_mand fails.
+using BeforeChange = std::function<bool(const QString& man_key)>;
+
 // Makes sure the consolidation Mandant and its fiscal year exist and are active; man_key and
 // byr_key hold the set's keys on entry and the active ones on return.
 void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
                  QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
-                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret);
+                 const QString& fiscal_year_end, QString& login, QString& password, qint16& ret,
+                 const BeforeChange& before_change = {});
 
 } // namespace velukons

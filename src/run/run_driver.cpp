@@ -4,6 +4,7 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/program_info.h"
+#include "common/run_file_lock.h"
 #include "common/run_log.h"
 #include "common/settings_store.h"
 #include "common/temp_files.h"
@@ -31,7 +32,6 @@
 #include "set/stored_login.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <future>
 #include <memory>
 #include <optional>
@@ -95,10 +95,9 @@ public:
           preview_(mode == RunMode::preview), preview_bookings_(preview_bookings),
           summary_(summary) {}
 
+    // The whole run, however it ends: every stop after the run log started ends the log, and
+    // every stop after the run began to change the consolidation Mandant stores and reports it.
     RunOutcome go();
-    // The end of a run that was asked to stop: commits, logs and stores the stopped status.
-    void finish_stopped();
-    bool log_started() const { return log_started_; }
 
 private:
     void log(const QString& text) {
@@ -111,12 +110,24 @@ private:
     bool login();
     Stop check_log_target();
     Stop lock_run();
+    Stop lock_set();
+    Stop lock_log();
     Stop lock_mandant(const QString& man_key);
+    // Before each step that changes the consolidation Mandant (man_key: the Mandant it changes,
+    // empty for a new one): the set says that the run is under way, and every run lock is still
+    // this run's (the Mandant's is taken first). False: the step must not be made.
+    bool before_change(const QString& man_key);
+    // Whether the run locks are still this run's; a lost one ends the run as held by another.
+    bool locks_still_held();
+    void remove_dead_runs_leftovers();
+    Stop prepare_working_folder();
     Stop check_periods();
     Stop prepare_target();
     Stop store_target_keys();
     Stop book_sources(bool& success);
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    // Before a source's bookings: the run's locks are still its own.
+    Stop check_before_booking() { return locks_still_held() ? go_on : failed_stop(); }
     Stop start_preview();
     RunOutcome finish_preview(bool success);
     // Answers whether the reconciliation's file, where there is one, was written.
@@ -126,9 +137,28 @@ private:
     // whether the record and the change file were written.
     bool record_run(const QString& outcome, const QString& status);
     static Stop stop_if_requested();
+    RunOutcome go_through();
+    // What the command line tells at the end: also of a run that stopped.
+    void fill_summary();
+    // Ends a run that stopped on its way: commits and stores what a stop or a failure leaves.
+    RunOutcome end_stopped(RunOutcome outcome);
+    // The end of a run that was asked to stop: commits, logs and stores the stopped status.
+    void finish_stopped();
     bool commit();
     void stamp_end(const QString& status);
     RunOutcome finish(bool success);
+    // The end of a run that failed after it changed the consolidation Mandant: it ends with the
+    // outcome given.
+    RunOutcome finish_failed(RunOutcome outcome = RunOutcome::booking_failed);
+    // The end of a run whose lock was lost: it writes nothing more on the server.
+    RunOutcome finish_lock_lost();
+    // A run that stops after it began to change the Mandant ends as failed; before that nothing
+    // was changed and it simply stops.
+    Stop failed_stop() {
+        return stop(lock_lost_ ? RunOutcome::locked_by_other_run
+                    : changed_ ? RunOutcome::booking_failed
+                               : RunOutcome::stopped_before_booking);
+    }
     bool write_set_at_end();
     void end_log();
 
@@ -140,8 +170,16 @@ private:
     bool log_started_ = false;
     // The rows as they were when the run began: the editor may change its list meanwhile.
     std::vector<SourceMandant> sources_;
-    std::unique_ptr<QLockFile> log_lock_;
+    std::optional<RunFileLock> set_lock_;
+    std::optional<RunFileLock> log_lock_;
     MandantRunLock mandant_lock_;
+    // A step that changes the consolidation Mandant was begun: from here on a stop is a failure
+    // of the run, never "stopped before booking".
+    bool changed_ = false;
+    // The set file says "interrupted" until the run's end replaces it.
+    bool status_marked_ = false;
+    bool lock_lost_ = false;
+    bool logged_ = false; // the run log was started
     std::optional<WorkingFolder> working_folder_;
     const bool preview_;
     const PreviewBookingObserver& preview_bookings_;
@@ -236,36 +274,129 @@ Stop Run::lock_mandant(const QString& man_key) {
             return stop(RunOutcome::locked_by_other_run);
         }
     } catch (const AlreadyReported&) {
-        return stop(); // the server's box has said why
+        return failed_stop(); // the server's box has said why
     }
     return go_on;
 }
 
-Stop Run::lock_run() {
-    if (const Stop stopped = lock_mandant(s_.target_mandant_key)) {
-        return stopped;
+// A file lock that another run holds refuses this run with the holder named; one that cannot be
+// made stops it before anything is done.
+Stop refused_by(const RunFileLock& lock, RunFileLock::Result result, const QString& held_text,
+                const QString& failed_text, const QString& file) {
+    if (result == RunFileLock::Result::held_by_other) {
+        show_message(held_text + u'\n' + file + u'\n' + get_label(26, 5) + u' ' + lock.holder(),
+                     Buttons::ok_only, Icon::exclamation);
+        return RunOutcome::locked_by_other_run;
     }
-    // Runs that share a log would overwrite each other's; the lock's holder is checked, so a
-    // killed run does not keep it.
+    show_message(failed_text + u'\n' + lock.lock_path() + u'\n' + lock.error(), Buttons::ok_only,
+                 Icon::exclamation);
+    return RunOutcome::stopped_before_booking;
+}
+
+// Two runs of one set would each create a consolidation Mandant when the set names none yet,
+// and the set would keep only one key: runs of a set are kept apart for as long as they last.
+Stop Run::lock_set() {
+    if (preview_ || file_path_.isEmpty()) {
+        return go_on; // a set without a file stops before it changes anything
+    }
+    set_lock_.emplace(file_path_);
+    const RunFileLock::Result result = set_lock_->acquire();
+    if (result == RunFileLock::Result::acquired) {
+        return go_on;
+    }
+    const Stop stopped =
+        refused_by(*set_lock_, result, get_label(36, 3), get_label(36, 4), file_path_);
+    set_lock_.reset();
+    return stopped;
+}
+
+// Runs that share a log would overwrite each other's.
+Stop Run::lock_log() {
     if (s_.write_log_file == 0) {
         return go_on;
     }
-    log_lock_ = std::make_unique<QLockFile>(s_.log_path + QStringLiteral(".lock"));
-    log_lock_->setStaleLockTime(0);
-    if (log_lock_->tryLock(0)) {
+    log_lock_.emplace(s_.log_path);
+    const RunFileLock::Result result = log_lock_->acquire();
+    if (result == RunFileLock::Result::acquired) {
         return go_on;
     }
-    const bool held = log_lock_->error() == QLockFile::LockFailedError;
-    QString text = get_label(26, held ? 10 : 9) + u'\n' + s_.log_path;
-    qint64 pid = 0;
-    QString host, application;
-    if (held && log_lock_->getLockInfo(&pid, &host, &application)) {
-        text += u'\n' + get_label(26, 5) + u' ' + host + QStringLiteral(" (") + application + u' ' +
-                QString::number(pid) + u')';
-    }
-    show_message(text, Buttons::ok_only, Icon::exclamation);
+    const Stop stopped =
+        refused_by(*log_lock_, result, get_label(26, 10), get_label(26, 9), s_.log_path);
     log_lock_.reset();
-    return stop(held ? RunOutcome::locked_by_other_run : RunOutcome::stopped_before_booking);
+    return stopped;
+}
+
+Stop Run::lock_run() {
+    if (const Stop stopped = lock_set()) {
+        return stopped;
+    }
+    if (const Stop stopped = lock_mandant(s_.target_mandant_key)) {
+        return stopped;
+    }
+    return lock_log();
+}
+
+bool Run::locks_still_held() {
+    if (preview_) {
+        return true;
+    }
+    switch (mandant_lock_.check()) {
+    case RunLockCheck::held:
+        return true;
+    case RunLockCheck::lost:
+        lock_lost_ = true;
+        return false;
+    case RunLockCheck::failed:
+        return false;
+    }
+    return false;
+}
+
+bool Run::before_change(const QString& man_key) {
+    if (preview_) {
+        return true;
+    }
+    if (!status_marked_) {
+        // Stored before anything is changed: a run that is killed or fails from here on never
+        // leaves the previous run's success in the set. Without it, nothing is changed.
+        s_.last_run_status = get_label(26, 7);
+        if (ini_set(QStringLiteral("HDR"), QStringLiteral("KonsStatus"), s_.last_run_status,
+                    file_path_) != u"1") {
+            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+            log(get_label(26, 12) + u' ' + file_path_);
+            return false;
+        }
+        status_marked_ = true;
+        modified_ = true;
+        view_.show_set(s_);
+    }
+    if (lock_mandant(man_key) || !locks_still_held()) {
+        return false;
+    }
+    changed_ = true;
+    return true;
+}
+
+void Run::remove_dead_runs_leftovers() {
+    if (preview_) {
+        return;
+    }
+    for (const std::optional<RunFileLock>* lock : {&set_lock_, &log_lock_}) {
+        if (*lock && (*lock)->took_over_dead_run()) {
+            log(get_label(36, 5) + u' ' + (*lock)->lock_path());
+        }
+    }
+    try {
+        if (const int rows = release_stale_run_locks(); rows > 0) {
+            log(get_label(36, 6) + u' ' + QString::number(rows));
+        }
+    } catch (const RunTimeError& error) {
+        // The engine's lock decides, not the row: a row left is only a name.
+        log(get_label(36, 6) + u' ' + error.description());
+    }
+    if (const int folders = remove_dead_working_folders(); folders > 0) {
+        log(get_label(36, 7) + u' ' + QString::number(folders));
+    }
 }
 
 bool Run::login() {
@@ -337,13 +468,14 @@ Stop Run::prepare_target() {
     qint16 ret = 0;
     create_mand(mode, s_.target_name1, s_.target_name2, s_.target_mandant_key,
                 s_.target_fiscal_year_key, s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user,
-                s_.stored_password, ret);
+                s_.stored_password, ret,
+                [this](const QString& man_key) { return before_change(man_key); });
     if (const Stop stopped = stop_if_requested()) {
         return stopped;
     }
     if (ret == 0) {
         log(get_label(19, 3));
-        return stop();
+        return failed_stop();
     }
     // A new Mandant (created and committed by the server) is locked before its key is stored, so
     // that a run started from the stored key meets this run's lock.
@@ -354,24 +486,20 @@ Stop Run::prepare_target() {
 }
 
 Stop Run::store_target_keys() {
-    // The keys reach the file at once, so that a later failure cannot lose the new Mandant; the
-    // status says that the run has not ended, until its end replaces it. A run killed from here
-    // on leaves that status behind, not the previous run's success.
+    // The keys reach the file at once, so that a later failure cannot lose the new Mandant.
     if (preview_) {
         return go_on;
     }
-    s_.last_run_status = get_label(26, 7);
     const std::pair<const char*, QString> values[] = {
         {"VELUMandKey", s_.target_mandant_key},
         {"VELUGjKey", s_.target_fiscal_year_key},
-        {"KonsStatus", s_.last_run_status},
     };
     for (const auto& [key, value] : values) {
         if (ini_set(QStringLiteral("HDR"), QLatin1String(key), value, file_path_) != u"1") {
             // Booking into a Mandant whose key cannot be kept would leave it behind unknown.
             show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
             log(get_label(26, 12) + u' ' + file_path_);
-            return stop();
+            return failed_stop();
         }
     }
     modified_ = true;
@@ -380,17 +508,25 @@ Stop Run::store_target_keys() {
 }
 
 Stop Run::book_sources(bool& success) {
-    success = false;
+    // Every source must be booked for the run to succeed: a source that failed before the last
+    // would otherwise pass unseen under the last one's success.
+    success = !sources_.empty();
     qint32 running_count = 0;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_current_row(row);
         last_booking_.reset();
-        const Stop stopped =
-            book_source(sources_[static_cast<std::size_t>(row)], running_count, success);
+        bool booked = false;
+        Stop stopped = book_source(sources_[static_cast<std::size_t>(row)], running_count, booked);
+        if (!stopped && !locks_still_held()) {
+            stopped = failed_stop();
+        }
+        if (lock_lost_) {
+            return stopped; // what this run wrote after its lock was lost is not committed
+        }
         // What a source booked is committed before the next begins, so that a stop or a kill
         // loses at most the source under way.
         const bool committed = commit();
-        success = committed && success;
+        success = committed && booked && success;
         if (committed && last_booking_ && summary_) {
             summary_->add_committed(*last_booking_);
         }
@@ -438,11 +574,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (!ret) {
         return stop(RunOutcome::stopped_while_booking);
     }
-    if (!chart_exported) {
-        success = false; // the source fails without its chart; the run goes on with the next
-        return go_on;
-    }
-    if (proof_) {
+    if (proof_ && chart_exported) {
         try {
             working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
         } catch (const std::system_error&) {
@@ -474,6 +606,20 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     booking.cutoff_period = s_.cutoff_period;
     if (proof_) {
         booking.on_classified = proof_->begin_source();
+    }
+    if (!chart_exported) {
+        // Without its chart the source is not booked; it fails the run, and the proof shows
+        // what its BAB holds against nothing booked.
+        log(get_label(36, 8) + u' ' + source.mandant_text);
+        success = false;
+        if (!preview_report_) {
+            last_booking_ = booking;
+            last_booking_complete_ = false;
+        }
+        return go_on;
+    }
+    if (const Stop stopped = check_before_booking()) {
+        return stopped;
     }
     success = cons_mand_cr(booking);
     booking.on_classified = nullptr;
@@ -509,7 +655,13 @@ void Run::stamp_end(const QString& status) {
 
 RunOutcome Run::finish(bool success) {
     // Nothing is reported or stored before every booking is committed, and the outcome is
-    // reported only once the set holds it.
+    // reported only once the set holds it; a run whose lock was lost commits nothing more.
+    if (!locks_still_held()) {
+        if (lock_lost_) {
+            return finish_lock_lost();
+        }
+        success = false;
+    }
     success = commit() && success;
     if (preview_) {
         return finish_preview(success);
@@ -529,7 +681,7 @@ RunOutcome Run::finish(bool success) {
     stamp_end(incomplete ? get_label(32, 17) : status);
     if (!write_set_at_end()) {
         end_log();
-        return RunOutcome::not_saved;
+        return success ? RunOutcome::not_saved : RunOutcome::booking_failed;
     }
     if (differs) {
         show_message(get_label(32, 11) + QStringLiteral("\n\n") + get_label(30, 11),
@@ -661,6 +813,32 @@ RunOutcome Run::finish_preview(bool success) {
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
+RunOutcome Run::finish_failed(RunOutcome outcome) {
+    set_pointer(0);
+    // What stands is committed: the status says that the run failed, and the next run deletes it.
+    // A run whose lock was lost commits nothing more.
+    if (!lock_lost_) {
+        commit();
+    }
+    stamp_end(get_label(15, 2));
+    log(QString());
+    log(get_label(15, 3));
+    show_message(get_label(15, 3));
+    write_set_at_end();
+    end_log();
+    return outcome;
+}
+
+RunOutcome Run::finish_lock_lost() {
+    set_pointer(0);
+    stamp_end(get_label(26, 7));
+    log(QString());
+    log(get_label(36, 2));
+    write_set_at_end();
+    end_log();
+    return RunOutcome::locked_by_other_run;
+}
+
 void Run::finish_stopped() {
     set_pointer(0);
     const bool committed = commit();
@@ -697,6 +875,43 @@ void Run::end_log() {
 }
 
 RunOutcome Run::go() {
+    RunOutcome outcome = RunOutcome::stopped_before_booking;
+    try {
+        outcome = go_through();
+    } catch (...) {
+        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        outcome = *failed_stop();
+    }
+    try {
+        outcome = end_stopped(outcome);
+    } catch (...) {
+        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        if (outcome == RunOutcome::succeeded) {
+            outcome = RunOutcome::booking_failed;
+        }
+    }
+    if (log_started_) {
+        end_log();
+    }
+    fill_summary();
+    return outcome;
+}
+
+void Run::fill_summary() {
+    if (!summary_ || !logged_) {
+        return;
+    }
+    summary_->started = true;
+    summary_->mandant_key = s_.target_mandant_key;
+    const QString set_name = s_.target_name1.trimmed();
+    const QString name = mandant_name_on_server(s_.target_mandant_key).value_or(set_name);
+    summary_->mandant_name = name;
+    summary_->set_mandant_name = name == set_name ? QString() : set_name;
+    summary_->log_path = s_.write_log_file != 0 ? s_.log_path : QString();
+    summary_->set_path = QFileInfo(file_path_).absoluteFilePath();
+}
+
+RunOutcome Run::go_through() {
     if (const Stop stopped = start()) {
         return *stopped;
     }
@@ -711,6 +926,24 @@ RunOutcome Run::go() {
     log(asterisks);
     log(QString());
     return finish(success);
+}
+
+RunOutcome Run::end_stopped(RunOutcome outcome) {
+    if (!log_started_) {
+        return outcome; // nothing was logged, locked or changed
+    }
+    if (outcome == RunOutcome::stopped_on_request) {
+        finish_stopped();
+        return outcome;
+    }
+    if (lock_lost_) {
+        return finish_lock_lost();
+    }
+    if (changed_ &&
+        (outcome == RunOutcome::booking_failed || outcome == RunOutcome::stopped_while_booking)) {
+        return finish_failed(outcome);
+    }
+    return outcome;
 }
 
 // Everything before the first booking: the checks, the login, the log, the locks, the periods
@@ -747,13 +980,14 @@ Stop Run::start() {
     do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_, 2, s_.log_path,
            s_.write_log_file, s_.show_log_window);
     log_started_ = true;
+    logged_ = true;
     if (preview_) {
         // No file is written: the window names the set the preview is of.
         front_end().protocol_caption(get_label(31, 1) + QStringLiteral(" - ") + file_path_);
     }
-    if (!login()) {
-        return stop();
-    }
+    // The run logs in once: a second login could open the database anew, and with it end the
+    // run lock just taken.
+    remove_dead_runs_leftovers();
     if (const Stop stopped = start_preview()) {
         return stopped;
     }
@@ -774,28 +1008,30 @@ Stop Run::start() {
     if (const Stop stopped = check_periods()) {
         return stopped;
     }
-    if (const Stop stopped = prepare_target()) {
+    // Everything the run needs is there before anything is changed.
+    if (const Stop stopped = prepare_working_folder()) {
         return stopped;
     }
-    working_folder_.emplace(program_info().debug_level >= 98);
-    if (!working_folder_->is_valid()) {
-        show_message(get_label(26, 14) + u'\n' + working_folder_->error(), Buttons::ok_only,
-                     Icon::critical);
-        return stop();
-    }
-    if (program_info().debug_level >= 98) {
-        log(get_label(26, 14) + u' ' + working_folder_->path());
+    if (const Stop stopped = prepare_target()) {
+        return stopped;
     }
     if (!preview_) {
         proof_.emplace(s_.write_log_file != 0 ? s_.log_path + QStringLiteral(".abstimmung.csv")
                                               : QString());
-        if (summary_) {
-            summary_->reached_booking = true;
-            summary_->mandant_key = s_.target_mandant_key;
-            summary_->mandant_name = s_.target_name1;
-            summary_->log_path = s_.write_log_file != 0 ? s_.log_path : QString();
-            summary_->set_path = QFileInfo(file_path_).absoluteFilePath();
-        }
+    }
+    return go_on;
+}
+
+Stop Run::prepare_working_folder() {
+    working_folder_.emplace(program_info().debug_level >= 98);
+    if (!working_folder_->is_valid()) {
+        show_message(get_label(26, 14) + u'\n' + working_folder_->error(), Buttons::ok_only,
+                     Icon::critical);
+        log(get_label(26, 14) + u' ' + working_folder_->error());
+        return stop();
+    }
+    if (program_info().debug_level >= 98) {
+        log(get_label(26, 14) + u' ' + working_folder_->path());
     }
     return go_on;
 }
@@ -844,30 +1080,10 @@ RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, b
     {
         Run run(set, file_path, modified, view, mode, preview_bookings,
                 preview ? nullptr : summary);
-        try {
-            outcome = run.go();
-        } catch (...) {
-            show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
-        }
-        try {
-            if (outcome == RunOutcome::stopped_on_request && run.log_started()) {
-                run.finish_stopped();
-            }
-        } catch (...) {
-            show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
-        }
-        // A run that stopped after its log started ends the log, so the next run starts its
-        // own; what it wrote is committed before the lock is released.
-        if (run.log_started()) {
-            try {
-                if (!commit_server_writes() && outcome == RunOutcome::succeeded) {
-                    outcome = RunOutcome::booking_failed;
-                }
-            } catch (...) {
-                show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
-            }
-            do_log(QString(), 0, set.log_path, set.write_log_file, set.show_log_window);
-        }
+        outcome = run.go();
+    }
+    if (summary && !preview) {
+        summary->outcome = outcome;
     }
     arm_stop_signals(false);
     set_pointer(0);

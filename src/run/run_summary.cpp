@@ -14,6 +14,33 @@ void RunSummary::add_committed(const BookingArguments& booking) {
     }
 }
 
+namespace {
+
+QString outcome_words(RunOutcome outcome) {
+    switch (outcome) {
+    case RunOutcome::succeeded:
+        return get_label(36, 10);
+    case RunOutcome::booking_failed:
+    case RunOutcome::stopped_while_booking:
+        return get_label(36, 11);
+    case RunOutcome::stopped_on_request:
+        return get_label(36, 12);
+    case RunOutcome::proof_differs:
+        return get_label(36, 13);
+    case RunOutcome::not_saved:
+    case RunOutcome::record_incomplete:
+        return get_label(32, 17);
+    case RunOutcome::locked_by_other_run:
+    case RunOutcome::already_running:
+        return get_label(36, 14);
+    case RunOutcome::stopped_before_booking:
+        break;
+    }
+    return get_label(36, 15);
+}
+
+} // namespace
+
 QStringList run_summary_lines(const RunSummary& summary) {
     const auto count = [](qint64 value) { return format_number(value, QStringLiteral("#,##0")); };
     const auto created = [&](const char* type) {
@@ -25,9 +52,15 @@ QStringList run_summary_lines(const RunSummary& summary) {
         bookings += QStringLiteral(" (") + get_label(35, 4) + u' ' +
                     count(summary.combined_bookings) + u')';
     }
-    return {get_label(35, 1),
-            get_label(35, 2) + u' ' + summary.mandant_name + QStringLiteral(" (") +
-                summary.mandant_key + u')',
+    QString mandant = get_label(35, 2) + u' ' + summary.mandant_name;
+    if (!summary.mandant_key.isEmpty()) {
+        mandant += QStringLiteral(" (") + summary.mandant_key + u')';
+    }
+    if (!summary.set_mandant_name.isEmpty()) {
+        mandant += QStringLiteral(", ") + get_label(36, 16) + u' ' + summary.set_mandant_name;
+    }
+    return {get_label(35, 1) + QStringLiteral(": ") + outcome_words(summary.outcome),
+            mandant,
             bookings,
             get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +
                 QStringLiteral(", ") + get_label(35, 7) + u' ' + created("kst") +

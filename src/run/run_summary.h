@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/run_outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -11,10 +13,12 @@ namespace velukons {
 struct BookingArguments;
 
 struct RunSummary {
-    bool reached_booking = false; // the run came as far as booking its sources
+    bool started = false; // the run came past its checks, its login and its locks
+    RunOutcome outcome = RunOutcome::stopped_before_booking;
     QString mandant_key;
-    QString mandant_name;
-    qint64 bookings = 0; // committed, the combined cost-centre bookings included
+    QString mandant_name;     // as the server holds it
+    QString set_mandant_name; // as the set names it, where that differs
+    qint64 bookings = 0;      // committed, the combined cost-centre bookings included
     qint64 combined_bookings = 0;
     std::map<QString, qint64> created; // entry type ("kar", "kst", "ktr") -> count
     QString log_path;                  // empty without a log file
@@ -24,6 +28,7 @@ struct RunSummary {
     void add_committed(const BookingArguments& booking);
 };
 
+// The outcome first, then what the server holds.
 QStringList run_summary_lines(const RunSummary& summary);
 
 } // namespace velukons

@@ -27,6 +27,32 @@ bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
     }
 }
 
+std::optional<QString> mandant_name_on_server(const QString& man_key) {
+    if (man_key.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        check_velusvr(ServerSlot::session);
+        AutomationObject& server = velusvr(ServerSlot::session);
+        qint32 count = 0;
+        if (server.call(QStringLiteral("create_man_ds"), count, QString(), QString()) != 0) {
+            return std::nullopt;
+        }
+        QString key = man_key;
+        QString name(250, u' '), second(250, u' '), third(250, u' ');
+        qint32 number = 0, origin = 0;
+        const qint16 rc = server.call(QStringLiteral("get_man_info"), 0, key, number, name, second,
+                                      third, origin);
+        server.call(QStringLiteral("release_man_ds"));
+        if (rc != 0) {
+            return std::nullopt;
+        }
+        return name.trimmed();
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
+}
+
 bool open_vts_dataset(qint32& count) {
     check_velusvr(ServerSlot::master_data);
     const qint16 rc =

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace velukons {
 
@@ -16,5 +17,9 @@ bool open_vts_dataset(qint32& count);
 // the server could not give it.
 void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& number1,
               qint32& number2, bool& failed);
+
+// The name the server holds for the Mandant man_key; nullopt (without a box) where it cannot
+// tell.
+std::optional<QString> mandant_name_on_server(const QString& man_key);
 
 } // namespace velukons

@@ -2,6 +2,7 @@
 
 #include "common/error_box.h"
 #include "common/labels.h"
+#include "common/run_log.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -15,6 +16,13 @@ namespace {
 
 constexpr qint16 no_such_record = 1004;
 constexpr qint16 run_locked = 1430;
+constexpr qint16 run_lock_lost = 1431;
+
+// The locks runs of this program hold; a process runs one consolidation at a time.
+int& locks_held() {
+    static int held = 0;
+    return held;
+}
 
 // "user \t host \t ISO start" as the server answers it, as the user reads it.
 QString holder_text(const QString& holder) {
@@ -45,14 +53,15 @@ MandantRunLock::~MandantRunLock() {
 
 RunLockResult MandantRunLock::acquire(const QString& man_key) {
     const QString key = man_key.trimmed();
-    if (key.isEmpty() || keys_.contains(key)) {
+    if (key.isEmpty() || tokens_.contains(key)) {
         return RunLockResult::acquired;
     }
     check_velusvr(ServerSlot::session);
     QString holder(200, u' ');
+    QString token(40, u' ');
     qint16 rc = 0;
     try {
-        rc = velusvr(ServerSlot::session).call(QStringLiteral("lock_man_run"), key, holder);
+        rc = velusvr(ServerSlot::session).call(QStringLiteral("lock_man_run"), key, holder, token);
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return RunLockResult::acquired;
@@ -69,19 +78,69 @@ RunLockResult MandantRunLock::acquire(const QString& man_key) {
         return RunLockResult::acquired;
     }
     require_success(rc, QStringLiteral("lock_man_run"));
-    keys_ << key;
+    tokens_.insert(key, token.trimmed());
+    ++locks_held();
     return RunLockResult::acquired;
+}
+
+RunLockCheck MandantRunLock::check() {
+    for (auto lock = tokens_.cbegin(); lock != tokens_.cend(); ++lock) {
+        qint16 rc = 0;
+        try {
+            rc = velusvr(ServerSlot::session)
+                     .call(QStringLiteral("check_man_run"), lock.key(), lock.value());
+        } catch (const RunTimeError& error) {
+            if (is_not_offered(error)) {
+                return RunLockCheck::held;
+            }
+            throw;
+        }
+        if (rc == run_lock_lost) {
+            const QString why = server_explanation();
+            do_log(get_label(36, 1) + QStringLiteral(" (") + why + u')', 1);
+            set_pointer(0);
+            show_message(get_label(36, 1) + u'\n' + get_label(36, 2), Buttons::ok_only,
+                         Icon::exclamation);
+            return RunLockCheck::lost;
+        }
+        if (rc != 0) {
+            velu_error(QStringLiteral("check_man_run"), rc);
+            return RunLockCheck::failed;
+        }
+    }
+    return RunLockCheck::held;
 }
 
 void MandantRunLock::release_all() {
     // Releasing can only fail with the connection, and the lock ends with the connection too.
-    for (const QString& key : std::as_const(keys_)) {
+    for (auto lock = tokens_.cbegin(); lock != tokens_.cend(); ++lock) {
+        --locks_held();
         try {
-            velusvr(ServerSlot::session).call(QStringLiteral("unlock_man_run"), key);
+            velusvr(ServerSlot::session).call(QStringLiteral("unlock_man_run"), lock.key());
         } catch (const RunTimeError&) {
         }
     }
-    keys_.clear();
+    tokens_.clear();
+}
+
+bool run_locks_held() {
+    return locks_held() > 0;
+}
+
+int release_stale_run_locks() {
+    check_velusvr(ServerSlot::session);
+    qint32 released = 0;
+    try {
+        const qint16 rc =
+            velusvr(ServerSlot::session).call(QStringLiteral("release_stale_run_locks"), released);
+        // A server that cannot tidy up still runs: the engine's lock, not the row, decides.
+        return rc == 0 ? released : 0;
+    } catch (const RunTimeError& error) {
+        if (is_not_offered(error)) {
+            return 0;
+        }
+        throw;
+    }
 }
 
 bool commit_server_writes() {

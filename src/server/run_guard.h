@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,13 @@ namespace velukons {
 enum class RunLockResult {
     acquired,     // this run holds the lock (or the server offers none)
     held_by_other // another run holds it; the user has been told who
+};
+
+// Whether a run still holds what it locked.
+enum class RunLockCheck {
+    held,  // every lock is still this run's (or the server cannot tell)
+    lost,  // one was lost (its connection ended, or another run took it); the user was told
+    failed // the server could not be asked; its error was shown
 };
 
 // The run locks of one run: released when the object ends, however the run ends. A process that
@@ -26,11 +34,24 @@ public:
     // lock (the run creates a new Mandant and locks that). A refusal of the server is shown and
     // raises AlreadyReported.
     RunLockResult acquire(const QString& man_key);
+    // Asks the server whether each lock taken is still this run's, by the token it was given:
+    // before every step that changes the consolidation Mandant, so that a run whose lock was lost
+    // (a connection that ended, a second login that opened the database anew) stops before it
+    // writes on top of another run.
+    [[nodiscard]] RunLockCheck check();
     void release_all();
 
 private:
-    QStringList keys_;
+    QMap<QString, QString> tokens_; // Mandant key -> the token of this run's lock
 };
+
+// Whether a run of this program holds run locks: a login meanwhile must keep the session the
+// locks belong to.
+bool run_locks_held();
+
+// Removes the holder rows that runs killed on this server left behind; answers how many (0 where
+// the server cannot).
+int release_stale_run_locks();
 
 // Asks the server to commit every pending write; false (after showing the server's explanation)
 // when it could not. A server without the operation commits by itself: true.

@@ -4,6 +4,7 @@
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "platform/front_end.h"
+#include "server/run_guard.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
 
@@ -132,8 +133,17 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
             bool failed = false;
             read_act_ces(active, failed);
             if (!failed) {
-                if ((profile ? *profile : QString()) == active) {
+                // A caller that names no profile, or the active one (the server does not tell
+                // case apart), keeps the session: logging in anew would open the database
+                // again, and end the run locks of its connection.
+                const QString wanted = profile ? profile->trimmed() : QString();
+                if (wanted.isEmpty() || wanted.compare(active, Qt::CaseInsensitive) == 0) {
                     return false;
+                }
+                if (run_locks_held()) {
+                    show_message(get_label(36, 9) + u'\n' + active, Buttons::ok_only,
+                                 Icon::exclamation);
+                    return true;
                 }
                 main_object().call(QStringLiteral("Logout"));
                 del_velusvr();

@@ -110,7 +110,8 @@ done
 
 # Two runs into one consolidation Mandant at once: the second is refused before it touches
 # anything, names the holder and exits 5; the first books as a run alone does. Once with the same
-# set (and log), once with a second set that writes another log.
+# set (refused by the set's lock), once with a second set that writes another log (refused by the
+# Mandant's).
 tr -d '\r' <"$big/demo.kno" | sed "s#^LogPath=.*#LogPath=$big/other.log#" | sed 's/$/\r/' >"$big/other.kno"
 for second in "$big/demo.kno" "$big/other.kno"; do
   rm -f "$big/VELUKons.log"
@@ -118,7 +119,12 @@ for second in "$big/demo.kno" "$big/other.kno"; do
   pid=$!
   wait_until_booking "$big/VELUKons.log"
   check "second run at once ($(basename "$second"))" 5 "$cli" run "$second"
-  expect_in "holder named" "$work/err" "Gestartet von demo"
+  if [ "$second" = "$big/demo.kno" ]; then
+    expect_in "set's holder named" "$work/err" "Dieses Set wird gerade konsolidiert"
+    expect_in "holder's program named" "$work/err" "Gestartet von .*(velukons-cli $pid)"
+  else
+    expect_in "holder named" "$work/err" "Gestartet von demo"
+  fi
   wait "$pid"
   [ $? -eq 0 ] || { echo "FAIL: the first run failed"; cat "$work/first.out"; failures=$((failures + 1)); }
   bookings_of "$big/demo.db" "$big/demo.kno" >"$work/both"

@@ -96,7 +96,11 @@ TEST_F(RunDemo, AStopRequestEndsTheRunCleanlyAndTheNextRunRepairsIt) {
 TEST_F(RunDemo, AnOutcomeTheSetCannotTakeIsNotReportedAsSuccess) {
     bool replaced = false;
     front_end_->on_pending_events = [&] {
-        if (!replaced && set_.last_run_status == "L26/7") {
+        const auto booking = [](const ProgressUpdate& update) {
+            return update.line1 && update.line1->startsWith("L24/2");
+        };
+        if (!replaced &&
+            std::any_of(front_end_->progress.begin(), front_end_->progress.end(), booking)) {
             // The set file turns into something that cannot be written while the run books.
             replaced = QFile::remove(file_path_) && QDir().mkdir(file_path_);
         }

@@ -49,7 +49,7 @@ TEST_F(RunSummaryOfDemo, CountsWhatTheServerHolds) {
     RunSummary first;
     ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::real, {}, &first),
               RunOutcome::succeeded);
-    EXPECT_TRUE(first.reached_booking);
+    EXPECT_TRUE(first.started);
     EXPECT_EQ(first.mandant_key, set_.target_mandant_key);
     EXPECT_EQ(first.mandant_name, set_.target_name1);
     EXPECT_EQ(first.log_path, set_.log_path);
@@ -73,6 +73,7 @@ TEST_F(RunSummaryOfDemo, CountsWhatTheServerHolds) {
 
     const QStringList lines = run_summary_lines(again);
     ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("L35/1: L36/10"));
     EXPECT_EQ(lines[1],
               QStringLiteral("L35/2 %1 (%2)").arg(set_.target_name1, set_.target_mandant_key));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("L35/3 ")));
@@ -84,13 +85,13 @@ TEST_F(RunSummaryOfDemo, APreviewAndARunStoppedBeforeBookingLeaveItEmpty) {
     RunSummary preview;
     ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::preview, {}, &preview),
               RunOutcome::succeeded);
-    EXPECT_FALSE(preview.reached_booking);
+    EXPECT_FALSE(preview.started);
 
     set_.log_path = folder_.filePath("none/VELUKons.log"); // a missing log folder stops it
     RunSummary stopped;
     ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::real, {}, &stopped),
               RunOutcome::stopped_before_booking);
-    EXPECT_FALSE(stopped.reached_booking);
+    EXPECT_FALSE(stopped.started);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fake_server.h"
 #include "scripted_front_end.h"
 #include "server/mandant_access.h"
+#include "server/run_guard.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -155,14 +156,39 @@ TEST_F(ServerLogin, OtherRefusalsShowTheServerErrorWithoutThePassword) {
     }
 }
 
-TEST_F(ServerLogin, TheSameProfileWhileLoggedInDoesNothing) {
+// A second login keeps the session where it would reach the same database: the active profile,
+// in any case, or no profile named at all (a set that keeps none). Logging in anew would open
+// the database again and end the run lock of its connection.
+TEST_F(ServerLogin, ALoginThatFindsTheSameServerKeepsTheSession) {
     server_.answer("get_ces_count", 80);
     ASSERT_FALSE(login());
-    const std::size_t before = server_.calls().size();
+    for (const char* wanted :
+         std::initializer_list<const char*>{"Zentrale", "zentrale", "", nullptr}) {
+        SCOPED_TRACE(wanted ? wanted : "no profile");
+        const std::size_t before = server_.calls().size();
+        server_.answer("get_act_ces", 0, {{1, QStringLiteral("Zentrale")}});
+        QString profile = QString::fromLatin1(wanted);
+        EXPECT_FALSE(login(wanted ? 1 : 0, wanted ? &profile : nullptr));
+        EXPECT_EQ(server_.calls().size(), before + 1); // get_act_ces alone
+        EXPECT_TRUE(server_session().logged_in);
+    }
+}
+
+TEST_F(ServerLogin, AnotherProfileIsRefusedWhileARunHoldsItsLock) {
+    server_.answer("get_ces_count", 80);
+    ASSERT_FALSE(login());
+    server_.answer("lock_man_run", 0, {{3, QStringLiteral("token")}});
+    MandantRunLock lock;
+    ASSERT_EQ(lock.acquire("4"), RunLockResult::acquired);
     server_.answer("get_act_ces", 0, {{1, QStringLiteral("Zentrale")}});
-    QString profile = "Zentrale";
-    EXPECT_FALSE(login(1, &profile));
-    EXPECT_EQ(server_.calls().size(), before + 1);
+    QString profile = "Archiv";
+    EXPECT_TRUE(login(1, &profile));
+    const Calls made = calls();
+    EXPECT_EQ(std::count(made.begin(), made.end(), "Logout"), 0);
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L36/9\nZentrale");
+    lock.release_all();
+    EXPECT_FALSE(run_locks_held());
 }
 
 TEST_F(ServerLogin, AnotherProfileLogsOutReleasesEverySlotAndConnectsAnew) {

@@ -63,13 +63,9 @@ TEST_P(RunIntegrity, CommitWritesMakesEveryPendingWriteVisible) {
     EXPECT_EQ(count_in_other_connection("accounts"), 1);
 }
 
-// The lock belongs to the connection (PostgreSQL) or the process (SQLite). Two connections of one
-// process meet as two workstations only on PostgreSQL; the command-line tests run two processes
-// on SQLite.
+// The lock belongs to the connection on both engines (on SQLite to the open lock file), so two
+// connections of one process meet as two workstations do.
 TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
-    if (GetParam() != Engine::postgresql) {
-        GTEST_SKIP() << "SQLite's run lock is per process; see the command-line tests";
-    }
     login();
     auto other = direct_database();
     ASSERT_TRUE(other->try_lock_run(9));
@@ -81,7 +77,8 @@ TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
     other->flush();
 
     QString holder = text(200);
-    EXPECT_EQ(slot1_->call("lock_man_run", QStringLiteral("9"), holder), 1430);
+    QString token = text(40);
+    EXPECT_EQ(slot1_->call("lock_man_run", QStringLiteral("9"), holder, token), 1430);
     EXPECT_EQ(holder.trimmed(), "bert\tws7\t2026-12-13T08:15:00");
 
     // The holder's connection ends (its process was killed): the lock is free again once the
@@ -90,7 +87,7 @@ TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
     const QDeadlineTimer deadline(10000);
     qint16 answer = 1430;
     while (answer == 1430 && !deadline.hasExpired()) {
-        answer = slot1_->call("lock_man_run", QStringLiteral("9"), holder);
+        answer = slot1_->call("lock_man_run", QStringLiteral("9"), holder, token);
         if (answer == 1430) {
             QThread::msleep(50);
         }
@@ -102,21 +99,120 @@ TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
     EXPECT_TRUE(third->try_lock_run(9));
 }
 
-TEST_P(RunIntegrity, TheHolderIsRecordedWhileTheLockIsHeld) {
+TEST_P(RunIntegrity, TheHolderAndItsTokenAreRecordedWhileTheLockIsHeld) {
     login();
     QString holder = text(200);
-    ASSERT_EQ(slot1_->call("lock_man_run", QStringLiteral("4"), holder), 0);
+    QString token = text(40);
+    ASSERT_EQ(slot1_->call("lock_man_run", QStringLiteral("4"), holder, token), 0);
+    ASSERT_EQ(token.trimmed().size(), 32);
     auto other = direct_database();
     EXPECT_EQ(other
-                  ->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
-                                          "mandant_id = 4"))
+                  ->scalar(QStringLiteral("SELECT holder_user || ':' || token FROM run_locks "
+                                          "WHERE mandant_id = 4"))
                   .toString(),
-              "anna");
+              "anna:" + token.trimmed());
+    EXPECT_EQ(slot1_->call("check_man_run", QStringLiteral("4"), token), 0);
+    EXPECT_EQ(slot1_->call("check_man_run", QStringLiteral("4"), QStringLiteral("other")), 1431);
     ASSERT_EQ(slot1_->call("unlock_man_run", QStringLiteral("4")), 0);
     EXPECT_FALSE(other
                      ->scalar(QStringLiteral("SELECT holder_user FROM run_locks WHERE "
                                              "mandant_id = 4"))
                      .isValid());
+    EXPECT_EQ(slot1_->call("check_man_run", QStringLiteral("4"), token), 1431);
+}
+
+// A connection opened anew has lost the locks of the old one: the run that took the lock hears
+// it, the Mandant takes no further write from this process, and the holder row of a run that
+// took the lock meanwhile stays when the first gives its lock back.
+TEST_P(RunIntegrity, ALockLostWithItsConnectionStopsEveryWriteIntoTheMandant) {
+    login();
+    const auto [mandant, year] = active_mandant();
+    QString holder = text(200);
+    QString token = text(40);
+    ASSERT_EQ(slot1_->call("lock_man_run", mandant, holder, token), 0);
+    add_account();
+
+    open_server_database(server_state().database->connection());
+    login();
+    ASSERT_EQ(slot1_->call("set_act_man", mandant), 0);
+    ASSERT_EQ(slot1_->call("set_act_byr", year), 0);
+    EXPECT_EQ(slot1_->call("check_man_run", mandant, token), 1431);
+    QString key = text();
+    EXPECT_EQ(slot2_->call("set_kkon_info", 1, key, QStringLiteral("4100"), QStringLiteral("x"),
+                           QString(), QString(), QString(), QStringLiteral("kar"), QString(), 1, 0,
+                           500),
+              1431);
+    EXPECT_EQ(slot3_->call("del_rohbuc_range", QStringLiteral("01.01.2026"),
+                           QStringLiteral("31.12.2026"), 500, 0, 0, 0),
+              1431);
+    EXPECT_EQ(slot1_->call("del_byr", year), 1431);
+
+    // Another run takes the free lock; the first one's release leaves that run's row alone.
+    auto other = direct_database();
+    const qint64 id = mandant.toLongLong();
+    ASSERT_TRUE(other->try_lock_run(id));
+    other->before_write();
+    other->run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {id});
+    other->run(QStringLiteral("INSERT INTO run_locks (mandant_id, holder_user, holder_host, "
+                              "holder_pid, started, token) VALUES (?, 'bert', 'ws7', 1, "
+                              "'2026-12-13T08:15:00', 'bert-token')"),
+               {id});
+    other->after_write();
+    other->flush();
+    EXPECT_EQ(slot1_->call("unlock_man_run", mandant), 0);
+    EXPECT_EQ(
+        other->scalar(QStringLiteral("SELECT token FROM run_locks WHERE mandant_id = ?"), {id})
+            .toString(),
+        "bert-token");
+    // Given back, the lock no longer fences the Mandant.
+    key = text();
+    EXPECT_EQ(slot2_->call("set_kkon_info", 1, key, QStringLiteral("4100"), QStringLiteral("x"),
+                           QString(), QString(), QString(), QStringLiteral("kar"), QString(), 1, 0,
+                           500),
+              0);
+}
+
+// Activating the profile that is open (a second login of the same run) keeps its connection,
+// and with it the lock.
+TEST_P(RunIntegrity, ActivatingTheOpenProfileAgainKeepsTheLock) {
+    if (GetParam() != Engine::postgresql) {
+        GTEST_SKIP() << "the embedded default database has no profile to activate";
+    }
+    login();
+    QString holder = text(200);
+    QString token = text(40);
+    ASSERT_EQ(slot1_->call("lock_man_run", QStringLiteral("4"), holder, token), 0);
+    ASSERT_EQ(slot1_->call("Logout"), 0);
+    ASSERT_EQ(slot1_->call("set_act_ces", QStringLiteral("gruppe")), 0);
+    login();
+    EXPECT_EQ(slot1_->call("check_man_run", QStringLiteral("4"), token), 0);
+    EXPECT_FALSE(direct_database()->try_lock_run(4));
+}
+
+// The row a killed run left is removed by the next run; a live run's row stays.
+TEST_P(RunIntegrity, StaleHolderRowsAreReleasedAndLiveOnesKept) {
+    login();
+    auto live = direct_database();
+    ASSERT_TRUE(live->try_lock_run(7));
+    live->before_write();
+    for (const int mandant : {7, 8}) {
+        live->run(QStringLiteral("INSERT INTO run_locks (mandant_id, holder_user, holder_host, "
+                                 "holder_pid, started) VALUES (?, 'bert', 'ws7', 1, "
+                                 "'2026-12-13T08:15:00')"),
+                  {mandant});
+    }
+    live->after_write();
+    live->flush();
+    qint32 released = -1;
+    ASSERT_EQ(slot1_->call("release_stale_run_locks", released), 0);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(
+        live->scalar(QStringLiteral("SELECT COUNT(*) FROM run_locks WHERE mandant_id = 7")).toInt(),
+        1);
+    EXPECT_EQ(
+        live->scalar(QStringLiteral("SELECT COUNT(*) FROM run_locks WHERE mandant_id = 8")).toInt(),
+        0);
+    EXPECT_FALSE(direct_database()->try_lock_run(7)); // still the live run's
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RunIntegrity, ::testing::ValuesIn(test_engines()), engine_name);

@@ -1,28 +1,12 @@
 #include "server_fixture.h"
 
+#include "postgres_cluster.h"
 #include "profiles.h"
 #include "register_server.h"
 #include "server_state.h"
 #include "store.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 namespace veluserver::testing {
-
-std::optional<ConnectionSpec> test_postgresql() {
-    const QString host = qEnvironmentVariable("VELUSERVER_TEST_PG_HOST");
-    if (host.isEmpty()) {
-        return std::nullopt;
-    }
-    ConnectionSpec connection;
-    connection.engine = ConnectionSpec::Engine::postgresql;
-    connection.host = host;
-    connection.port = qEnvironmentVariableIntValue("VELUSERVER_TEST_PG_PORT");
-    connection.database = qEnvironmentVariable("VELUSERVER_TEST_PG_DB");
-    connection.user = qEnvironmentVariable("VELUSERVER_TEST_PG_USER");
-    return connection;
-}
 
 std::vector<Engine> test_engines() {
     return {Engine::sqlite, Engine::postgresql};
@@ -31,28 +15,6 @@ std::vector<Engine> test_engines() {
 std::string engine_name(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
 }
-
-namespace {
-
-// Every PostgreSQL test starts from an empty database.
-void empty_postgresql(const ConnectionSpec& connection) {
-    const QString name = QStringLiteral("velutest-cleanup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(connection.host);
-        db.setPort(connection.port);
-        db.setDatabaseName(connection.database);
-        db.setUserName(connection.user);
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("SET client_min_messages TO warning")));
-        ASSERT_TRUE(query.exec(QStringLiteral("DROP SCHEMA public CASCADE")));
-        ASSERT_TRUE(query.exec(QStringLiteral("CREATE SCHEMA public")));
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-} // namespace
 
 void ServerTest::SetUp() {
     qputenv("VELUSERVER_DB", folder_.filePath(QStringLiteral("velu.db")).toLocal8Bit());
@@ -68,7 +30,7 @@ void ServerTest::SetUp() {
             GTEST_SKIP() << "no PostgreSQL cluster (scripts/with-postgres.sh starts one)";
         }
         connection_ = *test_postgresql();
-        empty_postgresql(connection_);
+        ASSERT_TRUE(empty_postgresql(connection_));
         write_profile({QStringLiteral("Gruppe"), connection_});
     } else {
         connection_.path = folder_.filePath(QStringLiteral("velu.db"));

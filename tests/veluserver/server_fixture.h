@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation.h"
+#include "postgres_cluster.h"
 #include "qt_printers.h"
 #include "server_database.h"
 
@@ -16,8 +17,6 @@ inline void PrintTo(Engine engine, std::ostream* out) {
     *out << (engine == Engine::sqlite ? "SQLite" : "PostgreSQL");
 }
 
-// The throwaway PostgreSQL cluster that scripts/with-postgres.sh starts, if any.
-std::optional<ConnectionSpec> test_postgresql();
 // The engines the server tests run on; the PostgreSQL runs need the cluster.
 std::vector<Engine> test_engines();
 std::string engine_name(const ::testing::TestParamInfo<Engine>& info);

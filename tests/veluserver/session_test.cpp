@@ -1,5 +1,6 @@
 #include "platform/run_time_error.h"
 #include "profiles.h"
+#include "schema.h"
 #include "server_failure.h"
 #include "server_fixture.h"
 #include "server_state.h"
@@ -187,7 +188,8 @@ TEST(ServerDatabaseSchema, ANewerSchemaIsRefused) {
     }
 }
 
-// A database of the previous schema gains the index the range deletion reads by.
+// A database of an older schema gains the indexes the range deletion reads by and the run lock's
+// token.
 TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
     QTemporaryDir folder;
     ConnectionSpec connection;
@@ -199,6 +201,7 @@ TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
         db.before_write();
         db.run("DROP INDEX bookings_range");
         db.run("DROP INDEX bookings_posted");
+        db.run("ALTER TABLE run_locks DROP COLUMN token");
         db.run("UPDATE schema_version SET version = 2");
         db.after_write();
         db.flush();
@@ -206,7 +209,10 @@ TEST(ServerDatabaseSchema, AnOlderSchemaIsUpgraded) {
     }
     ServerDatabase db(connection);
     EXPECT_EQ(db.scalar(index_count).toInt(), 2);
-    EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), 4);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM pragma_table_info('run_locks') WHERE name = 'token'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.scalar("SELECT MAX(version) FROM schema_version").toInt(), schema_version);
 }
 
 // A row read from either engine compares its texts without decoding them where it can, and

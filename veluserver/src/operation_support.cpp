@@ -30,6 +30,21 @@ qint64 require_fiscal_year() {
     return server_state().fiscal_year_id;
 }
 
+void require_run_lock_kept(qint64 mandant) {
+    ServerState& state = server_state();
+    if (state.run_tokens.isEmpty()) {
+        return;
+    }
+    const auto taken = state.run_tokens.constFind(mandant);
+    if (taken == state.run_tokens.cend() || !state.database ||
+        !(taken->database == state.database->connection()) || state.run_locks.contains(mandant)) {
+        return;
+    }
+    throw ServerFailure(code::run_lock_lost,
+                        QStringLiteral("The run lock of this Mandant was lost with its connection"),
+                        key_of_id(mandant));
+}
+
 void require_new_mode(qint32 mode) {
     if (mode != 1) {
         throw ServerFailure(code::bad_argument, QStringLiteral("Only mode 1 (new) is supported"),

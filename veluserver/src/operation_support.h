@@ -16,6 +16,9 @@ namespace veluserver {
 void require_login();
 qint64 require_mandant();
 qint64 require_fiscal_year();
+// A write into a Mandant whose run lock this process took and lost (its connection ended or was
+// opened anew) is refused with run_lock_lost until the run gives the lock back.
+void require_run_lock_kept(qint64 mandant);
 // The write operations create records only (mode 1, "new").
 void require_new_mode(qint32 mode);
 

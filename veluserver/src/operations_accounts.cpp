@@ -161,6 +161,7 @@ qint16 VeluServerObject::release_kkon_ds(Args& a) {
 qint16 VeluServerObject::set_kkon_info(Args& a) {
     a.expect_count(12);
     const qint64 mandant = require_mandant();
+    require_run_lock_kept(mandant);
     require_new_mode(a.integer(1));
     AccountRecord r;
     r.number = a.text(3).trimmed();

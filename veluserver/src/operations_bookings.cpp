@@ -87,6 +87,7 @@ qint16 VeluServerObject::get_next_rbuc_belnum(Args& a) {
 qint16 VeluServerObject::set_rohbuc_info(Args& a) {
     a.expect_count(19);
     const qint64 year = require_fiscal_year();
+    require_run_lock_kept(server_state().mandant_id);
     require_new_mode(a.integer(1));
     const QDate booking_date = booking_date_argument(a.text(5), "booking date");
     const QDate value_date = a.text(6).trimmed().isEmpty()
@@ -222,6 +223,7 @@ qint16 VeluServerObject::get_rohbuc_info(Args& a) {
 qint16 VeluServerObject::del_rohbuc(Args& a) {
     a.expect_count(1);
     const qint64 mandant = require_mandant();
+    require_run_lock_kept(mandant);
     const qint64 id = id_of_key(a.text(1));
     ServerDatabase& db = session_database();
     const QVariant posted =
@@ -245,6 +247,7 @@ qint16 VeluServerObject::del_rohbuc(Args& a) {
 qint16 VeluServerObject::del_rohbuc_range(Args& a) {
     a.expect_count(6);
     const auto [matching, values] = booking_range(a);
+    require_run_lock_kept(server_state().mandant_id);
     const qint32 at_most = a.integer(4);
     if (at_most < 0) {
         throw ServerFailure(code::bad_argument, QStringLiteral("A negative number of bookings"),

@@ -110,6 +110,7 @@ qint16 VeluServerObject::del_man(Args& a) {
     if (!mandant_exists(db, id)) {
         no_mandant(id);
     }
+    require_run_lock_kept(id);
     db.before_write();
     db.run(QStringLiteral("DELETE FROM mandants WHERE id = ?"), {id});
     db.after_write();
@@ -206,6 +207,7 @@ qint16 VeluServerObject::set_act_byr(Args& a) {
 qint16 VeluServerObject::del_byr(Args& a) {
     a.expect_count(1);
     const qint64 mandant = require_mandant();
+    require_run_lock_kept(mandant);
     ServerDatabase& db = session_database();
     const qint64 id = id_of_key(a.text(1));
     if (!db.scalar(QStringLiteral("SELECT id FROM fiscal_years WHERE id = ? AND mandant_id = ?"),
@@ -226,6 +228,7 @@ qint16 VeluServerObject::del_byr(Args& a) {
 qint16 VeluServerObject::set_byr_info(Args& a) {
     a.expect_count(5);
     const qint64 mandant = require_mandant();
+    require_run_lock_kept(mandant);
     require_new_mode(a.integer(1));
     const QDate begin = date_argument(a.text(3));
     const QDate end = date_argument(a.text(4));

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <functional>
 
@@ -24,38 +25,52 @@ void write_alone(ServerDatabase& db, const std::function<void()>& write) {
     db.flush();
 }
 
-void write_holder(ServerDatabase& db, qint64 mandant, const QString& user) {
+void write_holder(ServerDatabase& db, qint64 mandant, const QString& user, const QString& token) {
     write_alone(db, [&] {
         db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
         db.run(QStringLiteral("INSERT INTO run_locks (mandant_id, holder_user, holder_host, "
-                              "holder_pid, started) VALUES (?, ?, ?, ?, ?)"),
+                              "holder_pid, started, token) VALUES (?, ?, ?, ?, ?, ?)"),
                {mandant, user, QSysInfo::machineHostName(), QCoreApplication::applicationPid(),
-                QDateTime::currentDateTime().toString(Qt::ISODate)});
+                QDateTime::currentDateTime().toString(Qt::ISODate), token});
     });
 }
 
 // "user \t host \t start" of the run that holds the lock; empty fields when it left no row.
 QString holder_of(ServerDatabase& db, qint64 mandant) {
-    QSqlQuery& query = db.run(QStringLiteral("SELECT holder_user, holder_host, started FROM "
-                                             "run_locks WHERE mandant_id = ?"),
-                              {mandant});
-    QString holder = QStringLiteral("\t\t");
-    if (query.next()) {
-        holder = query.value(0).toString() + u'\t' + query.value(1).toString() + u'\t' +
-                 query.value(2).toString();
+    const std::optional<QVariantList> row =
+        db.first_row(QStringLiteral("SELECT holder_user, holder_host, started FROM run_locks WHERE "
+                                    "mandant_id = ?"),
+                     {mandant});
+    if (!row || row->size() < 3) {
+        return QStringLiteral("\t\t");
     }
-    query.finish();
-    return holder;
+    return row->at(0).toString() + u'\t' + row->at(1).toString() + u'\t' + row->at(2).toString();
+}
+
+QString new_token() {
+    QString token;
+    for (int i = 0; i < 4; ++i) {
+        token +=
+            QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+    }
+    return token;
+}
+
+[[noreturn]] void lock_lost(qint64 mandant, const QString& why) {
+    throw ServerFailure(code::run_lock_lost, QStringLiteral("The run lock was lost: ") + why,
+                        key_of_id(mandant));
 }
 
 } // namespace
 
 qint16 VeluServerObject::lock_man_run(Args& a) {
-    a.expect_count(2);
+    a.expect_count(3);
     ServerDatabase& db = session_database();
     const qint64 mandant = id_of_key(a.text(1));
     ServerState& state = server_state();
-    if (state.run_locks.contains(mandant)) {
+    const auto taken = state.run_tokens.constFind(mandant);
+    if (state.run_locks.contains(mandant) && taken != state.run_tokens.cend()) {
+        a.fill_text(3, taken->token);
         return code::ok;
     }
     if (!db.try_lock_run(mandant)) {
@@ -64,13 +79,42 @@ qint16 VeluServerObject::lock_man_run(Args& a) {
                             QStringLiteral("Another run consolidates into this Mandant"),
                             key_of_id(mandant));
     }
+    const QString token = new_token();
     state.run_locks.insert(mandant);
     try {
-        write_holder(db, mandant, state.user);
+        write_holder(db, mandant, state.user, token);
     } catch (const ServerFailure&) {
         db.unlock_run(mandant);
         state.run_locks.remove(mandant);
         throw;
+    }
+    state.run_tokens.insert(mandant, {db.connection(), token});
+    a.fill_text(3, token);
+    return code::ok;
+}
+
+qint16 VeluServerObject::check_man_run(Args& a) {
+    a.expect_count(2);
+    ServerDatabase& db = session_database();
+    const qint64 mandant = id_of_key(a.text(1));
+    const QString token = a.text(2).trimmed();
+    ServerState& state = server_state();
+    const auto taken = state.run_tokens.constFind(mandant);
+    if (taken == state.run_tokens.cend() || taken->token != token) {
+        lock_lost(mandant, QStringLiteral("this run did not take it"));
+    }
+    if (taken->connection_ended) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("The server ended the connection to the database"),
+                            key_of_id(mandant));
+    }
+    if (!state.run_locks.contains(mandant) || !db.run_lock_held(mandant)) {
+        lock_lost(mandant, QStringLiteral("the database was opened anew"));
+    }
+    const QVariant holder =
+        db.scalar(QStringLiteral("SELECT token FROM run_locks WHERE mandant_id = ?"), {mandant});
+    if (holder.toString() != token) {
+        lock_lost(mandant, QStringLiteral("another run holds it"));
     }
     return code::ok;
 }
@@ -80,13 +124,60 @@ qint16 VeluServerObject::unlock_man_run(Args& a) {
     ServerDatabase& db = session_database();
     const qint64 mandant = id_of_key(a.text(1));
     ServerState& state = server_state();
-    if (!state.run_locks.remove(mandant)) {
+    const auto taken = state.run_tokens.constFind(mandant);
+    if (taken == state.run_tokens.cend()) {
         return code::ok;
     }
-    write_alone(db, [&] {
-        db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
-    });
-    db.unlock_run(mandant);
+    const RunToken token = *taken;
+    state.run_tokens.remove(mandant);
+    const bool held = state.run_locks.remove(mandant);
+    // The lock goes even where its row cannot: a row left behind names a run that is gone, and
+    // the next run removes it.
+    try {
+        // Only this run's own row goes: a lock lost meanwhile may have passed to another run.
+        if (token.database == db.connection()) {
+            write_alone(db, [&] {
+                db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ? AND token = ?"),
+                       {mandant, token.token});
+            });
+        }
+    } catch (const ServerFailure&) {
+        if (held) {
+            db.unlock_run(mandant);
+        }
+        throw;
+    }
+    if (held) {
+        db.unlock_run(mandant);
+    }
+    return code::ok;
+}
+
+qint16 VeluServerObject::release_stale_run_locks(Args& a) {
+    a.expect_count(1);
+    ServerDatabase& db = session_database();
+    ServerState& state = server_state();
+    std::vector<qint64> rows;
+    db.each_row(QStringLiteral("SELECT mandant_id FROM run_locks ORDER BY mandant_id"), {},
+                [&rows](const ResultRow& row) { rows.push_back(row.text(0).toLongLong()); });
+    qint32 released = 0;
+    for (const qint64 mandant : rows) {
+        // A row whose lock nobody holds is a dead run's.
+        if (state.run_locks.contains(mandant) || !db.try_lock_run(mandant)) {
+            continue;
+        }
+        try {
+            write_alone(db, [&] {
+                db.run(QStringLiteral("DELETE FROM run_locks WHERE mandant_id = ?"), {mandant});
+            });
+        } catch (const ServerFailure&) {
+            db.unlock_run(mandant);
+            throw;
+        }
+        db.unlock_run(mandant);
+        ++released;
+    }
+    a.integer(1) = released;
     return code::ok;
 }
 

@@ -25,7 +25,11 @@ qint16 activate_profile(const QString& wanted) {
             state.logged_in = false;
             state.mandant_id = 0;
             state.fiscal_year_id = 0;
-            open_server_database(profile.connection);
+            // The database already open stays open: opening it anew would end the run locks its
+            // connection holds.
+            if (!state.database || !(state.database->connection() == profile.connection)) {
+                open_server_database(profile.connection);
+            }
             state.active_profile = profile.name;
             state.profile_active = true;
             return code::ok;

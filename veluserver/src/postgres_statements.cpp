@@ -142,6 +142,10 @@ QByteArray PostgresStatements::prepared(const QString& sql, int value_count, con
     return name;
 }
 
+bool PostgresStatements::connection_lost() const {
+    return PQstatus(connection_) == CONNECTION_BAD;
+}
+
 qint64 PostgresStatements::insert(const QString& sql, const QVariantList& values) {
     // Looked up by the statement as given: no longer text to build and hash for every booking.
     const Result result = rows_of(

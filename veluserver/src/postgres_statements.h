@@ -47,6 +47,8 @@ public:
     void send_batched_rows();
     // Forgets the rows not sent yet: their transaction is being rolled back.
     void drop_batched_rows();
+    // Whether the server ended the connection (it was stopped, or the session terminated).
+    bool connection_lost() const;
 
 private:
     struct BatchForm {

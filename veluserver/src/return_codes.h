@@ -29,6 +29,7 @@ inline constexpr qint16 account_missing = 1426;
 inline constexpr qint16 cost_centre_missing = 1427;
 inline constexpr qint16 cost_object_missing = 1428;
 inline constexpr qint16 run_locked = 1430;
+inline constexpr qint16 run_lock_lost = 1431;
 inline constexpr qint16 no_active_profile = -1;
 
 } // namespace veluserver::code

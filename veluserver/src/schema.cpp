@@ -34,13 +34,15 @@ QString bookings_posted_index() {
                           "booking_date) WHERE posted <> 0");
 }
 
-// Who runs a consolidation into a Mandant, so that a refused second run can name them. The lock
-// itself is the engine's (see ServerDatabase::try_lock_run); a row left by a killed run is
-// replaced by the next holder.
+// Who runs a consolidation into a Mandant, so that a refused second run can name them, and the
+// token of that run, by which it tells that the lock is still its own. The lock itself is the
+// engine's (see ServerDatabase::try_lock_run); a row left by a killed run is removed by the next
+// run.
 QString run_locks_table() {
     return QStringLiteral("CREATE TABLE run_locks (mandant_id BIGINT PRIMARY KEY, "
                           "holder_user TEXT NOT NULL, holder_host TEXT NOT NULL, "
-                          "holder_pid BIGINT NOT NULL, started TEXT NOT NULL)");
+                          "holder_pid BIGINT NOT NULL, started TEXT NOT NULL, "
+                          "token TEXT NOT NULL DEFAULT '')");
 }
 
 } // namespace
@@ -55,6 +57,10 @@ QStringList schema_upgrade_statements(int from_version) {
     }
     if (from_version < 4) {
         statements << bookings_posted_index();
+    }
+    if (from_version >= 2 && from_version < 5) {
+        statements << QStringLiteral(
+            "ALTER TABLE run_locks ADD COLUMN token TEXT NOT NULL DEFAULT ''");
     }
     statements
         << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(schema_version);

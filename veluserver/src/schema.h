@@ -5,7 +5,7 @@
 
 namespace veluserver {
 
-inline constexpr int schema_version = 4;
+inline constexpr int schema_version = 5;
 
 // The statements that create the current schema; id_column is the engine's generated key.
 QStringList schema_statements(const QString& id_column);

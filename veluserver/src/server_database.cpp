@@ -27,6 +27,11 @@ namespace {
 constexpr int writes_per_commit = 2000;
 constexpr int milliseconds_per_commit = 250;
 
+ServerDatabase::FaultSeam& fault_seam() {
+    static ServerDatabase::FaultSeam seam;
+    return seam;
+}
+
 QString next_connection_name() {
     static QAtomicInt counter;
     return QStringLiteral("veluserver-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -280,6 +285,10 @@ ServerDatabase::~ServerDatabase() {
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_name_);
+}
+
+bool ServerDatabase::connection_lost() const {
+    return postgres_ && postgres_->connection_lost();
 }
 
 QString ServerDatabase::id_column() const {
@@ -569,7 +578,19 @@ QVariant ServerDatabase::scalar(const QString& sql, const QVariantList& values) 
     return row && !row->isEmpty() ? row->first() : QVariant();
 }
 
+void ServerDatabase::set_fault_seam(FaultSeam seam) {
+    fault_seam() = std::move(seam);
+}
+
 void ServerDatabase::before_write() {
+    if (fault_seam()) {
+        try {
+            fault_seam()();
+        } catch (const ServerFailure&) {
+            lose_pending_group();
+            throw;
+        }
+    }
     if (in_transaction_ && reading_only_) {
         // A write never joins a group of reads: its snapshot may be older than another
         // process's last commit.
@@ -638,9 +659,17 @@ void ServerDatabase::after_failed_statement() {
         return;
     }
     const bool group_lost = is_postgresql() || (native_ && sqlite3_get_autocommit(native_->handle));
-    if (!group_lost) {
-        return;
+    if (group_lost) {
+        lose_pending_group();
     }
+}
+
+void ServerDatabase::statement_failed(const QSqlError& error) {
+    after_failed_statement();
+    fail(QStringLiteral("A database statement failed"), error);
+}
+
+void ServerDatabase::lose_pending_group() {
     const int lost = pending_writes_;
     discard_pending();
     if (lost > 0) {
@@ -648,11 +677,6 @@ void ServerDatabase::after_failed_statement() {
             QStringLiteral("%1 writes since the last commit were undone after a failed statement")
                 .arg(lost);
     }
-}
-
-void ServerDatabase::statement_failed(const QSqlError& error) {
-    after_failed_statement();
-    fail(QStringLiteral("A database statement failed"), error);
 }
 
 void ServerDatabase::discard_pending() {
@@ -687,6 +711,14 @@ void ServerDatabase::commit_group() {
     reading_only_ = false;
     for (const auto& statement : std::as_const(statements_)) {
         statement->finish();
+    }
+    if (fault_seam() && pending_writes_ > 0) {
+        try {
+            fault_seam()();
+        } catch (const ServerFailure&) {
+            db_.rollback();
+            throw;
+        }
     }
     if (!db_.commit()) {
         const QSqlError error = db_.lastError();

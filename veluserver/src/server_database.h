@@ -26,6 +26,8 @@ struct ConnectionSpec {
     int port = 0;     // 0: the driver's default
     QString database; // PostgreSQL
     QString user;     // PostgreSQL; the password comes from the client's own password file
+
+    bool operator==(const ConnectionSpec&) const = default;
 };
 
 // Whether opening an SQLite database may make a new one: a missing or empty file then becomes a
@@ -61,6 +63,9 @@ public:
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
     bool is_postgresql() const { return connection_.engine == ConnectionSpec::Engine::postgresql; }
+    const ConnectionSpec& connection() const { return connection_; }
+    // Whether the server ended this connection: only a new one can go on.
+    bool connection_lost() const;
 
     // A statement prepared once per connection; bind with addBindValue and run with run().
     QSqlQuery& prepared(const QString& sql);
@@ -108,6 +113,15 @@ public:
     // A group commit that failed where nobody could be told (the timer), or a group a failed
     // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();
+    // What a statement that fails in the engine does to the writes since the last commit, on
+    // either engine: they are rolled back, and the next operation reports it.
+    void lose_pending_group();
+
+    // A seam for tests, for every database of the process: called before each write and each
+    // commit of writes. A ServerFailure it throws fails that write or commit as the engine would
+    // (a full disk, a refused statement): the writes since the last commit are lost with it.
+    using FaultSeam = std::function<void()>;
+    static void set_fault_seam(FaultSeam seam);
 
     // The lock that keeps a second run off a consolidation Mandant: PostgreSQL's advisory lock on
     // this connection, on SQLite a byte-range lock of a file beside the database. Both end with
@@ -115,6 +129,9 @@ public:
     // false when another connection holds it.
     bool try_lock_run(qint64 mandant_id);
     void unlock_run(qint64 mandant_id);
+    // Whether the engine still keeps a lock of this connection's on the Mandant: a connection
+    // that was ended or opened anew has lost it.
+    bool run_lock_held(qint64 mandant_id);
 
     // The column definition of a generated 64-bit key.
     QString id_column() const;

@@ -24,6 +24,22 @@ qint32 advisory_key(qint64 mandant_id) {
     throw ServerFailure(code::database_error, QStringLiteral("Cannot use the run lock"), detail);
 }
 
+QString system_error() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// One byte per Mandant. The lock belongs to the open file, not to the process: a second
+// connection of the same process is refused as another process is, and closing any other handle
+// of the file leaves it alone. The kernel lets go of it when the process ends, however it ends.
+struct flock byte_of(qint64 mandant_id, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(mandant_id);
+    range.l_len = 1;
+    return range;
+}
+
 } // namespace
 
 bool ServerDatabase::try_lock_run(qint64 mandant_id) {
@@ -36,23 +52,17 @@ bool ServerDatabase::try_lock_run(qint64 mandant_id) {
         const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
         run_lock_file_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (run_lock_file_ < 0) {
-            fail_lock(QString::fromLocal8Bit(path) + QStringLiteral(": ") +
-                      QString::fromLocal8Bit(std::strerror(errno)));
+            fail_lock(QString::fromLocal8Bit(path) + QStringLiteral(": ") + system_error());
         }
     }
-    // One byte per Mandant: the kernel lets go of it when the process ends, however it ends.
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(mandant_id);
-    range.l_len = 1;
-    if (::fcntl(run_lock_file_, F_SETLK, &range) == 0) {
+    struct flock range = byte_of(mandant_id, F_WRLCK);
+    if (::fcntl(run_lock_file_, F_OFD_SETLK, &range) == 0) {
         return true;
     }
     if (errno == EACCES || errno == EAGAIN) {
         return false;
     }
-    fail_lock(QString::fromLocal8Bit(std::strerror(errno)));
+    fail_lock(system_error());
 }
 
 void ServerDatabase::unlock_run(qint64 mandant_id) {
@@ -64,12 +74,32 @@ void ServerDatabase::unlock_run(qint64 mandant_id) {
     if (run_lock_file_ < 0) {
         return;
     }
-    struct flock range {};
-    range.l_type = F_UNLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = static_cast<off_t>(mandant_id);
-    range.l_len = 1;
-    ::fcntl(run_lock_file_, F_SETLK, &range);
+    struct flock range = byte_of(mandant_id, F_UNLCK);
+    ::fcntl(run_lock_file_, F_OFD_SETLK, &range);
+}
+
+bool ServerDatabase::run_lock_held(qint64 mandant_id) {
+    if (is_postgresql()) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                     "AND pid = pg_backend_pid() AND granted AND classid = "
+                                     "CAST(? AS oid) AND objid = CAST(? AS oid) AND objsubid = 2"),
+                      {static_cast<qint64>(static_cast<quint32>(advisory_namespace)),
+                       static_cast<qint64>(advisory_key(mandant_id))})
+                   .toLongLong() > 0;
+    }
+    if (run_lock_file_ < 0) {
+        return false;
+    }
+    // Only another open file sees this one's lock.
+    const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
+    const int probe = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    struct flock range = byte_of(mandant_id, F_WRLCK);
+    const bool answered = ::fcntl(probe, F_OFD_GETLK, &range) == 0;
+    ::close(probe);
+    return answered && range.l_type != F_UNLCK;
 }
 
 void ServerDatabase::close_run_lock_file() {

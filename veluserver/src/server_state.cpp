@@ -44,7 +44,9 @@ ServerState& server_state() {
     return state;
 }
 
-void open_server_database(const ConnectionSpec& connection) {
+void open_server_database(const ConnectionSpec& given) {
+    // A copy: the caller may name the connection of the database that is closed here.
+    const ConnectionSpec connection = given;
     const Opening opening =
         connection.engine == ConnectionSpec::Engine::sqlite && !QFileInfo::exists(connection.path)
             ? Opening::create
@@ -59,6 +61,15 @@ void open_server_database(const ConnectionSpec& connection) {
 
 ServerDatabase& server_database() {
     ServerState& state = server_state();
+    if (state.database && state.database->connection_lost()) {
+        const ConnectionSpec connection = state.database->connection();
+        for (RunToken& token : state.run_tokens) {
+            if (token.database == connection) {
+                token.connection_ended = true;
+            }
+        }
+        open_server_database(connection);
+    }
     if (!state.database) {
         if (read_profiles().has_value()) {
             throw ServerFailure(code::unknown_profile,

@@ -3,6 +3,7 @@
 #include "server_database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,20 @@ struct LastError {
     qint16 code = 0;
 };
 
+// A run lock this process took and has not given back: the token of its run and the database it
+// belongs to.
+struct RunToken {
+    ConnectionSpec database;
+    QString token;
+    // The server ended the connection the lock belonged to: a failure of the run, not another
+    // run's doing.
+    bool connection_ended = false;
+};
+
+// Sees every operation that writes (its name in lower case) before it runs: the seam through which
+// tests act at a chosen write (end the connection, open it anew).
+using WriteObserver = std::function<void(const QString& operation)>;
+
 // Shows the profile selection; nullopt when the user cancels or nobody can be asked.
 using ProfileChooser =
     std::function<std::optional<QString>(const QStringList& names, const QString& current)>;
@@ -33,9 +48,14 @@ struct ServerState {
     qint64 mandant_id = 0;
     qint64 fiscal_year_id = 0;
     LastError last_error;
-    // The consolidation Mandanten whose run lock this process holds.
+    // The consolidation Mandanten whose run lock the open connection holds.
     QSet<qint64> run_locks;
+    // The run locks this process took, by Mandant. They outlive a connection that ends: a
+    // Mandant whose lock was lost with it takes no further write from this process until its
+    // run gives the lock back, so that a run never writes on without its lock.
+    QHash<qint64, RunToken> run_tokens;
     ProfileChooser chooser;
+    WriteObserver write_observer;
 
     // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its
     // account, cost centre and cost object without a query each.
@@ -50,7 +70,8 @@ struct ServerState {
 
 ServerState& server_state();
 
-// The database of the active profile, or the embedded default; opened on first use.
+// The database of the active profile, or the embedded default; opened on first use, and anew
+// when the server ended the connection.
 ServerDatabase& server_database();
 // A database file that is not there yet is made; one that is there must be a database.
 void open_server_database(const ConnectionSpec& connection);

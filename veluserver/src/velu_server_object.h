@@ -18,7 +18,17 @@ public:
 private:
     using Args = velukons::AutomationArguments;
     using Operation = qint16 (VeluServerObject::*)(Args&);
-    static const QHash<QString, Operation>& operations();
+    // What an operation does with the database: the error query touches none (it must answer
+    // whatever state the database is in), and every write goes past the write observer.
+    enum class Access { none, reads, writes };
+    struct Entry {
+        Operation call;
+        Access access = Access::reads;
+        // Whether a group of writes lost earlier is reported by this operation. Giving a run lock
+        // back must never fail on it: the failure waits for the next operation.
+        bool reports_lost_writes = true;
+    };
+    static const QHash<QString, Entry>& operations();
 
     // A dataset fixes the keys of its rows, in order, when it is created.
     struct Dataset {
@@ -95,8 +105,16 @@ private:
     qint16 create_rohbuc_amount_ds(Args& a);
     qint16 get_rohbuc_amount_info(Args& a);
 
+    // Takes the run lock of the consolidation Mandant (1): answers the holder of a lock another
+    // run has (2), and the token of this run's (3).
     qint16 lock_man_run(Args& a);
+    // Whether the lock of Mandant (1) is still this run's, by its token (2): run_lock_lost when
+    // its connection ended or another run took it.
+    qint16 check_man_run(Args& a);
     qint16 unlock_man_run(Args& a);
+    // Removes the holder rows of runs that ended without giving their lock back (killed): answers
+    // how many (1).
+    qint16 release_stale_run_locks(Args& a);
     qint16 commit_writes(Args& a);
 
     Dataset mandants_;

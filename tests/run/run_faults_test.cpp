@@ -1,0 +1,356 @@
+// Runs of a small set (two source Mandanten, a previous run to delete) against the stand-in server
+// on both engines, with the server failing at every write in turn, its connection opened anew or
+// ended under way, and statements refused: a run never reports or stores a success over figures
+// that are not whole, leaves no lock and no working folder behind, and the next run repairs it.
+#include "common/run_log.h"
+#include "demo_data.h"
+#include "demo_server.h"
+#include "platform/stop_request.h"
+#include "postgres_cluster.h"
+#include "profiles.h"
+#include "register_server.h"
+#include "return_codes.h"
+#include "run/run_driver.h"
+#include "scripted_front_end.h"
+#include "server/server_session.h"
+#include "server_database.h"
+#include "server_failure.h"
+#include "server_state.h"
+#include "session_fixture.h"
+#include "set/set_file.h"
+#include "store.h"
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace velukons {
+namespace {
+
+using veluserver::ConnectionSpec;
+using veluserver::ServerDatabase;
+
+enum class Engine { sqlite, postgresql };
+
+std::string engine_name(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
+}
+
+SourceMandant yearly_source(const char* text, const char* mandant, const char* year) {
+    SourceMandant source = testing::demo_source_mandant();
+    source.mandant_text = QString::fromUtf8(text);
+    source.bab_text = QStringLiteral("Ist Jahr");
+    source.mandant_key = QLatin1String(mandant);
+    source.fiscal_year_key = QLatin1String(year);
+    source.bab_key = QStringLiteral("%1_40_4").arg(QLatin1String(mandant));
+    source.design_key = QStringLiteral("40");
+    return source;
+}
+
+// A demo group on the engine under test, the set consolidated once: the previous run to delete.
+class RunOfASmallSet : public testing::SessionFixture {
+protected:
+    virtual Engine engine() const = 0;
+
+    void SetUp() override {
+        SessionFixture::SetUp();
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        qputenv("VELUSERVER_DB", folder_.filePath("velu.db").toLocal8Bit());
+        qputenv("VELUSERVER_PROFILES", folder_.filePath("profiles.ini").toLocal8Bit());
+        veluserver::reset_server_state();
+        veluserver::register_veluserver();
+        set_ = testing::demo_run_set(folder_);
+        if (engine() == Engine::postgresql) {
+            if (!veluserver::testing::test_postgresql()) {
+                if (qEnvironmentVariableIsSet("CI")) {
+                    FAIL() << "no PostgreSQL cluster: run the tests through scripts/test.sh";
+                }
+                GTEST_SKIP() << "no PostgreSQL cluster (scripts/with-postgres.sh starts one)";
+            }
+            connection_ = *veluserver::testing::test_postgresql();
+            ASSERT_TRUE(veluserver::testing::empty_postgresql(connection_));
+            veluserver::write_profile({QStringLiteral("Gruppe"), connection_});
+            set_.store_profile = 1;
+            set_.profile_name = QStringLiteral("Gruppe");
+        } else {
+            connection_.path = folder_.filePath("velu.db");
+        }
+        {
+            ServerDatabase db(connection_);
+            veluserver::create_demo_group(db, 1);
+            veluserver::set_user(db, "anna", "geheim");
+            db.flush();
+        }
+        run_log_state() = RunLogState();
+        set_.periodicity_code = QStringLiteral("4");
+        set_.cutoff_period = QStringLiteral("1");
+        set_.source_mandants = {yearly_source("1 / Nordwerk GmbH", "1", "2"),
+                                yearly_source("2 / Südhaus AG", "2", "3")};
+        file_path_ = folder_.filePath("set.kno");
+        ASSERT_TRUE(write_saveset(set_, file_path_));
+        ASSERT_EQ(run(), RunOutcome::succeeded);
+        clean_ = bookings();
+        ASSERT_FALSE(clean_.isEmpty());
+    }
+
+    void TearDown() override {
+        ServerDatabase::set_fault_seam(nullptr);
+        veluserver::server_state().write_observer = nullptr;
+        clear_stop_request();
+        server_session() = ServerSession();
+        veluserver::reset_server_state();
+        qunsetenv("VELUSERVER_DB");
+        qunsetenv("VELUSERVER_PROFILES");
+        qunsetenv("TMPDIR");
+        SessionFixture::TearDown();
+    }
+
+    RunOutcome run() {
+        // Each run reads the set as a run started anew would.
+        ConsolidationSet set;
+        EXPECT_TRUE(open_saveset(file_path_, set));
+        set_ = set;
+        bool modified = false;
+        testing::ScopedScriptedFrontEnd front_end;
+        front_end_ = &*front_end;
+        const RunOutcome outcome = run_consolidation(set_, file_path_, modified, view_);
+        shown_ = front_end->texts();
+        front_end_ = nullptr;
+        return outcome;
+    }
+
+    // The consolidation Mandant's bookings as another connection sees them, without their keys.
+    QStringList bookings() const {
+        ServerDatabase db(connection_);
+        QStringList rows;
+        db.each_row(
+            QStringLiteral("SELECT booking_date, value_date, text1, text2, amount, account, "
+                           "cost_centre, cost_object, side, kind, origin FROM bookings "
+                           "WHERE mandant_id = ?"),
+            {set_.target_mandant_key.toLongLong()}, [&rows](const veluserver::ResultRow& row) {
+                QStringList fields;
+                for (int column = 0; column < 11; ++column) {
+                    fields << (column == 4 ? QString::number(row.number(column), 'f', 2)
+                                           : row.text(column));
+                }
+                rows << fields.join(u'|');
+            });
+        rows.sort();
+        return rows;
+    }
+
+    qint64 count(const QString& sql) const {
+        ServerDatabase db(connection_);
+        return db.scalar(sql).toLongLong();
+    }
+
+    QString stored_status() const {
+        ConsolidationSet stored;
+        EXPECT_TRUE(open_saveset(file_path_, stored));
+        return stored.last_run_status;
+    }
+
+    // Nothing of a run is left once it ended: no holder row, no engine lock, no lock file, no
+    // working folder.
+    void expect_nothing_left(bool row_may_stay = false) const {
+        if (!row_may_stay) {
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM run_locks")), 0);
+        }
+        ServerDatabase other(connection_);
+        EXPECT_TRUE(other.try_lock_run(set_.target_mandant_key.toLongLong()));
+        EXPECT_TRUE(QDir(temp_.path())
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                        .isEmpty());
+        EXPECT_FALSE(QFile::exists(file_path_ + ".lock"));
+        EXPECT_FALSE(QFile::exists(set_.log_path + ".lock"));
+    }
+
+    void expect_repaired() {
+        EXPECT_EQ(run(), RunOutcome::succeeded);
+        EXPECT_EQ(bookings(), clean_);
+        EXPECT_EQ(stored_status(), "L14/18");
+    }
+
+    bool shown(const QString& start) const {
+        return std::any_of(shown_.begin(), shown_.end(),
+                           [&](const QString& text) { return text.startsWith(start); });
+    }
+
+    QTemporaryDir temp_;
+    ConnectionSpec connection_;
+    ConsolidationSet set_;
+    QString file_path_;
+    PlainRunView view_;
+    QStringList clean_;
+    testing::ScriptedFrontEnd* front_end_ = nullptr;
+    std::vector<QString> shown_;
+};
+
+class RunFaults : public RunOfASmallSet, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+// The writes whose failure leaves the run's result as it is: they come after it is stored, or
+// only tidy up after other runs.
+bool after_the_result(const QString& operation) {
+    return operation == u"unlock_man_run" || operation == u"release_stale_run_locks";
+}
+
+// Every write and every commit of writes the database is asked for, as the engine would fail it
+// (a full disk, a refused statement): the group since the last commit is lost with it.
+TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt) {
+    int writes = 0;
+    ServerDatabase::set_fault_seam([&] { ++writes; });
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_GT(writes, 20);
+    const int last = writes;
+    QString operation;
+    veluserver::server_state().write_observer = [&](const QString& name) { operation = name; };
+    for (int k = 1; k <= last; ++k) {
+        int seen = 0;
+        QString failed;
+        ServerDatabase::set_fault_seam([&] {
+            if (++seen == k) {
+                failed = operation;
+                throw veluserver::ServerFailure(veluserver::code::database_error,
+                                                QStringLiteral("Injected fault"), operation);
+            }
+        });
+        const RunOutcome outcome = run();
+        ServerDatabase::set_fault_seam(nullptr);
+        SCOPED_TRACE(
+            QStringLiteral("write %1 of %2, in %3").arg(k).arg(last).arg(failed).toStdString());
+        ASSERT_FALSE(failed.isEmpty());
+        const bool whole = bookings() == clean_;
+        if (outcome == RunOutcome::succeeded) {
+            EXPECT_TRUE(after_the_result(failed));
+            EXPECT_TRUE(whole);
+        } else if (outcome == RunOutcome::stopped_before_booking) {
+            EXPECT_TRUE(whole); // nothing was changed, and the set says what it said
+        } else {
+            EXPECT_NE(stored_status(), "L14/18") << "outcome " << static_cast<int>(outcome);
+        }
+        // A holder row whose deletion failed may stay: it names a run that is gone, and the next
+        // run removes it.
+        expect_nothing_left(failed == u"unlock_man_run");
+        expect_repaired();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM run_locks")), 0);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// A connection opened anew under way (a second login, a reconnect) has lost the run's lock: the
+// run books nothing more and ends as one whose lock was taken.
+TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewBooksNothingAfterIt) {
+    int booked = 0;
+    qint64 committed_then = -1;
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == 40) {
+            const ConnectionSpec spec = veluserver::server_state().database->connection();
+            veluserver::open_server_database(spec);
+            committed_then = count(QStringLiteral("SELECT COUNT(*) FROM bookings"));
+        }
+    };
+    EXPECT_EQ(run(), RunOutcome::locked_by_other_run);
+    veluserver::server_state().write_observer = nullptr;
+    ASSERT_GE(committed_then, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bookings")), committed_then);
+    EXPECT_EQ(stored_status(), "L26/7");
+    EXPECT_TRUE(shown("L36/1\n"));
+    EXPECT_TRUE(testing::read_file(set_.log_path).contains("L36/1"));
+    expect_nothing_left();
+    expect_repaired();
+}
+
+// What PostgreSQL does to a run under way: the session is ended (a stopped cluster, an
+// administrator), or a trigger refuses a deletion or an insert.
+enum class PostgresFault { connection_ended, deletion_refused, booking_refused };
+
+class PostgresFaults : public RunOfASmallSet, public ::testing::WithParamInterface<PostgresFault> {
+protected:
+    Engine engine() const override { return Engine::postgresql; }
+    void SetUp() override {
+        RunOfASmallSet::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE "
+                               "EXCEPTION 'refused by a trigger'; END $$ LANGUAGE plpgsql"));
+    }
+    void execute(const QString& sql) const {
+        ServerDatabase db(connection_);
+        db.execute(sql);
+    }
+};
+
+TEST_P(PostgresFaults, EndTheRunAsFailedWithTheServersWordsAndTheNextRunRepairsIt) {
+    int booked = 0;
+    QString trigger;
+    switch (GetParam()) {
+    case PostgresFault::connection_ended:
+        veluserver::server_state().write_observer = [&](const QString& operation) {
+            if (operation == u"set_rohbuc_info" && ++booked == 20) {
+                const qint64 pid = veluserver::server_state()
+                                       .database->scalar(QStringLiteral("SELECT pg_backend_pid()"))
+                                       .toLongLong();
+                ServerDatabase other(connection_);
+                other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            }
+        };
+        break;
+    case PostgresFault::deletion_refused:
+        trigger = QStringLiteral("refuse_delete");
+        execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON bookings FOR EACH "
+                               "ROW EXECUTE FUNCTION refuse()"));
+        break;
+    case PostgresFault::booking_refused:
+        trigger = QStringLiteral("refuse_insert");
+        execute(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON bookings FOR EACH "
+                               "ROW WHEN (NEW.account = '%1') EXECUTE FUNCTION refuse()")
+                    .arg(clean_.last().section(u'|', 5, 5)));
+        break;
+    }
+    EXPECT_EQ(run(), RunOutcome::booking_failed);
+    veluserver::server_state().write_observer = nullptr;
+    if (!trigger.isEmpty()) {
+        execute(QStringLiteral("DROP TRIGGER %1 ON bookings").arg(trigger));
+    }
+    EXPECT_EQ(stored_status(), "L15/2");
+    EXPECT_FALSE(shown("VELUDA OLE-Server Fehler"));
+    EXPECT_TRUE(std::any_of(shown_.begin(), shown_.end(), [](const QString& text) {
+        return text.startsWith("L16/4") && text.contains("L28/1");
+    }));
+    const QByteArray log = testing::read_file(set_.log_path);
+    EXPECT_TRUE(log.contains("(1006)")) << log.toStdString();
+    EXPECT_TRUE(log.contains("L15/3"));
+    expect_nothing_left();
+    expect_repaired();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunFaults, ::testing::Values(Engine::sqlite, Engine::postgresql),
+                         engine_name);
+
+std::string fault_name(const ::testing::TestParamInfo<PostgresFault>& info) {
+    switch (info.param) {
+    case PostgresFault::connection_ended:
+        return "connection_ended";
+    case PostgresFault::deletion_refused:
+        return "deletion_refused";
+    case PostgresFault::booking_refused:
+        break;
+    }
+    return "booking_refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PostgresFaults,
+                         ::testing::Values(PostgresFault::connection_ended,
+                                           PostgresFault::deletion_refused,
+                                           PostgresFault::booking_refused),
+                         fault_name);
+
+} // namespace
+} // namespace velukons

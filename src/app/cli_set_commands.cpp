@@ -31,7 +31,11 @@ std::variant<LoadedSet, int> load_set(const QString& path) {
         return fail_with(27, 1);
     }
     LoadedSet loaded;
-    if (!open_saveset(path, loaded.set, &loaded.warnings)) {
+    QString cut_key;
+    if (!open_saveset(path, loaded.set, &loaded.warnings, &cut_key)) {
+        if (!cut_key.isEmpty()) {
+            return cli_fail(get_label(36, 18) + u' ' + cut_key + QStringLiteral(": ") + path);
+        }
         return fail_with(27, 7);
     }
     for (const QString& warning : loaded.warnings) {

@@ -26,6 +26,8 @@ std::unique_ptr<AnsiTextWriter> open_log_file(const QString& log_path) {
         raise_error(error_number::path_file_access_error, log_path);
     }
     auto file = std::make_unique<AnsiTextWriter>(log_path, false);
+    // The log holds the figures of every source: its owner's alone, as the set and the database.
+    QFile::setPermissions(log_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file->write_line(first_line_start + stamp());
     return file;
 }

@@ -387,9 +387,16 @@ bool SetEditor::open_file(const QString& path) {
         show_message(get_label(27, 1) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
         return false;
     }
-    if (!open_saveset(path, set_)) {
+    ConsolidationSet read;
+    QString cut_key;
+    if (!open_saveset(path, read, nullptr, &cut_key)) {
+        if (!cut_key.isEmpty()) {
+            show_message(get_label(36, 18) + u'\n' + cut_key + u'\n' + path, Buttons::ok_only,
+                         Icon::exclamation);
+        }
         return false;
     }
+    set_ = std::move(read);
     note_recent_file(path);
     file_path_ = path;
     setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);

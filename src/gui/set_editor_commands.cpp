@@ -20,6 +20,7 @@
 #include "server/server_session.h"
 #include "server/velu_error.h"
 #include "set/set_file.h"
+#include "set/source_row.h"
 #include "set/stored_login.h"
 
 #include <QApplication>
@@ -369,6 +370,13 @@ void SetEditor::insert_source() {
     source.mandant_key = session.chosen_man_key;
     source.fiscal_year_key = session.chosen_byr_key;
     source.consolidate_cost_units = QStringLiteral("1");
+    // The names come from the server and may hold what a row of the set file cannot.
+    QStringList taken = source.fields();
+    if (fit_source_fields(taken)) {
+        source = SourceMandant::from_fields(taken);
+        show_message(get_label(37, 1) + u'\n' + source.mandant_text, Buttons::ok_only,
+                     Icon::information);
+    }
     set_.source_mandants.push_back(source);
     const int row = static_cast<int>(set_.source_mandants.size()) - 1;
     show_values();

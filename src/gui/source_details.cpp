@@ -13,6 +13,7 @@
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
+#include "set/source_row.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace velukons {
 namespace {
@@ -29,6 +31,13 @@ const QString fit_style;
 
 int flag_of(const QString& field) {
     return field.trimmed().isEmpty() ? 0 : field.trimmed().toInt();
+}
+
+// A typed text of the row: never the row's field separator, never longer than the row allows.
+void limit_to_row(QLineEdit* edit, int field) {
+    edit->setMaxLength(source_field_limit(field));
+    static const QRegularExpression without_separator(QStringLiteral("[^\\x{ff}]*"));
+    edit->setValidator(new QRegularExpressionValidator(without_separator, edit));
 }
 
 } // namespace
@@ -56,6 +65,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
         label(this, "ktnrlab", QStringLiteral("Kontonummer der zusammengefassten Kostenstellen"));
     account_ = text_box(this, "ktnr");
     account_->setAlignment(Qt::AlignRight);
+    limit_to_row(account_, 12);
     objects_ = check_box(this, "ck3", QStringLiteral("Kostenträger konsolidieren"));
     layout->addWidget(centres_, 2, 0, 1, 3);
     layout->addWidget(combine_, 3, 0, 1, 3);
@@ -67,6 +77,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     b->addWidget(named(booking, "Label2", new QLabel(QStringLiteral("Buchungstext"))), 0, 0);
     text_ = named(booking, "Text1",
                   new QLineEdit(QStringLiteral("Buchungstext der Konsolidierungsbuchung")));
+    limit_to_row(text_, 10);
     b->addWidget(text_, 0, 1);
     mandant_in_text_ =
         check_box(booking, "ck1", QStringLiteral("Mandant in Buchugstext aufnehmen"));
@@ -342,6 +353,11 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         }
         fields = dialog.fields_after_ok(fields);
         changed = dialog.changed();
+        // The BAB's name comes from the server and may hold what a row cannot.
+        if (fit_source_fields(fields)) {
+            show_message(get_label(37, 1) + u'\n' + fields.value(2), Buttons::ok_only,
+                         Icon::information);
+        }
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("open_bab_det"), error);
     }

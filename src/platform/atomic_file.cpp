@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -25,6 +27,55 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, bool ow
         return false;
     }
     return file.commit();
+}
+
+bool is_own_file(const QString& path, const QByteArray& own_start) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return false;
+    }
+    if (!info.exists()) {
+        return true;
+    }
+    if (!info.isFile()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray start = file.read(own_start.size());
+    return start.isEmpty() || start == own_start;
+}
+
+bool replace_own_file(const QString& path, const QByteArray& bytes, const QByteArray& own_start) {
+    if (!is_own_file(path, own_start)) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+bool make_private_folder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        return false;
+    }
+    if (info.exists()) {
+        return true;
+    }
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
 }
 
 } // namespace velukons

@@ -11,4 +11,18 @@ namespace velukons {
 [[nodiscard]] bool write_file_atomically(const QString& path, const QByteArray& bytes,
                                          bool owner_only = false);
 
+// Whether path may take a file this program keeps beside a run log (its reconciliation, its
+// changes, its history): nothing is there, or a regular file that is empty or begins as the
+// program writes it (own_start). Never a link, a folder or another file.
+bool is_own_file(const QString& path, const QByteArray& own_start);
+
+// Replaces such a file with bytes as a whole, readable by its owner only; false (and nothing
+// written) where is_own_file refuses the path or the write fails.
+[[nodiscard]] bool replace_own_file(const QString& path, const QByteArray& bytes,
+                                    const QByteArray& own_start);
+
+// The folder at path, made readable by its owner only where it is new; false where it cannot be
+// made or something else (a link, a file) stands there.
+[[nodiscard]] bool make_private_folder(const QString& path);
+
 } // namespace velukons

@@ -164,6 +164,8 @@ bool write_change_csv(const QString& path, const ChangeReport& report) {
                               get_label(33, 8),  get_label(32, 4)};
     const auto add_row = [&text](const QStringList& fields) { text += csv_row(fields); };
     add_row(heading);
+    // Only a change file of this program is replaced: its first row is this heading.
+    const QByteArray own_start = encode_cp1252(text);
     const QChar point = QLocale().decimalPoint().front();
     for (const SourceChange& source : report.sources) {
         for (const TotalChange& c : source.changes) {
@@ -172,7 +174,7 @@ bool write_change_csv(const QString& path, const ChangeReport& report) {
                      csv_amount(c.after, point), csv_amount(c.difference(), point)});
         }
     }
-    return write_file_atomically(path, encode_cp1252(text));
+    return replace_own_file(path, encode_cp1252(text), own_start);
 }
 
 } // namespace velukons

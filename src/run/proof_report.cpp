@@ -2,6 +2,7 @@
 
 #include "common/csv_fields.h"
 #include "common/labels.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/locale_format.h"
 
@@ -23,15 +24,23 @@ ProofReport::ProofReport(const QString& csv_path)
     if (csv_path_.isEmpty()) {
         return;
     }
+    add_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
+             get_label(32, 12), get_label(32, 16), get_label(32, 2), get_label(32, 3),
+             get_label(32, 4)});
+    // Only a reconciliation of this program is replaced, never through a link: its first row is
+    // this heading.
     csv_ = std::make_unique<QSaveFile>(csv_path_);
-    if (!csv_->open(QIODevice::WriteOnly)) {
+    if (!is_own_file(csv_path_, encode_cp1252(rows_))) {
+        csv_failed_ = true;
+        csv_error_ = get_label(37, 2);
+        return;
+    }
+    if (!csv_->open(QIODevice::WriteOnly) ||
+        !csv_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         csv_failed_ = true;
         csv_error_ = csv_->errorString();
         return;
     }
-    add_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
-             get_label(32, 12), get_label(32, 16), get_label(32, 2), get_label(32, 3),
-             get_label(32, 4)});
     write_rows();
 }
 

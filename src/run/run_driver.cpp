@@ -119,7 +119,10 @@ private:
     bool before_change(const QString& man_key);
     // Whether the run locks are still this run's; a lost one ends the run as held by another.
     bool locks_still_held();
+    // What runs that were killed left (a holder row, a working folder) goes before this run
+    // takes its own locks; the log tells it once it is started.
     void remove_dead_runs_leftovers();
+    void log_dead_runs_leftovers();
     Stop prepare_working_folder();
     Stop check_periods();
     Stop prepare_target();
@@ -180,6 +183,9 @@ private:
     bool status_marked_ = false;
     bool lock_lost_ = false;
     bool logged_ = false; // the run log was started
+    int dead_lock_rows_ = 0;
+    QString dead_lock_rows_error_;
+    int dead_working_folders_ = 0;
     std::optional<WorkingFolder> working_folder_;
     const bool preview_;
     const PreviewBookingObserver& preview_bookings_;
@@ -330,6 +336,7 @@ Stop Run::lock_run() {
     if (const Stop stopped = lock_set()) {
         return stopped;
     }
+    remove_dead_runs_leftovers();
     if (const Stop stopped = lock_mandant(s_.target_mandant_key)) {
         return stopped;
     }
@@ -381,21 +388,28 @@ void Run::remove_dead_runs_leftovers() {
     if (preview_) {
         return;
     }
+    try {
+        dead_lock_rows_ = release_stale_run_locks();
+    } catch (const RunTimeError& error) {
+        // The engine's lock decides, not the row: a row left is only a name.
+        dead_lock_rows_error_ = error.description();
+    }
+    dead_working_folders_ = remove_dead_working_folders();
+}
+
+void Run::log_dead_runs_leftovers() {
     for (const std::optional<RunFileLock>* lock : {&set_lock_, &log_lock_}) {
         if (*lock && (*lock)->took_over_dead_run()) {
             log(get_label(36, 5) + u' ' + (*lock)->lock_path());
         }
     }
-    try {
-        if (const int rows = release_stale_run_locks(); rows > 0) {
-            log(get_label(36, 6) + u' ' + QString::number(rows));
-        }
-    } catch (const RunTimeError& error) {
-        // The engine's lock decides, not the row: a row left is only a name.
-        log(get_label(36, 6) + u' ' + error.description());
+    if (dead_lock_rows_ > 0 || !dead_lock_rows_error_.isEmpty()) {
+        log(get_label(36, 6) + u' ' +
+            (dead_lock_rows_error_.isEmpty() ? QString::number(dead_lock_rows_)
+                                             : dead_lock_rows_error_));
     }
-    if (const int folders = remove_dead_working_folders(); folders > 0) {
-        log(get_label(36, 7) + u' ' + QString::number(folders));
+    if (dead_working_folders_ > 0) {
+        log(get_label(36, 7) + u' ' + QString::number(dead_working_folders_));
     }
 }
 
@@ -987,7 +1001,7 @@ Stop Run::start() {
     }
     // The run logs in once: a second login could open the database anew, and with it end the
     // run lock just taken.
-    remove_dead_runs_leftovers();
+    log_dead_runs_leftovers();
     if (const Stop stopped = start_preview()) {
         return stopped;
     }

@@ -100,8 +100,30 @@ std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
     return record;
 }
 
+// The files that may be records, by name (the time the run ended): regular files only, never a
+// link.
 QStringList record_files(const QDir& folder) {
-    return folder.entryList({QStringLiteral("*") + record_suffix}, QDir::Files, QDir::Name);
+    QStringList files;
+    for (const QFileInfo& file :
+         folder.entryInfoList({QStringLiteral("*") + record_suffix}, QDir::Files, QDir::Name)) {
+        if (!file.isSymLink()) {
+            files << file.fileName();
+        }
+    }
+    return files;
+}
+
+std::optional<RunRecord> read_record(const QDir& folder, const QString& name) {
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QJsonParseError parse_error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
+    if (parse_error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return record_of(document.object(), QFileInfo(name).completeBaseName());
 }
 
 } // namespace
@@ -112,26 +134,38 @@ QString history_folder(const QString& log_path) {
 
 bool write_run_record(const QString& log_path, RunRecord& record, int keep, QString& error) {
     const QDir folder(history_folder(log_path));
-    if (!QDir().mkpath(folder.path())) {
+    if (!make_private_folder(folder.path())) {
         error = folder.path();
         return false;
     }
     QString id = record.finished;
     id.remove(u'-').remove(u':').replace(u'T', u'-');
     QString name = id + record_suffix;
-    for (int again = 2; folder.exists(name); ++again) {
+    const auto taken = [&folder](const QString& candidate) {
+        const QFileInfo file(folder.filePath(candidate));
+        return file.exists() || file.isSymLink();
+    };
+    for (int again = 2; taken(name); ++again) {
         name = id + u'_' + QString::number(again) + record_suffix;
     }
     record.id = QFileInfo(name).completeBaseName();
-    if (!write_file_atomically(folder.filePath(name),
-                               QJsonDocument(json_of(record)).toJson(QJsonDocument::Indented))) {
+    if (!replace_own_file(folder.filePath(name),
+                          QJsonDocument(json_of(record)).toJson(QJsonDocument::Indented),
+                          QByteArray("{"))) {
         error = folder.filePath(name);
         return false;
     }
-    // The oldest go once the newest is safe; one that will not go is no reason to fail the run.
-    const QStringList files = record_files(folder);
-    for (qsizetype i = 0; i + std::max(keep, 1) < files.size(); ++i) {
-        QFile::remove(folder.filePath(files[i]));
+    // The oldest of the program's own records go once the newest is safe; the record just written
+    // and whatever else lies in the folder stay. One that will not go is no reason to fail the
+    // run.
+    QStringList own;
+    for (const QString& file : record_files(folder)) {
+        if (file != name && read_record(folder, file)) {
+            own << file;
+        }
+    }
+    for (qsizetype i = 0; i + std::max(keep, 1) - 1 < own.size(); ++i) {
+        QFile::remove(folder.filePath(own[i]));
     }
     return true;
 }
@@ -140,19 +174,10 @@ std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* sk
     const QDir folder(history_folder(log_path));
     std::vector<RunRecord> records;
     for (const QString& name : record_files(folder)) {
-        QFile file(folder.filePath(name));
-        std::optional<RunRecord> record;
-        if (file.open(QIODevice::ReadOnly)) {
-            QJsonParseError parse_error;
-            const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
-            if (parse_error.error == QJsonParseError::NoError && document.isObject()) {
-                record = record_of(document.object(), QFileInfo(name).completeBaseName());
-            }
-        }
-        if (record) {
+        if (std::optional<RunRecord> record = read_record(folder, name)) {
             records.push_back(std::move(*record));
         } else if (skipped) {
-            skipped->append(file.fileName());
+            skipped->append(folder.filePath(name));
         }
     }
     return records;

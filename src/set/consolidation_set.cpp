@@ -59,6 +59,7 @@ SourceMandant SourceMandant::from_fields(const QStringList& f) {
     s.design_key = f.value(11);
     s.combined_account = f.value(12);
     s.period_basis = f.value(13);
+    s.fields_in_file = static_cast<int>(f.size());
     return s;
 }
 

@@ -27,6 +27,9 @@ struct SourceMandant {
     QString design_key;
     QString combined_account;
     QString period_basis;
+    // How many fields the row held in the set file: more than fourteen means that a text held
+    // the separator and every field after it moved.
+    int fields_in_file = source_field_count;
 
     QStringList fields() const;
     // Missing trailing fields are empty; fields beyond the fourteenth are ignored.

@@ -6,6 +6,7 @@
 #include "platform/ini_profile.h"
 #include "platform/locale_format.h"
 #include "set/password_scrambling.h"
+#include "set/source_row.h"
 
 #include <QFileInfo>
 
@@ -14,7 +15,6 @@ namespace {
 
 const QString header = QStringLiteral("HDR");
 const QString rows_section = QStringLiteral("MLIST");
-const QChar field_separator(0xFF);
 // Rows beyond this count cannot come from the program (its row counter is 16 bits wide).
 constexpr int most_rows = 32767;
 
@@ -45,24 +45,33 @@ QString flag_text(int value) {
     return QString::number(value);
 }
 
-// The reads of the legacy ini_get: 399 characters at most, "?" for absent or empty.
+// The reads of the legacy ini_get: 399 characters at most, "?" for absent or empty. A longer
+// value, which the legacy reader cut without a word, is noted: the set must not be used.
 class SetReader {
 public:
     explicit SetReader(const QString& path) : document_(path) {}
 
     bool readable() const { return document_.loaded(); }
-    QString get(const QString& section, const QString& key) const {
-        const QString value = document_.read(section, key, QString(), 400);
+    QString get(const QString& section, const QString& key) {
+        const QString value = document_.read(section, key, QString(), longest_set_value + 1);
+        if (value.size() == longest_set_value && cut_key_.isEmpty() &&
+            document_.read(section, key, QString(), longest_set_value + 2).size() >
+                longest_set_value) {
+            cut_key_ = key;
+        }
         return value.isEmpty() ? QStringLiteral("?") : value;
     }
-    QString header_value(const char* key) const { return get(header, QLatin1String(key)); }
-    QString or_empty(const char* key) const {
+    // The first value that was longer than the reader takes; empty when none was.
+    const QString& cut_key() const { return cut_key_; }
+    QString header_value(const char* key) { return get(header, QLatin1String(key)); }
+    QString or_empty(const char* key) {
         const QString value = header_value(key);
         return value == u"?" ? QString() : value;
     }
 
 private:
     IniDocument document_;
+    QString cut_key_;
 };
 
 // A number the program could have written; anything else reads as 0 with a warning.
@@ -124,17 +133,18 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
     put("KonsUmlagen", flag_text(s.consolidate_allocations));
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
         file.write(rows_section, QStringLiteral("M_%1").arg(i),
-                   s.source_mandants[i].fields().join(field_separator));
+                   s.source_mandants[i].fields().join(row_field_separator));
     }
     put("NrMan", QString::number(s.source_mandants.size()));
     return file.save(true);
 }
 
-bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warnings) {
+bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warnings,
+                  QString* cut_key) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return false;
     }
-    const SetReader file(path);
+    SetReader file(path);
     if (!file.readable()) {
         return false;
     }
@@ -173,7 +183,13 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.source_mandants.reserve(s.source_mandants.size() + static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));
-        s.source_mandants.push_back(SourceMandant::from_fields(row.split(field_separator)));
+        s.source_mandants.push_back(SourceMandant::from_fields(row.split(row_field_separator)));
+    }
+    if (!file.cut_key().isEmpty()) {
+        if (cut_key) {
+            *cut_key = file.cut_key();
+        }
+        return false;
     }
     return true;
 }
@@ -199,6 +215,16 @@ bool check_saveset(const ConsolidationSet& s) {
     }
     if (!is_date(s.cutoff_date)) {
         return fail(18);
+    }
+    // A row the file would not give back as it is would make a run act on moved or lost fields.
+    for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
+        const SourceMandant& source = s.source_mandants[i];
+        if (const std::optional<RowFault> fault = source_row_fault(source)) {
+            show_message(get_label(36, *fault == RowFault::too_long ? 18 : 17) + u'\n' +
+                             QStringLiteral("M_%1: ").arg(i) + source.mandant_text,
+                         Buttons::ok_only, Icon::exclamation);
+            return false;
+        }
     }
     return true;
 }

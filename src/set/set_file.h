@@ -22,10 +22,13 @@ bool is_set_file(const QString& path);
 
 // False when no file exists at path or it cannot be read. Otherwise fills set (a fresh one) and
 // appends the rows. Values that are present but malformed (a flag or row count that is no number)
-// read as 0 and add a line to warnings.
-bool open_saveset(const QString& path, ConsolidationSet& set, QStringList* warnings = nullptr);
+// read as 0 and add a line to warnings. A value longer than the file is read back (399
+// characters) refuses the set: false, and cut_key names its key.
+bool open_saveset(const QString& path, ConsolidationSet& set, QStringList* warnings = nullptr,
+                  QString* cut_key = nullptr);
 
-// Checks what a save or a run needs; shows the first failure and answers false.
+// Checks what a save or a run needs, its source rows among it (a text that holds the field
+// separator, a row longer than the file keeps); shows the first failure and answers false.
 bool check_saveset(const ConsolidationSet& set);
 
 } // namespace velukons

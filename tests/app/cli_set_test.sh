@@ -26,6 +26,24 @@ check "not a set" 1 "$cli" show "$work/noise.kno"
 one_line "not a set" "$work/err"
 check "a folder" 1 "$cli" check "$work"
 check "unknown command" 2 "$cli" frobnicate
+# The README lists every command and option the program's help names.
+readme="$(dirname "$0")/../../README.md"
+"$cli" --help >"$work/help" 2>&1
+for word in $(grep -o -- '--[a-z-]*\|^  [a-z]* SET.kno\|^  demo' "$work/help" | sed 's/ SET.kno//' | sort -u); do
+  grep -q -- "${word# }" "$readme" || { echo "FAIL: '$word' of --help is not in the README"; failures=$((failures + 1)); }
+done
+# A row whose text held the field separator "ÿ" opens with its fields moved, but is refused by the
+# check a run makes; a value longer than the file is read back refuses the set at once.
+printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\nDend=31.12.2026\r\nDkons=31.12.2026\r\nNrMan=1\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\xff\xff1\xff2\xff1_20_2\xff0\xff1\xff1\xff0\xffKonsolidierung L'"'"'Ha\xff-les-Roses\xff20\xff\xffQuartal\r\n' >"$work/moved.kno"
+check "show a moved row" 0 "$cli" show "$work/moved.kno"
+expect_in "moved design key shown" "$work/out" "design_key: -les-Roses"
+check "check a moved row" 1 "$cli" check "$work/moved.kno"
+expect_in "moved row refused" "$work/err" "Ein Text der Zeile enthält das Zeichen ÿ:"
+{ printf '[HDR]\r\nMBez1=Konzern\r\nLogPath=/'; head -c 420 /dev/zero | tr '\0' p; printf '\r\nNrMan=0\r\n'; } >"$work/long.kno"
+check "a cut value" 1 "$cli" check "$work/long.kno"
+expect_in "cut value refused" "$work/err" "Zeile des Sets länger als 399 Zeichen: LogPath"
+one_line "cut value refused" "$work/err"
+
 # What the user is told about a set speaks the program's language; usage stays English.
 mkdir -p "$work/registry"
 printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"

@@ -383,27 +383,49 @@ namespace {
 
 // The bookings stand when the run's record cannot be written in full, but the run is not called
 // a success: its status and its last message say that the log is incomplete.
-enum class LostRecord { log_file, reconciliation_file };
+// The log's disk fills, a folder stands where the reconciliation goes, a link there points
+// elsewhere, a file of someone else's stands where the change report goes.
+enum class LostRecord { log_file, reconciliation_file, reconciliation_link, changes_foreign_file };
 
 void PrintTo(LostRecord lost, std::ostream* os) {
-    *os << (lost == LostRecord::log_file ? "log_file" : "reconciliation_file");
+    const char* names[] = {"log_file", "reconciliation_file", "reconciliation_link",
+                           "changes_foreign_file"};
+    *os << names[static_cast<int>(lost)];
 }
 
 class ARecordThatCannotBeWritten : public PreviewAndProof,
                                    public ::testing::WithParamInterface<LostRecord> {};
 
-TEST_P(ARecordThatCannotBeWritten, IsNoSuccess) {
-    if (GetParam() == LostRecord::log_file) {
+TEST_P(ARecordThatCannotBeWritten, IsNoSuccessAndNothingElseIsTouched) {
+    const QString elsewhere = folder_.filePath("elsewhere.csv");
+    testing::write_file(elsewhere, "Fremde;Zahlen\r\n");
+    switch (GetParam()) {
+    case LostRecord::log_file:
         // As a full disk fails the log file after the run has started writing it.
         front_end_->on_pending_events = [] {
             if (run_log_state().log_open) {
                 run_log_state().file_failed = true;
             }
         };
-    } else {
+        break;
+    case LostRecord::reconciliation_file:
         ASSERT_TRUE(QDir().mkpath(set_.log_path + ".abstimmung.csv"));
+        break;
+    case LostRecord::reconciliation_link:
+        ASSERT_TRUE(QFile::link(elsewhere, set_.log_path + ".abstimmung.csv"));
+        break;
+    case LostRecord::changes_foreign_file:
+        ASSERT_EQ(run(), RunOutcome::succeeded); // a run to compare with
+        front_end_->messages.clear();
+        QFile::remove(set_.log_path + ".aenderungen.csv");
+        ASSERT_TRUE(QFile::copy(elsewhere, set_.log_path + ".aenderungen.csv"));
+        break;
     }
     EXPECT_EQ(run(), RunOutcome::record_incomplete);
+    EXPECT_EQ(testing::read_file(elsewhere), "Fremde;Zahlen\r\n");
+    if (GetParam() == LostRecord::changes_foreign_file) {
+        EXPECT_EQ(testing::read_file(set_.log_path + ".aenderungen.csv"), "Fremde;Zahlen\r\n");
+    }
     front_end_->on_pending_events = nullptr;
     EXPECT_FALSE(booked().empty());
     ConsolidationSet stored;
@@ -417,7 +439,9 @@ TEST_P(ARecordThatCannotBeWritten, IsNoSuccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ARecordThatCannotBeWritten,
-                         ::testing::Values(LostRecord::log_file, LostRecord::reconciliation_file),
+                         ::testing::Values(LostRecord::log_file, LostRecord::reconciliation_file,
+                                           LostRecord::reconciliation_link,
+                                           LostRecord::changes_foreign_file),
                          [](const ::testing::TestParamInfo<LostRecord>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);

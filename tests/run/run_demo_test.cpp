@@ -50,6 +50,21 @@ TEST_F(RunDemo, SuccessIsReportedOnlyWhenEveryBookingIsCommitted) {
     EXPECT_TRUE(QDir(temp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The log and the files beside it hold the figures of every source, as the set and the database
+// do: their owner's alone, also where an earlier log was readable by others.
+TEST_F(RunDemo, WhatARunWritesBesideItsLogIsItsOwnersAlone) {
+    testing::write_file(set_.log_path, "");
+    QFile::setPermissions(set_.log_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_EQ(run(), RunOutcome::succeeded); // the second also writes the change report
+    for (const QString& path : {set_.log_path, set_.log_path + ".abstimmung.csv",
+                                set_.log_path + ".aenderungen.csv", set_.log_path + ".verlauf"}) {
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(QFile::permissions(path) & 0x077, 0) << path.toStdString();
+    }
+}
+
 TEST_F(RunDemo, ASourceWhoseExportFailsBooksNothingOfTheSourceBefore) {
     ASSERT_EQ(run(), RunOutcome::succeeded);
     const qint64 one_source = committed_bookings();

@@ -5,12 +5,14 @@
 #include "common/run_log.h"
 #include "demo_data.h"
 #include "demo_server.h"
+#include "platform/automation.h"
 #include "platform/stop_request.h"
 #include "postgres_cluster.h"
 #include "profiles.h"
 #include "register_server.h"
 #include "return_codes.h"
 #include "run/run_driver.h"
+#include "run/run_summary.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "server_database.h"
@@ -23,7 +25,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace velukons {
 namespace {
@@ -243,6 +247,33 @@ TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt)
     }
 }
 
+// An error no routine expected, in the middle of the bookings: the run ends as failed (never as
+// stopped before booking), stores that, and its summary says it first.
+TEST_P(RunFaults, AnUnexpectedErrorWhileBookingEndsTheRunAsFailed) {
+    int booked = 0;
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == 30) {
+            throw std::runtime_error("unexpected");
+        }
+    };
+    ConsolidationSet set;
+    ASSERT_TRUE(open_saveset(file_path_, set));
+    bool modified = false;
+    testing::ScopedScriptedFrontEnd front_end;
+    RunSummary summary;
+    EXPECT_EQ(run_consolidation(set, file_path_, modified, view_, RunMode::real, {}, &summary),
+              RunOutcome::booking_failed);
+    veluserver::server_state().write_observer = nullptr;
+    EXPECT_EQ(stored_status(), "L15/2");
+    EXPECT_TRUE(testing::read_file(set_.log_path).contains("L15/3"));
+    const QStringList lines = run_summary_lines(summary);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "L35/1: L36/11");
+    EXPECT_TRUE(lines[1].startsWith("L35/2 Konzern (" + set.target_mandant_key + ")"));
+    expect_nothing_left();
+    expect_repaired();
+}
+
 // A connection opened anew under way (a second login, a reconnect) has lost the run's lock: the
 // run books nothing more and ends as one whose lock was taken.
 TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewBooksNothingAfterIt) {
@@ -264,6 +295,42 @@ TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewBooksNothingAfterIt) {
     EXPECT_TRUE(testing::read_file(set_.log_path).contains("L36/1"));
     expect_nothing_left();
     expect_repaired();
+}
+
+// A source whose chart of accounts cannot be exported is not booked, and never vanishes: the log
+// names it, the reconciliation shows what its BAB holds against nothing booked, and the run ends
+// as failed.
+class WithoutTheFirstChart : public AutomationObject {
+public:
+    qint16 invoke(const QString& operation, AutomationArguments& a) override {
+        if (operation == u"get_kkpl_count" && ++charts_ == 1) {
+            a.integer(1) = 0;
+            return 0;
+        }
+        return inner_->invoke(operation, a);
+    }
+
+private:
+    int charts_ = 0;
+    std::unique_ptr<AutomationObject> inner_ = create_object(QStringLiteral("Velu.Server"));
+};
+
+TEST_P(RunFaults, ASourceWithoutItsChartIsNamedShownAndFailsTheRun) {
+    register_progid(QStringLiteral("Velu.Server2"),
+                    [] { return std::make_unique<WithoutTheFirstChart>(); });
+    server_session() = ServerSession();
+    const RunOutcome outcome = run();
+    unregister_progid(QStringLiteral("Velu.Server2"));
+    veluserver::register_veluserver();
+    EXPECT_EQ(outcome, RunOutcome::booking_failed);
+    EXPECT_EQ(stored_status(), "L15/2");
+    const QString log = QString::fromUtf8(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains("L36/8 1 / Nordwerk GmbH")) << log.toStdString();
+    const QRegularExpression shown_in_proof(
+        QStringLiteral("\r\n1 / Nordwerk GmbH: L32/2 [0-9.]+,[0-9]+, L32/3 0,00, L32/4 -"));
+    EXPECT_TRUE(log.contains(shown_in_proof)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("\\r\\n2 / S.+dhaus AG: L32/2"))));
+    expect_nothing_left();
 }
 
 // What PostgreSQL does to a run under way: the session is ended (a stopped cluster, an

@@ -66,6 +66,42 @@ TEST_F(RunHistory, OnlyTheNewestAreKept) {
     EXPECT_EQ(read.back().finished, "2026-12-14T10:14:00.000");
 }
 
+// The history keeps the program's own records: files of others in its folder, whatever their
+// names, stay, and so does the record just written; a link is never written through. What it
+// writes is its owner's alone.
+TEST_F(RunHistory, OnlyOwnRecordsArePrunedAndNothingIsWrittenThroughALink) {
+    const QDir history(history_folder(log_path()));
+    written(record("2026-12-14T10:00:00.000"), 2);
+    const QStringList foreign = {"aaa.json", "zzz.json", "20261214-100030.000.json"};
+    for (const QString& name : foreign) {
+        testing::write_file(history.filePath(name), "notiert von Hand");
+    }
+    for (int minute = 1; minute < 4; ++minute) {
+        written(record(QString("2026-12-14T10:0%1:00.000").arg(minute)), 2);
+    }
+    for (const QString& name : foreign) {
+        EXPECT_TRUE(QFile::exists(history.filePath(name))) << name.toStdString();
+    }
+    const std::vector<RunRecord> read = read_run_records(log_path());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read.back().finished, "2026-12-14T10:03:00.000");
+    EXPECT_EQ(QFile::permissions(history.path()) & 0x077, 0);
+    for (const QString& name : history.entryList({"2026*.json"}, QDir::Files)) {
+        if (!foreign.contains(name)) {
+            EXPECT_EQ(QFile::permissions(history.filePath(name)) & 0x077, 0) << name.toStdString();
+        }
+    }
+
+    const QString elsewhere = folder_.filePath("elsewhere.txt");
+    testing::write_file(elsewhere, "bleibt");
+    ASSERT_TRUE(QFile::link(elsewhere, history.filePath("20261214-100400.000.json")));
+    RunRecord linked = record("2026-12-14T10:04:00.000");
+    QString error;
+    EXPECT_TRUE(write_run_record(log_path(), linked, 2, error));
+    EXPECT_EQ(testing::read_file(elsewhere), "bleibt");
+    EXPECT_EQ(linked.id, "20261214-100400.000_2");
+}
+
 TEST_F(RunHistory, ARecordThatCannotBeReadIsSkippedAndNamed) {
     written(record("2026-12-14T10:00:00.000"));
     const QDir history(history_folder(log_path()));

@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 #include "set/password_scrambling.h"
 #include "set/set_file.h"
+#include "set/source_row.h"
 #include "set/stored_login.h"
 #include "test_environment.h"
 
@@ -150,14 +151,14 @@ TEST_F(SetFile, OlderAndOddFilesReadSoundly) {
     EXPECT_EQ(set.fiscal_year_begin, "?");
 }
 
-TEST_F(SetFile, RowsAreReadAsCountedAndCut) {
-    const QString long_row = QString(398, u'x') + "yz";
-    write_file(path(), "[HDR]\r\nNrMan=3\r\n[MLIST]\r\nM_0=" + long_row.toLatin1() +
+TEST_F(SetFile, RowsAreReadAsCounted) {
+    const QString longest_row = QString(398, u'x') + "y";
+    write_file(path(), "[HDR]\r\nNrMan=3\r\n[MLIST]\r\nM_0=" + longest_row.toLatin1() +
                            "\r\nM_2=a\xFF\xFF\xFF"
                            "b\r\n");
     const ConsolidationSet set = read_back(path());
     ASSERT_EQ(set.source_mandants.size(), 3u);
-    EXPECT_EQ(set.source_mandants[0].mandant_text, QString(398, u'x') + "y");
+    EXPECT_EQ(set.source_mandants[0].mandant_text, longest_row);
     EXPECT_EQ(set.source_mandants[1].mandant_text, "?");
     EXPECT_EQ(set.source_mandants[1].bab_key, "");
     // "ÿ" is the separator: a field holding it comes back as two.
@@ -165,16 +166,68 @@ TEST_F(SetFile, RowsAreReadAsCountedAndCut) {
     EXPECT_TRUE(read_back(path()).source_mandants[0].period_basis.isEmpty());
 }
 
-TEST_F(SetFile, AFieldHoldingTheSeparatorMovesTheOthersUp) {
+// The legacy reader cut a longer value without a word: a row lost its last fields, a log path
+// its end. Such a set is refused, and the key named.
+TEST_F(SetFile, AValueLongerThanTheReaderTakesRefusesTheSet) {
+    for (const QByteArray& file :
+         {"[HDR]\r\nNrMan=1\r\n[MLIST]\r\nM_0=" + QByteArray(400, 'x') + "\r\n",
+          "[HDR]\r\nLogPath=/" + QByteArray(420, 'p') + "\r\nNrMan=0\r\n"}) {
+        write_file(path(), file);
+        ConsolidationSet set;
+        QString cut_key;
+        EXPECT_FALSE(open_saveset(path(), set, nullptr, &cut_key));
+        EXPECT_EQ(cut_key, file.contains("M_0") ? "M_0" : "LogPath");
+    }
+}
+
+// "ÿ" is the separator: a row whose text held it comes back with its fields moved. The set still
+// opens, so that the row can be seen and removed, but it is neither saved nor run as it is.
+TEST_F(SetFile, AFieldHoldingTheSeparatorMovesTheOthersUpAndFailsTheCheck) {
     ConsolidationSet set;
-    SourceMandant s = row("Caf\u00FF");
+    set.target_name1 = "K";
+    set.fiscal_year_begin = "01.01.2026";
+    set.fiscal_year_end = "31.12.2026";
+    set.cutoff_date = "31.12.2026";
+    SourceMandant s = row("1 / Nordwerk");
     s.fiscal_year_text = "2026";
+    s.booking_text = "Konsolidierung L'Ha\u00FF-les-Roses";
+    s.design_key = "20";
     set.source_mandants = {s};
     ASSERT_TRUE(write_saveset(set, path()));
-    const SourceMandant back = read_back(path()).source_mandants.at(0);
-    EXPECT_EQ(back.mandant_text, "Caf");
-    EXPECT_EQ(back.fiscal_year_text, "");
-    EXPECT_EQ(back.bab_text, "2026");
+    const ConsolidationSet back = read_back(path());
+    const SourceMandant& moved = back.source_mandants.at(0);
+    EXPECT_EQ(moved.booking_text, "Konsolidierung L'Ha");
+    EXPECT_EQ(moved.design_key, "-les-Roses");
+    EXPECT_EQ(moved.fields_in_file, 15);
+    EXPECT_FALSE(check_saveset(back));
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L36/17\nM_0: 1 / Nordwerk");
+}
+
+TEST(SourceRow, TextsAreFittedWhereTheyAreEnteredOrTakenOver) {
+    struct Case {
+        int field;
+        QString text;
+        QString fitted;
+    };
+    const Case cases[] = {
+        {0, "1 / Caf\u00E9", "1 / Caf\u00E9"},
+        {0, "1 / L'Ha\u00FF-les-Roses", "1 / L'Hay-les-Roses"},
+        {10, QString(61, u'b'), QString(60, u'b')},
+        {10, "\u00FF" + QString(70, u'b'), "y" + QString(59, u'b')},
+    };
+    for (const Case& c : cases) {
+        bool changed = false;
+        EXPECT_EQ(fit_source_field(c.field, c.text, &changed), c.fitted);
+        EXPECT_EQ(changed, c.text != c.fitted);
+    }
+    // A row of fields each at its limit is still read back whole.
+    QStringList fields;
+    for (int field = 0; field < source_field_count; ++field) {
+        fields << QString(source_field_limit(field), u'z');
+    }
+    EXPECT_FALSE(source_row_fault(SourceMandant::from_fields(fields)));
+    EXPECT_LE(fields.join(u'|').size(), longest_set_value);
 }
 
 TEST_F(SetFile, AMissingFileIsNoSet) {
@@ -208,6 +261,18 @@ TEST_F(SetFile, ChecksStopAtTheFirstFailure) {
     cases.push_back(
         {with([](ConsolidationSet& s) { s.fiscal_year_end = "32.12.2026"; }), "L15/17"});
     cases.push_back({with([](ConsolidationSet& s) { s.cutoff_date.clear(); }), "L15/18"});
+    cases.push_back({with([](ConsolidationSet& s) {
+                         SourceMandant source = row("2 / S\u00FCdhaus");
+                         source.booking_text = "Umlage \u00FF";
+                         s.source_mandants = {row("1 / Nordwerk"), source};
+                     }),
+                     "L36/17\nM_1: 2 / S\u00FCdhaus"});
+    cases.push_back({with([](ConsolidationSet& s) {
+                         SourceMandant source = row("1 / Nordwerk");
+                         source.booking_text = QString(390, u'b');
+                         s.source_mandants = {source};
+                     }),
+                     "L36/18\nM_0: 1 / Nordwerk"});
     for (const Case& c : cases) {
         front_end_->messages.clear();
         EXPECT_EQ(check_saveset(c.set), c.message.isEmpty());

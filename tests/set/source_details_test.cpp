@@ -89,6 +89,35 @@ TEST_F(SourceDetails, ANewRowOpensWithTheFirstBab) {
     EXPECT_EQ(fields[13], "L3/11");
 }
 
+// What the row of the set file cannot hold is never typed in, and a BAB name from the server that
+// holds the field separator is taken over with "y" in its place, and said.
+TEST_F(SourceDetails, TextsKeepTheRowWhole) {
+    server_.forget("create_vts_ds");
+    server_.forget("get_vts_info2");
+    server_.answer("create_vts_ds", 0, {{1, qint32{1}}});
+    bab("1_20_2", "BAB L'Ha\u00FF", 20);
+    period_record("Q", "111100000000000000");
+    period_record("Q", "111100000000000000");
+    QStringList fields =
+        SourceMandant::from_fields({"1 / Nordwerk", "1 / 2026", "", "1", "2", "", "", "", "1"})
+            .fields();
+    run(fields, [](QDialog* d) {
+        QLineEdit* text = child<QLineEdit>(d, "Text1");
+        text->clear();
+        QTest::keyClicks(text, QStringLiteral("Umlage \u00FF Haus"));
+        EXPECT_EQ(text->text(), "Umlage  Haus");
+        QTest::keyClicks(text, QString(80, u'x'));
+        EXPECT_EQ(text->text().size(), 60);
+        EXPECT_EQ(child<QLineEdit>(d, "ktnr")->maxLength(), 15);
+        child<QPushButton>(d, "Command1")->click();
+    });
+    ASSERT_TRUE(keep_);
+    EXPECT_EQ(fields[2], "BAB L'Hay");
+    EXPECT_EQ(fields[10].size(), 60);
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L37/1\nBAB L'Hay");
+}
+
 // A row that names a design reads the design's period record for the basis it shows; a row
 // without one reads its BAB's.
 TEST_F(SourceDetails, TheBasisIsReadFromTheRowsDesignWhenItNamesOne) {

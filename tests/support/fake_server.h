@@ -37,6 +37,8 @@ public:
     FakeServer& operator=(const FakeServer&) = delete;
 
     void answer(const QString& operation, qint16 code, std::map<int, AutomationValue> out = {});
+    // Drops the answers queued for operation.
+    void forget(const QString& operation) { script_.remove(operation); }
     // The operation is unknown to this server: a call raises run-time error 438, as late binding
     // does on a server of an older version.
     void lacks(const QString& operation) { lacking_.insert(operation); }

@@ -1,5 +1,9 @@
 #include "common/csv_fields.h"
 
+#include "common/labels.h"
+#include "platform/codepage.h"
+#include "platform/run_time_error.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -91,6 +95,22 @@ void append_csv_amount(QString& line, double value, QChar decimal_point) {
     QString text = QString::number(cents, 'f', 2);
     text[text.size() - 3] = decimal_point;
     line += text;
+}
+
+QList<QByteArray> csv_headings(const std::vector<std::pair<int, int>>& labels) {
+    QList<QByteArray> headings;
+    for (const QString& file : language_label_files()) {
+        try {
+            QStringList fields;
+            for (const auto& [group, index] : labels) {
+                fields << get_label_from(file, group, index);
+            }
+            headings << encode_cp1252(csv_row(fields));
+        } catch (const RunTimeError&) {
+            // A language whose label file cannot be read knows no heading.
+        }
+    }
+    return headings;
 }
 
 } // namespace velukons

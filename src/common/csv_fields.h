@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 // Fields of the CSV files a run writes for spreadsheets: semicolons between fields, amounts to
 // the cent with the locale's decimal mark and no grouping.
@@ -13,6 +17,10 @@ QString csv_field(const QString& text);
 QString csv_amount(double value, QChar decimal_point);
 // One line of fields, each quoted where it needs, ended by CR LF.
 QString csv_row(const QStringList& fields);
+// The heading row of the labels (group, index), as this program writes it in each of its
+// languages (the one in use first), in the file's code page: a file that begins with any of them
+// is one of the program's, whatever language wrote it.
+QList<QByteArray> csv_headings(const std::vector<std::pair<int, int>>& labels);
 // The same, field by field onto the end of a line being built (a reconciliation writes a line
 // per booked cell): no list and no copy of each field.
 void append_csv_field(QString& line, QStringView text);

@@ -111,6 +111,32 @@ QString get_label(int group, int index) {
     return cache().entries[index - 1];
 }
 
+QStringList language_label_files() {
+    QStringList files;
+    if (label_file().isEmpty()) {
+        return files;
+    }
+    files << label_file();
+    const QFileInfo current(label_file());
+    for (const QString& name : {QStringLiteral("lbl_d.txt"), QStringLiteral("lbl_f.txt")}) {
+        const QString path = current.dir().filePath(name);
+        if (current.fileName() != name && QFileInfo::exists(path)) {
+            files << path;
+        }
+    }
+    return files;
+}
+
+QString get_label_from(const QString& path, int group, int index) {
+    if (index < 1 || index > label_max_entries) {
+        raise_error(error_number::subscript_out_of_range, source);
+    }
+    if (path == label_file()) {
+        return get_label(group, index);
+    }
+    return entries_of(path, group)[static_cast<std::size_t>(index - 1)];
+}
+
 QString periodicity_label(const QString& code) {
     const QString upper = code.toUpper();
     if (upper == u"1" || upper == u"M") {
@@ -144,14 +170,10 @@ QString periodicity_in_language(const QString& text) {
     if (!other || other->label_file != label_file()) {
         other = OtherTexts{label_file(), {}};
         try {
-            const QFileInfo current(label_file());
-            for (const QString& name : {QStringLiteral("lbl_d.txt"), QStringLiteral("lbl_f.txt")}) {
-                const QString path = current.dir().filePath(name);
-                if (current.fileName() != name && QFileInfo::exists(path)) {
-                    const std::array<QString, label_max_entries> entries = entries_of(path, group);
-                    std::copy(entries.begin() + first - 1, entries.begin() + last,
-                              other->texts.begin());
-                }
+            for (const QString& path : language_label_files().mid(1)) {
+                const std::array<QString, label_max_entries> entries = entries_of(path, group);
+                std::copy(entries.begin() + first - 1, entries.begin() + last,
+                          other->texts.begin());
             }
         } catch (const RunTimeError&) {
             // A label file that cannot be read translates nothing.

@@ -382,9 +382,11 @@ bool SetEditor::open_file(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         return false; // the editor stays as it is, without a file
     }
-    // A file of another kind would open with "?" in every field and be saved over.
+    // A file of another kind would open with "?" in every field and be saved over; a refused
+    // file opens no editor.
     if (!is_set_file(path)) {
         show_message(get_label(27, 1) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
+        abandoned_ = true;
         return false;
     }
     ConsolidationSet read;
@@ -393,10 +395,12 @@ bool SetEditor::open_file(const QString& path) {
         if (!cut_key.isEmpty()) {
             show_message(get_label(36, 18) + u'\n' + cut_key + u'\n' + path, Buttons::ok_only,
                          Icon::exclamation);
+            abandoned_ = true;
         }
         return false;
     }
     set_ = std::move(read);
+    remember_run_fields(path);
     note_recent_file(path);
     file_path_ = path;
     setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);

@@ -3,6 +3,7 @@
 #include "run/run_driver.h"
 #include "run/run_view.h"
 #include "set/consolidation_set.h"
+#include "set/run_fields.h"
 
 #include <QWidget>
 #include <functional>
@@ -104,9 +105,20 @@ private:
                          std::function<void()> action);
     void enable_during_run(bool enabled);
     void close_host_window();
+    // Writes the set as the editor's save does, with what runs of other processes wrote into the
+    // file since the editor read it, and never while such a run holds the set; false (and said)
+    // where it was not written.
+    bool write_set(const QString& path, bool replace_whole);
+    // What runs of other processes wrote into the set's file since the editor read or wrote it,
+    // where the editor did not change it.
+    void take_what_runs_wrote(const QString& path);
+    void remember_run_fields(const QString& path);
 
     ConsolidationSet set_;
     QString file_path_;
+    // The file the editor last read or wrote, and the run fields it held then.
+    QString run_fields_path_;
+    RunFields run_fields_seen_;
     bool modified_ = false;
     bool loading_ = false;
     bool abandoned_ = false;

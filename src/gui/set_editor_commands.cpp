@@ -3,6 +3,7 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/program_info.h"
+#include "common/run_file_lock.h"
 #include "common/settings_store.h"
 #include "gui/form_position_widgets.h"
 #include "gui/help_window.h"
@@ -73,11 +74,44 @@ void SetEditor::debug_trace(const char* text) const {
     }
 }
 
-bool SetEditor::write_to(const QString& path, bool replace_whole) {
+bool SetEditor::write_set(const QString& path, bool replace_whole) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    RunFileLock lock(canonical.isEmpty() ? path : canonical);
+    if (lock.acquire() == RunFileLock::Result::held_by_other) {
+        show_message(get_label(36, 3) + u'\n' + path + u'\n' + get_label(26, 5) + u' ' +
+                         lock.holder(),
+                     Buttons::ok_only, Icon::exclamation);
+        return false;
+    }
+    take_what_runs_wrote(path);
     // Replacing instead of deleting first: a write that fails keeps the old file.
     if (!write_saveset(set_, path, replace_whole)) {
         // A set that could not be written is not reported as saved.
-        show_message(path, Buttons::ok_only, Icon::critical);
+        show_message(get_label(26, 12) + u'\n' + path, Buttons::ok_only, Icon::critical);
+        return false;
+    }
+    remember_run_fields(path);
+    return true;
+}
+
+void SetEditor::take_what_runs_wrote(const QString& path) {
+    if (path.isEmpty() || path != run_fields_path_) {
+        return;
+    }
+    if (const std::optional<RunFields> in_file = read_run_fields(path)) {
+        take_run_fields(set_, run_fields_seen_, *in_file);
+        run_fields_seen_ = *in_file;
+        show_values();
+    }
+}
+
+void SetEditor::remember_run_fields(const QString& path) {
+    run_fields_path_ = path;
+    run_fields_seen_ = run_fields_of(set_);
+}
+
+bool SetEditor::write_to(const QString& path, bool replace_whole) {
+    if (!write_set(path, replace_whole)) {
         return false;
     }
     note_recent_file(path);
@@ -96,10 +130,8 @@ void SetEditor::new_set() {
             file_path_ = path;
             remember_folder(path);
         }
-        if (!write_saveset(set_, file_path_)) {
-            // The user's changes stay in the editor rather than being reset unsaved.
-            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
-            return;
+        if (!write_set(file_path_, false)) {
+            return; // the user's changes stay in the editor rather than being reset unsaved
         }
     }
     set_.target_name1.clear();
@@ -236,7 +268,12 @@ void SetEditor::run(RunMode mode) {
     }
     run_active_ = true;
     enable_during_run(false);
+    // A run saves the editor's changes first: never over what a run of another process wrote.
+    take_what_runs_wrote(file_path_);
     run_consolidation(set_, file_path_, modified_, *this, mode);
+    if (!modified_) {
+        remember_run_fields(file_path_); // the run wrote the set as the editor holds it
+    }
     run_active_ = false;
     enable_during_run(true);
     saving_->setChecked(modified_);

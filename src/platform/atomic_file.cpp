@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace velukons {
 
@@ -29,7 +30,7 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, bool ow
     return file.commit();
 }
 
-bool is_own_file(const QString& path, const QByteArray& own_start) {
+bool is_own_file(const QString& path, const QList<QByteArray>& own_starts) {
     const QFileInfo info(path);
     if (info.isSymLink()) {
         return false;
@@ -44,12 +45,20 @@ bool is_own_file(const QString& path, const QByteArray& own_start) {
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray start = file.read(own_start.size());
-    return start.isEmpty() || start == own_start;
+    qsizetype longest = 0;
+    for (const QByteArray& own_start : own_starts) {
+        longest = std::max(longest, own_start.size());
+    }
+    const QByteArray start = file.read(longest);
+    return start.isEmpty() ||
+           std::any_of(own_starts.begin(), own_starts.end(), [&start](const QByteArray& own_start) {
+               return start.startsWith(own_start);
+           });
 }
 
-bool replace_own_file(const QString& path, const QByteArray& bytes, const QByteArray& own_start) {
-    if (!is_own_file(path, own_start)) {
+bool replace_own_file(const QString& path, const QByteArray& bytes,
+                      const QList<QByteArray>& own_starts) {
+    if (!is_own_file(path, own_starts)) {
         return false;
     }
     QSaveFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace velukons {
@@ -13,13 +14,13 @@ namespace velukons {
 
 // Whether path may take a file this program keeps beside a run log (its reconciliation, its
 // changes, its history): nothing is there, or a regular file that is empty or begins as the
-// program writes it (own_start). Never a link, a folder or another file.
-bool is_own_file(const QString& path, const QByteArray& own_start);
+// program writes it (with one of own_starts). Never a link, a folder or another file.
+bool is_own_file(const QString& path, const QList<QByteArray>& own_starts);
 
 // Replaces such a file with bytes as a whole, readable by its owner only; false (and nothing
 // written) where is_own_file refuses the path or the write fails.
 [[nodiscard]] bool replace_own_file(const QString& path, const QByteArray& bytes,
-                                    const QByteArray& own_start);
+                                    const QList<QByteArray>& own_starts);
 
 // The folder at path, made readable by its owner only where it is new; false where it cannot be
 // made or something else (a link, a file) stands there.

@@ -159,13 +159,14 @@ QStringList change_report_lines(const ChangeReport& report) {
 
 bool write_change_csv(const QString& path, const ChangeReport& report) {
     QString text;
-    const QStringList heading{get_label(32, 13), get_label(33, 13), get_label(31, 14),
-                              get_label(32, 12), get_label(32, 16), get_label(33, 7),
-                              get_label(33, 8),  get_label(32, 4)};
+    const std::vector<std::pair<int, int>> heading = {{32, 13}, {33, 13}, {31, 14}, {32, 12},
+                                                      {32, 16}, {33, 7},  {33, 8},  {32, 4}};
     const auto add_row = [&text](const QStringList& fields) { text += csv_row(fields); };
-    add_row(heading);
-    // Only a change file of this program is replaced: its first row is this heading.
-    const QByteArray own_start = encode_cp1252(text);
+    QStringList heading_texts;
+    for (const auto& [group, index] : heading) {
+        heading_texts << get_label(group, index);
+    }
+    add_row(heading_texts);
     const QChar point = QLocale().decimalPoint().front();
     for (const SourceChange& source : report.sources) {
         for (const TotalChange& c : source.changes) {
@@ -174,7 +175,9 @@ bool write_change_csv(const QString& path, const ChangeReport& report) {
                      csv_amount(c.after, point), csv_amount(c.difference(), point)});
         }
     }
-    return replace_own_file(path, encode_cp1252(text), own_start);
+    // Only a change file of this program is replaced: its first row is this heading, in one of
+    // the program's languages.
+    return replace_own_file(path, encode_cp1252(text), csv_headings(heading));
 }
 
 } // namespace velukons

@@ -24,13 +24,17 @@ ProofReport::ProofReport(const QString& csv_path)
     if (csv_path_.isEmpty()) {
         return;
     }
-    add_row({get_label(32, 13), get_label(31, 14), get_label(32, 14), get_label(32, 15),
-             get_label(32, 12), get_label(32, 16), get_label(32, 2), get_label(32, 3),
-             get_label(32, 4)});
+    const std::vector<std::pair<int, int>> heading = {
+        {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
+    QStringList heading_texts;
+    for (const auto& [group, index] : heading) {
+        heading_texts << get_label(group, index);
+    }
+    add_row(heading_texts);
     // Only a reconciliation of this program is replaced, never through a link: its first row is
-    // this heading.
+    // this heading, in one of the program's languages.
     csv_ = std::make_unique<QSaveFile>(csv_path_);
-    if (!is_own_file(csv_path_, encode_cp1252(rows_))) {
+    if (!is_own_file(csv_path_, csv_headings(heading))) {
         csv_failed_ = true;
         csv_error_ = get_label(37, 2);
         return;

@@ -248,6 +248,10 @@ Stop Run::save_unsaved_changes() {
         remember_setting(RegistryRoot::current_user, basedata_key, QStringLiteral("KnoPath"),
                          file_path_);
     }
+    // Never over the set while another run holds it.
+    if (const Stop stopped = lock_set()) {
+        return stopped;
+    }
     if (!write_saveset(s_, file_path_)) {
         show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
         return stop();
@@ -302,10 +306,12 @@ Stop refused_by(const RunFileLock& lock, RunFileLock::Result result, const QStri
 // Two runs of one set would each create a consolidation Mandant when the set names none yet,
 // and the set would keep only one key: runs of a set are kept apart for as long as they last.
 Stop Run::lock_set() {
-    if (preview_ || file_path_.isEmpty()) {
+    if (preview_ || file_path_.isEmpty() || set_lock_) {
         return go_on; // a set without a file stops before it changes anything
     }
-    set_lock_.emplace(file_path_);
+    // The set's own file, however the run reached it: runs through a link meet all the same.
+    const QString canonical = QFileInfo(file_path_).canonicalFilePath();
+    set_lock_.emplace(canonical.isEmpty() ? file_path_ : canonical);
     const RunFileLock::Result result = set_lock_->acquire();
     if (result == RunFileLock::Result::acquired) {
         return go_on;
@@ -977,6 +983,8 @@ Stop Run::start() {
     started_ = now();
     s_.last_run_duration = format_date_time(started_, QStringLiteral("hh:mm:ss"));
     view_.show_set(s_);
+    // One login a run: a second one could open the database anew, and with it end the run lock
+    // the run takes below.
     if (!login()) {
         return stop();
     }
@@ -999,8 +1007,6 @@ Stop Run::start() {
         // No file is written: the window names the set the preview is of.
         front_end().protocol_caption(get_label(31, 1) + QStringLiteral(" - ") + file_path_);
     }
-    // The run logs in once: a second login could open the database anew, and with it end the
-    // run lock just taken.
     log_dead_runs_leftovers();
     if (const Stop stopped = start_preview()) {
         return stopped;

@@ -151,7 +151,7 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
     record.id = QFileInfo(name).completeBaseName();
     if (!replace_own_file(folder.filePath(name),
                           QJsonDocument(json_of(record)).toJson(QJsonDocument::Indented),
-                          QByteArray("{"))) {
+                          {QByteArray("{")})) {
         error = folder.filePath(name);
         return false;
     }

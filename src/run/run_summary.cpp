@@ -59,7 +59,7 @@ QStringList run_summary_lines(const RunSummary& summary) {
     if (!summary.set_mandant_name.isEmpty()) {
         mandant += QStringLiteral(", ") + get_label(36, 16) + u' ' + summary.set_mandant_name;
     }
-    return {get_label(35, 1) + QStringLiteral(": ") + outcome_words(summary.outcome),
+    return {get_label(35, 1) + u' ' + outcome_words(summary.outcome),
             mandant,
             bookings,
             get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +

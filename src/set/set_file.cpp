@@ -220,8 +220,9 @@ bool check_saveset(const ConsolidationSet& s) {
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
         const SourceMandant& source = s.source_mandants[i];
         if (const std::optional<RowFault> fault = source_row_fault(source)) {
-            show_message(get_label(36, *fault == RowFault::too_long ? 18 : 17) + u'\n' +
-                             QStringLiteral("M_%1: ").arg(i) + source.mandant_text,
+            // The row as the user counts the list's rows.
+            show_message((*fault == RowFault::too_long ? get_label(37, 3) : get_label(36, 17)) +
+                             u' ' + QString::number(i + 1) + u'\n' + source.mandant_text,
                          Buttons::ok_only, Icon::exclamation);
             return false;
         }

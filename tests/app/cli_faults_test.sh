@@ -61,19 +61,9 @@ for i in 1 2 3; do
   set_with "$big/demo.kno" "$work/copy$i.kno" DBProfile=0 DBProfileName= "LogPath=$work/copy$i.log"
 done
 for trial in 1 2; do
-  pids=()
-  for i in 1 2 3; do
-    "$cli" run "$work/copy$i.kno" >"$work/copy$i.out" 2>&1 &
-    pids+=($!)
-    sleep 0.5
-  done
-  codes=""
-  for pid in "${pids[@]}"; do
-    wait "$pid"
-    codes="$codes $?"
-  done
-  case "$codes" in *[!05\ ]*) fail "copies without a profile, trial $trial: exits$codes" ;; esac
-  expect_clean "copies without a profile, trial $trial (exits$codes)" "$database"
+  runs_at_once 0.5 "$work"/copy{1,2,3}.kno
+  case "$exits" in *[!05\ ]*) fail "copies without a profile, trial $trial: exits$exits" ;; esac
+  expect_clean "copies without a profile, trial $trial (exits$exits)" "$database"
 done
 expect_nothing_left "copies without a profile" "$database"
 
@@ -81,21 +71,14 @@ expect_nothing_left "copies without a profile" "$database"
 # keeps its key; the others are refused while the first runs.
 mandants_before=$("$admin" mandants "$database" | wc -l)
 set_with "$big/demo.kno" "$work/first.kno" VELUMandKey= VELUGjKey= Log=0
-pids=()
-for i in 1 2 3; do
-  "$cli" run "$work/first.kno" >"$work/first$i.out" 2>&1 &
-  pids+=($!)
-done
-codes=""
-for pid in "${pids[@]}"; do
-  wait "$pid"
-  codes="$codes $?"
-done
-[ "$(echo "$codes" | tr ' ' '\n' | grep -c '^0$')" = 1 ] || fail "first runs: exits$codes"
+# One set, once reached through a link: the runs meet all the same.
+ln -s "$work/first.kno" "$work/link.kno"
+runs_at_once 0 "$work/first.kno" "$work/link.kno" "$work/first.kno"
+[ "$(echo "$exits" | tr ' ' '\n' | grep -c '^0$')" = 1 ] || fail "first runs: exits$exits"
 created=$(($("$admin" mandants "$database" | wc -l) - mandants_before))
 [ "$created" = 1 ] || fail "first runs created $created Mandanten"
 [ -n "$(key_of "$work/first.kno" VELUMandKey)" ] || fail "first runs: no key in the set"
-grep -q "Dieses Set wird gerade konsolidiert" "$work"/first?.out || fail "first runs: no refusal said"
+grep -q "Dieses Set wird gerade konsolidiert" "$work"/at_once_* || fail "first runs: no refusal said"
 
 # Killed at points spread over a whole run: a set that says success has the clean bookings, the
 # next run books them exactly, says what it removed of the killed run, and leaves nothing.

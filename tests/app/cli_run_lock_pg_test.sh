@@ -57,21 +57,11 @@ for i in 1 2 3; do
   tr -d '\r' <"$work/a.kno" | sed -e 's/^DBProfile=.*/DBProfile=0/' -e 's/^DBProfileName=.*/DBProfileName=/' \
     -e "s#^LogPath=.*#LogPath=$work/copy$i.log#" | sed 's/$/\r/' >"$work/copy$i.kno"
 done
-pids=()
-for i in 1 2 3; do
-  VELUSERVER_PROFILES="$work/one_profile.ini" "$cli" run "$work/copy$i.kno" >"$work/copy$i.out" 2>&1 &
-  pids+=($!)
-  sleep 0.5
-done
-codes=""
-for pid in "${pids[@]}"; do
-  wait "$pid"
-  codes="$codes $?"
-done
-case "$codes" in *[!05\ ]*) echo "FAIL: copies without a profile: exits$codes"; failures=$((failures + 1)) ;; esac
+VELUSERVER_PROFILES="$work/one_profile.ini" runs_at_once 0.5 "$work"/copy{1,2,3}.kno
+case "$exits" in *[!05\ ]*) echo "FAIL: copies without a profile: exits$exits"; failures=$((failures + 1)) ;; esac
 bookings_of "$work/a.kno" >"$work/copies"
 cmp -s "$work/clean" "$work/copies" ||
-  { echo "FAIL: copies without a profile (exits$codes) changed the bookings"; failures=$((failures + 1)); }
+  { echo "FAIL: copies without a profile (exits$exits) changed the bookings"; failures=$((failures + 1)); }
 
 # Killed while booking: its connection ends, and with it the lock.
 rm -f "$work/a.log"

@@ -189,6 +189,17 @@ tr -d '\r' <"$demo/demo.kno" | sed -e 's/^DBProfile=.*/DBProfile=1/' \
 check "unknown profile" 3 "$cli" run "$work/noprofile.kno"
 expect_in "unknown profile said" "$work/err" "Datenbankprofil des Sets unbekannt"
 
+# The files beside the log that a run in one language wrote are the program's in the other too:
+# a run in French replaces them (their heading is French then), and a run in German again.
+for language in F D; do
+  check "run in language $language" 0 env VELUKONS_REGISTRY_DIR="$work/registry_$language" \
+    sh -c "mkdir -p '$work/registry_$language' &&
+           printf '[Software/quiro/veluda/Projekt]\nSprache=$language\n' >'$work/registry_$language/current_user.ini' &&
+           '$cli' run '$demo/demo.kno'"
+done
+head -1 "$demo/VELUKons.log.abstimmung.csv" | grep -q "^Mandant;Konto" ||
+  { echo "FAIL: the reconciliation was not written anew in German"; failures=$((failures + 1)); }
+
 check "run without a set" 2 "$cli" run
 check "bad answer" 2 "$cli" run "$demo/demo.kno" --replace-year vielleicht
 check "missing set" 1 "$cli" run "$work/none.kno"

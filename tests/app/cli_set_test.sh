@@ -38,10 +38,10 @@ printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\nDend=31.12.2026\r\nDkons=31
 check "show a moved row" 0 "$cli" show "$work/moved.kno"
 expect_in "moved design key shown" "$work/out" "design_key: -les-Roses"
 check "check a moved row" 1 "$cli" check "$work/moved.kno"
-expect_in "moved row refused" "$work/err" "Ein Text der Zeile enthält das Zeichen ÿ:"
+expect_in "moved row refused" "$work/err" "Das Zeichen ÿ steht in einem Text der Zeile 1"
 { printf '[HDR]\r\nMBez1=Konzern\r\nLogPath=/'; head -c 420 /dev/zero | tr '\0' p; printf '\r\nNrMan=0\r\n'; } >"$work/long.kno"
 check "a cut value" 1 "$cli" check "$work/long.kno"
-expect_in "cut value refused" "$work/err" "Zeile des Sets länger als 399 Zeichen: LogPath"
+expect_in "cut value refused" "$work/err" "Wert im Set länger als 399 Zeichen: LogPath"
 one_line "cut value refused" "$work/err"
 
 # What the user is told about a set speaks the program's language; usage stays English.

@@ -268,7 +268,7 @@ TEST_P(RunFaults, AnUnexpectedErrorWhileBookingEndsTheRunAsFailed) {
     EXPECT_TRUE(testing::read_file(set_.log_path).contains("L15/3"));
     const QStringList lines = run_summary_lines(summary);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines[0], "L35/1: L36/11");
+    EXPECT_EQ(lines[0], "L35/1 L36/11");
     EXPECT_TRUE(lines[1].startsWith("L35/2 Konzern (" + set.target_mandant_key + ")"));
     expect_nothing_left();
     expect_repaired();

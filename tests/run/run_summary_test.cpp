@@ -73,7 +73,7 @@ TEST_F(RunSummaryOfDemo, CountsWhatTheServerHolds) {
 
     const QStringList lines = run_summary_lines(again);
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[0], QStringLiteral("L35/1: L36/10"));
+    EXPECT_EQ(lines[0], QStringLiteral("L35/1 L36/10"));
     EXPECT_EQ(lines[1],
               QStringLiteral("L35/2 %1 (%2)").arg(set_.target_name1, set_.target_mandant_key));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("L35/3 ")));

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -98,7 +99,7 @@ TEST_F(SetEditorTest, OpeningMarksNothingOneTypedCharacterDoes) {
 }
 
 // An opened set enters the recent-file list; a file that is no set is refused with a message
-// and leaves the editor without a file.
+// and opens no editor for it.
 TEST_F(SetEditorTest, OpeningASetListsItAndAnotherFileIsRefused) {
     MainWindow window;
     const QString path = saved_set("recent.kno");
@@ -111,8 +112,17 @@ TEST_F(SetEditorTest, OpeningASetListsItAndAnotherFileIsRefused) {
     testing::write_file(other, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     SetEditor refused(other);
     EXPECT_TRUE(refused.file_path().isEmpty());
+    EXPECT_TRUE(refused.abandoned()); // no empty editor stands for the refused file
     ASSERT_EQ(front_end_->messages.size(), 1u);
     EXPECT_TRUE(front_end_->messages[0].text.startsWith("L27/1"));
+
+    // A set whose file holds a value longer than the reader takes is refused, the key named.
+    const QString cut = folder_.filePath("lang.kno");
+    testing::write_file(cut, "[HDR]\r\nMBez1=K\r\nLogPath=/" + QByteArray(420, 'p') + "\r\n");
+    SetEditor too_long(cut);
+    EXPECT_TRUE(too_long.abandoned());
+    ASSERT_EQ(front_end_->messages.size(), 2u);
+    EXPECT_EQ(front_end_->messages[1].text, "L36/18\nLogPath\n" + cut);
     recent_files(recent, 0);
     EXPECT_EQ(recent.items[0].path(), path);
 }
@@ -184,6 +194,34 @@ TEST_F(SetEditorTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
     EXPECT_EQ(testing::read_file(existing), before);
     EXPECT_EQ(editor.file_path(), "");
     EXPECT_EQ(front_end_->messages.back().text, "L15/5");
+}
+
+// A run of another process wrote the set while this editor was open: a save keeps what the run
+// wrote (its status over a half-booked Mandant, a new Mandant's key) where the editor did not
+// change it, takes the editor's changes, and is refused while such a run holds the set.
+TEST_F(SetEditorTest, ASaveNeverPutsBackWhatARunOfAnotherProcessReplaced) {
+    const QString path = saved_set("running.kno");
+    ASSERT_EQ(ini_set("HDR", "KonsStatus", "L14/18", path), "1");
+    SetEditor editor(path);
+    ASSERT_EQ(editor.set().last_run_status, "L14/18");
+    for (const auto& [key, value] : {std::pair{"KonsStatus", "L26/7"}, {"VELUMandKey", "44"}}) {
+        ASSERT_EQ(ini_set("HDR", QLatin1String(key), QLatin1String(value), path), "1");
+    }
+    QTest::keyClicks(child<QLineEdit>(editor, "Bez2"), "Gruppe");
+    {
+        QLockFile other_run(path + ".lock"); // as a run of this set holds it
+        ASSERT_TRUE(other_run.tryLock(0));
+        EXPECT_FALSE(editor.save());
+        ASSERT_FALSE(front_end_->messages.empty());
+        EXPECT_TRUE(front_end_->messages.back().text.startsWith("L36/3\n" + path));
+    }
+    ASSERT_TRUE(editor.save());
+    ConsolidationSet stored;
+    ASSERT_TRUE(open_saveset(path, stored));
+    EXPECT_EQ(stored.last_run_status, "L26/7");
+    EXPECT_EQ(stored.target_mandant_key, "44");
+    EXPECT_EQ(stored.target_name2, "Gruppe");
+    EXPECT_EQ(child<QLabel>(editor, "lkstat")->text(), "L26/7");
 }
 
 TEST_F(SetEditorTest, ACancelledSaveDialogWritesNothing) {

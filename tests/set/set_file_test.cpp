@@ -201,7 +201,7 @@ TEST_F(SetFile, AFieldHoldingTheSeparatorMovesTheOthersUpAndFailsTheCheck) {
     EXPECT_EQ(moved.fields_in_file, 15);
     EXPECT_FALSE(check_saveset(back));
     ASSERT_EQ(front_end_->messages.size(), 1u);
-    EXPECT_EQ(front_end_->messages[0].text, "L36/17\nM_0: 1 / Nordwerk");
+    EXPECT_EQ(front_end_->messages[0].text, "L36/17 1\n1 / Nordwerk");
 }
 
 TEST(SourceRow, TextsAreFittedWhereTheyAreEnteredOrTakenOver) {
@@ -266,13 +266,13 @@ TEST_F(SetFile, ChecksStopAtTheFirstFailure) {
                          source.booking_text = "Umlage \u00FF";
                          s.source_mandants = {row("1 / Nordwerk"), source};
                      }),
-                     "L36/17\nM_1: 2 / S\u00FCdhaus"});
+                     "L36/17 2\n2 / S\u00FCdhaus"});
     cases.push_back({with([](ConsolidationSet& s) {
                          SourceMandant source = row("1 / Nordwerk");
                          source.booking_text = QString(390, u'b');
                          s.source_mandants = {source};
                      }),
-                     "L36/18\nM_0: 1 / Nordwerk"});
+                     "L37/3 1\n1 / Nordwerk"});
     for (const Case& c : cases) {
         front_end_->messages.clear();
         EXPECT_EQ(check_saveset(c.set), c.message.isEmpty());

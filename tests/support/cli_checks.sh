@@ -32,6 +32,24 @@ wait_until_booking() { # log file, n (default 1)
   done
 }
 
+# Runs each set with "$cli run" in the background, delay seconds apart, waits for all, and leaves
+# their exit codes in order in $exits (" 0 5 5"); the n-th run's output goes to $work/at_once_n.
+runs_at_once() { # delay, set files...
+  local delay=$1 set pid
+  shift
+  local pids=()
+  for set in "$@"; do
+    "$cli" run "$set" >"$work/at_once_$((${#pids[@]} + 1))" 2>&1 &
+    pids+=($!)
+    sleep "$delay"
+  done
+  exits=""
+  for pid in "${pids[@]}"; do
+    wait "$pid"
+    exits="$exits $?"
+  done
+}
+
 finish() { # name
   [ "$failures" -eq 0 ] && echo "$1: all checks passed"
   exit $((failures > 0))

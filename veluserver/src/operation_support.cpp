@@ -32,12 +32,13 @@ qint64 require_fiscal_year() {
 
 void require_run_lock_kept(qint64 mandant) {
     ServerState& state = server_state();
-    if (state.run_tokens.isEmpty()) {
+    // Every write of a run asks: the lock that is held answers first.
+    if (state.run_tokens.isEmpty() || state.run_locks.contains(mandant)) {
         return;
     }
     const auto taken = state.run_tokens.constFind(mandant);
     if (taken == state.run_tokens.cend() || !state.database ||
-        !(taken->database == state.database->connection()) || state.run_locks.contains(mandant)) {
+        !(taken->database == state.database->connection())) {
         return;
     }
     throw ServerFailure(code::run_lock_lost,

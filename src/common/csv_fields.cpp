@@ -97,6 +97,14 @@ void append_csv_amount(QString& line, double value, QChar decimal_point) {
     line += text;
 }
 
+QStringList csv_heading(const std::vector<std::pair<int, int>>& labels) {
+    QStringList fields;
+    for (const auto& [group, index] : labels) {
+        fields << get_label(group, index);
+    }
+    return fields;
+}
+
 QList<QByteArray> csv_headings(const std::vector<std::pair<int, int>>& labels) {
     QList<QByteArray> headings;
     for (const QString& file : language_label_files()) {

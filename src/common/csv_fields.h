@@ -17,6 +17,8 @@ QString csv_field(const QString& text);
 QString csv_amount(double value, QChar decimal_point);
 // One line of fields, each quoted where it needs, ended by CR LF.
 QString csv_row(const QStringList& fields);
+// The fields of a heading row: the labels (group, index) in the program's language.
+QStringList csv_heading(const std::vector<std::pair<int, int>>& labels);
 // The heading row of the labels (group, index), as this program writes it in each of its
 // languages (the one in use first), in the file's code page: a file that begins with any of them
 // is one of the program's, whatever language wrote it.

@@ -162,11 +162,7 @@ bool write_change_csv(const QString& path, const ChangeReport& report) {
     const std::vector<std::pair<int, int>> heading = {{32, 13}, {33, 13}, {31, 14}, {32, 12},
                                                       {32, 16}, {33, 7},  {33, 8},  {32, 4}};
     const auto add_row = [&text](const QStringList& fields) { text += csv_row(fields); };
-    QStringList heading_texts;
-    for (const auto& [group, index] : heading) {
-        heading_texts << get_label(group, index);
-    }
-    add_row(heading_texts);
+    add_row(csv_heading(heading));
     const QChar point = QLocale().decimalPoint().front();
     for (const SourceChange& source : report.sources) {
         for (const TotalChange& c : source.changes) {

@@ -26,11 +26,7 @@ ProofReport::ProofReport(const QString& csv_path)
     }
     const std::vector<std::pair<int, int>> heading = {
         {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
-    QStringList heading_texts;
-    for (const auto& [group, index] : heading) {
-        heading_texts << get_label(group, index);
-    }
-    add_row(heading_texts);
+    add_row(csv_heading(heading));
     // Only a reconciliation of this program is replaced, never through a link: its first row is
     // this heading, in one of the program's languages.
     csv_ = std::make_unique<QSaveFile>(csv_path_);

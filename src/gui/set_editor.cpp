@@ -111,7 +111,8 @@ QLineEdit* SetEditor::field_of(QString ConsolidationSet::*member) const {
 
 QLineEdit* SetEditor::text_field(QWidget* parent, const char* name,
                                  QString ConsolidationSet::*member, int max_length) {
-    QLineEdit* edit = text_box(parent, name, max_length);
+    // No field takes more than the set file gives back.
+    QLineEdit* edit = text_box(parent, name, max_length > 0 ? max_length : longest_set_value);
     text_fields_.push_back({edit, member});
     return edit;
 }
@@ -614,6 +615,10 @@ void SetEditor::choose_log_file() {
     QString path = reg_get_value(RegistryRoot::current_user, basedata_key,
                                  QStringLiteral("KnoPath"), value, QString());
     if (!fopen_proc(2, path)) {
+        return;
+    }
+    if (path.size() > longest_set_value) {
+        show_message(get_label(36, 18) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
         return;
     }
     set_.log_path = path;

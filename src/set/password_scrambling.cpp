@@ -2,6 +2,7 @@
 
 #include "common/settings_store.h"
 #include "platform/codepage.h"
+#include "set/set_file.h"
 
 #include <array>
 #include <sodium.h>
@@ -47,9 +48,8 @@ QString password_key() {
 }
 
 bool password_can_be_stored(const QString& password) {
-    constexpr int readable_value_length = 399;
     const QString stored = scramble_password(password);
-    return stored.size() <= readable_value_length && unscramble_password(stored) == password;
+    return stored.size() <= longest_set_value && unscramble_password(stored) == password;
 }
 
 QString escape_codes(const QString& text) {

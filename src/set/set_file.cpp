@@ -95,7 +95,10 @@ int whole_number(const QString& text, const char* key, int highest, QStringList*
 
 bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_whole) {
     IniDocument file(path, !replace_whole);
-    const auto put = [&file](const char* key, const QString& value) {
+    // A value the file would not give back whole is not written at all.
+    bool fits = true;
+    const auto put = [&file, &fits](const char* key, const QString& value) {
+        fits = fits && value.size() <= longest_set_value;
         file.write(header, QLatin1String(key), value);
     };
     put("MBez1", s.target_name1);
@@ -120,6 +123,7 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
     put("Dkons", s.cutoff_date);
     put("VELUMandKey", s.target_mandant_key);
     put("VELUGjKey", s.target_fiscal_year_key);
+    fits = fits && s.periodicity_text.size() <= longest_set_value;
     file.write(header, QStringLiteral("Periodizität"), s.periodicity_text);
     put("Periodcode", s.periodicity_code);
     put("Konstime", s.last_run_date);
@@ -132,11 +136,12 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
     put("KonsTotal", flag_text(s.consolidate_totals));
     put("KonsUmlagen", flag_text(s.consolidate_allocations));
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
-        file.write(rows_section, QStringLiteral("M_%1").arg(i),
-                   s.source_mandants[i].fields().join(row_field_separator));
+        const QString row = s.source_mandants[i].fields().join(row_field_separator);
+        fits = fits && row.size() <= longest_set_value;
+        file.write(rows_section, QStringLiteral("M_%1").arg(i), row);
     }
     put("NrMan", QString::number(s.source_mandants.size()));
-    return file.save(true);
+    return fits && file.save(true);
 }
 
 bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warnings,
@@ -162,6 +167,13 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.log_path = file.or_empty("LogPath");
     s.stored_user = file.or_empty("LogNameT");
     s.stored_password = unscramble_password(file.or_empty("LogPT"));
+    // A stored form the program cannot have written gives a password it could not store again.
+    if (!s.stored_password.isEmpty() && !password_can_be_stored(s.stored_password)) {
+        s.stored_password.clear();
+        if (warnings) {
+            warnings->append(QStringLiteral("LogPT is not a stored password and reads as none"));
+        }
+    }
     s.fiscal_year_begin = file.header_value("Dbeg");
     s.fiscal_year_end = file.header_value("Dend");
     s.cutoff_date = file.or_empty("Dkons");

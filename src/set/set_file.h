@@ -9,8 +9,13 @@
 // per source Mandant, its fields joined by the character 255).
 namespace velukons {
 
+// The longest value the set file is read back with (the legacy reader's buffer): the program
+// writes no longer one, and refuses a file that holds one.
+inline constexpr int longest_set_value = 399;
+
 // Writes the whole set, key by key as the format demands, in one atomic rewrite of the file.
-// False when the file could not be written (the old file then stays as it was). A new set file is
+// False when the file could not be written, or a value is longer than the file is read back with
+// (the old file then stays as it was). A new set file is
 // readable by its owner only: it may hold a stored password.
 // replace_whole: the file holds nothing but the set afterwards (keys of an older file at path are
 // not kept), as a save over another file wants; the old file stays until the new one is complete.

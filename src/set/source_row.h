@@ -1,6 +1,7 @@
 #pragma once
 
 #include "set/consolidation_set.h"
+#include "set/set_file.h"
 
 #include <QChar>
 #include <QString>
@@ -13,8 +14,6 @@
 namespace velukons {
 
 inline constexpr QChar row_field_separator(0xFF);
-// The longest value the set file reads back whole.
-inline constexpr int longest_set_value = 399;
 
 // How long field (0 to 13) may be where it is typed or taken over from the server: the limits
 // keep a whole row within longest_set_value.

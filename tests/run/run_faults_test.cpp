@@ -37,6 +37,10 @@ using veluserver::ServerDatabase;
 
 enum class Engine { sqlite, postgresql };
 
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::sqlite ? "SQLite" : "PostgreSQL");
+}
+
 std::string engine_name(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::sqlite ? "SQLite" : "PostgreSQL";
 }
@@ -401,8 +405,8 @@ TEST_P(PostgresFaults, EndTheRunAsFailedWithTheServersWordsAndTheNextRunRepairsI
 INSTANTIATE_TEST_SUITE_P(Engines, RunFaults, ::testing::Values(Engine::sqlite, Engine::postgresql),
                          engine_name);
 
-std::string fault_name(const ::testing::TestParamInfo<PostgresFault>& info) {
-    switch (info.param) {
+const char* name_of(PostgresFault fault) {
+    switch (fault) {
     case PostgresFault::connection_ended:
         return "connection_ended";
     case PostgresFault::deletion_refused:
@@ -411,6 +415,14 @@ std::string fault_name(const ::testing::TestParamInfo<PostgresFault>& info) {
         break;
     }
     return "booking_refused";
+}
+
+void PrintTo(PostgresFault fault, std::ostream* out) {
+    *out << name_of(fault);
+}
+
+std::string fault_name(const ::testing::TestParamInfo<PostgresFault>& info) {
+    return name_of(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, PostgresFaults,

@@ -180,6 +180,28 @@ TEST_F(SetFile, AValueLongerThanTheReaderTakesRefusesTheSet) {
     }
 }
 
+// What the program writes, it reads back whole: a value too long for the file is not written (the
+// old file stays), and a stored password of a form the program never wrote reads as none.
+TEST_F(SetFile, NothingIsWrittenThatCannotBeReadBack) {
+    ConsolidationSet set;
+    set.target_name1 = "K";
+    ASSERT_TRUE(write_saveset(set, path()));
+    const QByteArray before = read_file(path());
+    set.log_path = "/" + QString(longest_set_value, u'p');
+    EXPECT_FALSE(write_saveset(set, path()));
+    set.log_path.clear();
+    set.source_mandants = {row(QString(longest_set_value, u'x'))};
+    EXPECT_FALSE(write_saveset(set, path()));
+    EXPECT_EQ(read_file(path()), before);
+
+    write_file(path(), "[HDR]\r\nMBez1=K\r\nLogPT=ab26\xff" + QByteArray(140, '\'') + "\r\n");
+    QStringList warnings;
+    const ConsolidationSet odd = read_back(path(), &warnings);
+    EXPECT_TRUE(odd.stored_password.isEmpty());
+    EXPECT_TRUE(warnings.join(u' ').contains("LogPT"));
+    EXPECT_TRUE(write_saveset(odd, path("again.kno")));
+}
+
 // "ÿ" is the separator: a row whose text held it comes back with its fields moved. The set still
 // opens, so that the row can be seen and removed, but it is neither saved nor run as it is.
 TEST_F(SetFile, AFieldHoldingTheSeparatorMovesTheOthersUpAndFailsTheCheck) {

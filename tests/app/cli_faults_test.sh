@@ -96,9 +96,13 @@ for i in $(seq 1 $points); do
   case "$(status_of "$big/demo.kno")" in
   Erfolgreich*) cmp -s "$work/clean" "$work/now" || fail "kill $i: success over other bookings" ;;
   esac
+  left_folder=$(ls -d "$work"/velukons-run-* 2>/dev/null)
+  left_row=$(sqlite3 "$database" 'SELECT COUNT(*) FROM run_locks')
   check "run after kill $i" 0 "$cli" run "$big/demo.kno"
   expect_clean "run after kill $i" "$database"
   expect_nothing_left "run after kill $i" "$database"
+  [ -z "$left_folder" ] || expect_in "kill $i: folder removal said" "$work/out" "Arbeitsordner abgebrochener Läufe entfernt: 1"
+  [ "$left_row" = 0 ] || expect_in "kill $i: holder row removal said" "$work/out" "Verwaiste Laufsperren entfernt: 1"
 done
 
 # A temporary folder that cannot hold the working folder stops the run before anything.

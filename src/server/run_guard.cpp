@@ -112,7 +112,8 @@ RunLockCheck MandantRunLock::check() {
 }
 
 void MandantRunLock::release_all() {
-    // Releasing can only fail with the connection, and the lock ends with the connection too.
+    // The server gives the lock back even where it cannot remove the holder row (the next run
+    // removes it); a lock whose connection ended is gone already.
     for (auto lock = tokens_.cbegin(); lock != tokens_.cend(); ++lock) {
         --locks_held();
         try {

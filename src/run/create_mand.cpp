@@ -37,12 +37,33 @@ void yield(int times = 1) {
 // Refused by the caller: the step is not made, and the routine fails without a box of its own.
 struct ChangeRefused {};
 
+// The sum of the previous consolidation's bookings that a deletion of the range would take, where
+// the server tells it without deleting; a server that does not answers nothing.
+std::optional<double> deletable_total(const QString& first_date, const QString& last_date) {
+    check_velusvr(ServerSlot::bookings);
+    qint32 count = 0, posted = 0;
+    double total = 0;
+    try {
+        if (velusvr(ServerSlot::bookings)
+                .call(QStringLiteral("get_rohbuc_range_info"), first_date, last_date, origin_number,
+                      count, posted, total) != 0) {
+            return std::nullopt;
+        }
+    } catch (const RunTimeError& error) {
+        if (error.number() != error_number::operation_not_supported) {
+            throw;
+        }
+        return std::nullopt;
+    }
+    return total;
+}
+
 } // namespace
 
 void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
                  QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
                  const QString& fiscal_year_end, QString& login, QString& password, qint16& ret,
-                 const BeforeChange& before_change) {
+                 const BeforeChange& before_change, PreviousBookings* previous) {
     const auto change = [&before_change](const QString& key) {
         if (before_change && !before_change(key)) {
             throw ChangeRefused{};
@@ -136,9 +157,14 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
                                     QStringLiteral("set_act_byr"));
                     change(man_key);
+                    const std::optional<double> total =
+                        deletable_total(fiscal_year_begin, fiscal_year_end);
                     qint32 deleted = 0, refused = 0, result = 0;
                     delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
                                              origin_number, deleted, refused, result);
+                    if (previous) {
+                        *previous = {true, deleted, refused, result == 0 ? total : std::nullopt};
+                    }
                     if (result == vb_true) {
                         // Booking on top of the previous run's bookings would double them.
                         ret = vb_false;

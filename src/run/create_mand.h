@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 namespace velukons {
 
@@ -18,11 +19,20 @@ inline constexpr qint16 create_mand_kept = 3;
 // is not made and create_mand fails.
 using BeforeChange = std::function<bool(const QString& man_key)>;
 
+// What the deletion of the previous consolidation's bookings did, where create_mand made it.
+struct PreviousBookings {
+    bool deleted = false; // the deletion was made
+    qint32 count = 0;     // the bookings deleted
+    qint32 posted = 0;    // posted bookings, which stay
+    // The sum of the bookings deleted, where the server told it before (and all went).
+    std::optional<double> total;
+};
+
 // Makes sure the consolidation Mandant and its fiscal year exist and are active; man_key and
 // byr_key hold the set's keys on entry and the active ones on return.
 void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
                  QString& man_key, QString& byr_key, const QString& fiscal_year_begin,
                  const QString& fiscal_year_end, QString& login, QString& password, qint16& ret,
-                 const BeforeChange& before_change = {});
+                 const BeforeChange& before_change = {}, PreviousBookings* previous = nullptr);
 
 } // namespace velukons

@@ -48,15 +48,21 @@ void PreviewReport::end_source() {
     }
 }
 
-QStringList PreviewReport::lines(const ConsolidationSet& set) const {
+QStringList PreviewReport::lines(const ConsolidationSet& set,
+                                 const QString& mandant_on_server) const {
     QStringList out;
     out << get_label(31, 2);
     for (const QString& name : record_.created_mandants) {
         out << get_label(31, 3) + u' ' + name;
     }
     if (record_.created_mandants.isEmpty()) {
-        out << get_label(31, 4) + u' ' + set.target_name1 + QStringLiteral(" (") +
-                   set.target_mandant_key + u')';
+        const QString name = mandant_on_server.isEmpty() ? set.target_name1 : mandant_on_server;
+        QString used =
+            get_label(31, 4) + u' ' + name + QStringLiteral(" (") + set.target_mandant_key + u')';
+        if (name != set.target_name1.trimmed()) {
+            used += QStringLiteral(", ") + get_label(36, 16) + u' ' + set.target_name1;
+        }
+        out << used;
     }
     if (record_.deleted_mandants > 0) {
         out << get_label(31, 5);

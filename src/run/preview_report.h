@@ -23,8 +23,10 @@ public:
 
     void begin_source(const QString& mandant_text);
     void end_source();
-    // The report, in the program's language.
-    QStringList lines(const ConsolidationSet& set) const;
+    // The report, in the program's language. mandant_on_server: the consolidation Mandant's name
+    // as the server holds it (empty where it does not tell); the set's is named beside it where
+    // the two differ.
+    QStringList lines(const ConsolidationSet& set, const QString& mandant_on_server) const;
 
 private:
     struct Sum {

@@ -126,6 +126,8 @@ private:
     Stop prepare_working_folder();
     Stop check_periods();
     Stop prepare_target();
+    // What the deletion of the previous run's bookings took, and what stays because it is posted.
+    void log_previous_bookings(const PreviousBookings& previous);
     Stop store_target_keys();
     Stop book_sources(bool& success);
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
@@ -486,10 +488,14 @@ Stop Run::prepare_target() {
     }
     log(get_label(19, 2) + u' ' + s_.target_name1);
     qint16 ret = 0;
-    create_mand(mode, s_.target_name1, s_.target_name2, s_.target_mandant_key,
-                s_.target_fiscal_year_key, s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user,
-                s_.stored_password, ret,
-                [this](const QString& man_key) { return before_change(man_key); });
+    PreviousBookings previous;
+    create_mand(
+        mode, s_.target_name1, s_.target_name2, s_.target_mandant_key, s_.target_fiscal_year_key,
+        s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user, s_.stored_password, ret,
+        [this](const QString& man_key) { return before_change(man_key); }, &previous);
+    if (previous.deleted && !preview_) {
+        log_previous_bookings(previous);
+    }
     if (const Stop stopped = stop_if_requested()) {
         return stopped;
     }
@@ -503,6 +509,17 @@ Stop Run::prepare_target() {
         return stopped;
     }
     return store_target_keys();
+}
+
+void Run::log_previous_bookings(const PreviousBookings& previous) {
+    QString line = get_label(37, 4) + u' ' + format_number(previous.count, QStringLiteral("#,##0"));
+    if (previous.total) {
+        line += QStringLiteral(", ") + get_label(31, 11) + u' ' + format_amount(*previous.total);
+    }
+    log(line);
+    if (previous.posted > 0) {
+        log(get_label(31, 10) + u' ' + format_number(previous.posted, QStringLiteral("#,##0")));
+    }
 }
 
 Stop Run::store_target_keys() {
@@ -823,7 +840,8 @@ bool Run::record_run(const QString& outcome, const QString& status) {
 
 RunOutcome Run::finish_preview(bool success) {
     log(QString());
-    for (const QString& line : preview_report_->lines(s_)) {
+    const QString on_server = mandant_name_on_server(s_.target_mandant_key).value_or(QString());
+    for (const QString& line : preview_report_->lines(s_, on_server)) {
         log(line);
     }
     log(QString());

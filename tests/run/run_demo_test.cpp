@@ -4,6 +4,7 @@
 #include "common/run_log.h"
 #include "common/settings_store.h"
 #include "demo_server.h"
+#include "platform/locale_format.h"
 #include "platform/stop_request.h"
 #include "run/run_driver.h"
 #include "scripted_front_end.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,23 @@ TEST_F(RunDemo, WhatARunWritesBesideItsLogIsItsOwnersAlone) {
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_EQ(QFile::permissions(path) & 0x077, 0) << path.toStdString();
     }
+}
+
+// A run that keeps the fiscal year says how many bookings of the run before it deleted and their
+// sum; a preview says what it would delete in its own words only.
+TEST_F(RunDemo, TheLogSaysWhatTheDeletionOfThePreviousBookingsTook) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const qint64 first = committed_bookings();
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QString log = QString::fromUtf8(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains(
+        QRegularExpression(QStringLiteral("\\r\\nL37/4 %1, L31/11 -?[0-9.]+,[0-9]{2}\\r\\n")
+                               .arg(format_number(first, QStringLiteral("#,##0"))))))
+        << log.toStdString();
+    front_end_->protocol_rows.clear();
+    ASSERT_EQ(run(RunMode::preview), RunOutcome::succeeded);
+    EXPECT_TRUE(std::none_of(front_end_->protocol_rows.begin(), front_end_->protocol_rows.end(),
+                             [](const QString& row) { return row.startsWith("L37/4"); }));
 }
 
 TEST_F(RunDemo, ASourceWhoseExportFailsBooksNothingOfTheSourceBefore) {

@@ -81,6 +81,35 @@ TEST_F(RunSummaryOfDemo, CountsWhatTheServerHolds) {
     EXPECT_EQ(lines[4], QStringLiteral("L35/9 ") + set_.log_path);
 }
 
+// A consolidation Mandant renamed on the server is named as the server holds it, and the set's
+// name beside it: in the summary and in a preview's report.
+TEST_F(RunSummaryOfDemo, AMandantRenamedOnTheServerIsNamedAsTheServerHoldsIt) {
+    ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_), RunOutcome::succeeded);
+    {
+        veluserver::ConnectionSpec connection;
+        connection.path = folder_.filePath("velu.db");
+        veluserver::ServerDatabase db(connection, veluserver::Opening::existing);
+        db.before_write();
+        db.run("UPDATE mandants SET name1 = 'Holding Nord' WHERE id = ?",
+               {set_.target_mandant_key.toLongLong()});
+        db.after_write();
+        db.flush();
+    }
+    RunSummary summary;
+    ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::real, {}, &summary),
+              RunOutcome::succeeded);
+    EXPECT_EQ(summary.mandant_name, "Holding Nord");
+    EXPECT_EQ(run_summary_lines(summary)[1],
+              "L35/2 Holding Nord (" + set_.target_mandant_key + "), L36/16 " + set_.target_name1);
+    front_end_->protocol_rows.clear();
+    ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::preview),
+              RunOutcome::succeeded);
+    const QString used =
+        "L31/4 Holding Nord (" + set_.target_mandant_key + "), L36/16 " + set_.target_name1;
+    EXPECT_NE(std::find(front_end_->protocol_rows.begin(), front_end_->protocol_rows.end(), used),
+              front_end_->protocol_rows.end());
+}
+
 TEST_F(RunSummaryOfDemo, APreviewAndARunStoppedBeforeBookingLeaveItEmpty) {
     RunSummary preview;
     ASSERT_EQ(run_consolidation(set_, file_path_, modified_, view_, RunMode::preview, {}, &preview),

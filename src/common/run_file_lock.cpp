@@ -1,6 +1,9 @@
 #include "common/run_file_lock.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
+#include <cerrno>
+#include <signal.h>
 
 namespace velukons {
 
@@ -17,6 +20,19 @@ RunFileLock::Result RunFileLock::acquire() {
         return Result::acquired;
     }
     return lock_.error() == QLockFile::LockFailedError ? Result::held_by_other : Result::failed;
+}
+
+bool RunFileLock::held_by_other() const {
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock_.getLockInfo(&pid, &host, &application)) {
+        return false; // no lock file, or none a run of this program wrote
+    }
+    // A run on another workstation cannot be asked whether it lives: it holds the lock.
+    if (host != QSysInfo::machineHostName()) {
+        return true;
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 QString RunFileLock::holder() const {

@@ -20,6 +20,9 @@ public:
     explicit RunFileLock(const QString& path);
 
     Result acquire();
+    // Whether a live run holds the lock, found without taking it (a preview looks, and leaves
+    // the lock to the runs).
+    bool held_by_other() const;
     // After acquire(): whether the lock file was left by a run that died, and is taken over.
     bool took_over_dead_run() const { return took_over_; }
     // "host (program pid)" of the run that holds the lock.

@@ -278,11 +278,10 @@ Stop Run::check_log_target() {
 }
 
 Stop Run::lock_mandant(const QString& man_key) {
-    if (preview_) {
-        return go_on;
-    }
     try {
-        if (mandant_lock_.acquire(man_key) != RunLockResult::acquired) {
+        // A preview ends as the run would where another run holds the Mandant, and takes no lock.
+        if ((preview_ ? test_run_lock(man_key) : mandant_lock_.acquire(man_key)) !=
+            RunLockResult::acquired) {
             return stop(RunOutcome::locked_by_other_run);
         }
     } catch (const AlreadyReported&) {
@@ -308,12 +307,21 @@ Stop refused_by(const RunFileLock& lock, RunFileLock::Result result, const QStri
 // Two runs of one set would each create a consolidation Mandant when the set names none yet,
 // and the set would keep only one key: runs of a set are kept apart for as long as they last.
 Stop Run::lock_set() {
-    if (preview_ || file_path_.isEmpty() || set_lock_) {
+    if (file_path_.isEmpty() || set_lock_) {
         return go_on; // a set without a file stops before it changes anything
     }
     // The set's own file, however the run reached it: runs through a link meet all the same.
     const QString canonical = QFileInfo(file_path_).canonicalFilePath();
     set_lock_.emplace(canonical.isEmpty() ? file_path_ : canonical);
+    if (preview_) {
+        // A preview ends as the run would, and leaves the lock to the runs.
+        const bool held = set_lock_->held_by_other();
+        const Stop stopped = held ? refused_by(*set_lock_, RunFileLock::Result::held_by_other,
+                                               get_label(36, 3), get_label(36, 4), file_path_)
+                                  : go_on;
+        set_lock_.reset();
+        return stopped;
+    }
     const RunFileLock::Result result = set_lock_->acquire();
     if (result == RunFileLock::Result::acquired) {
         return go_on;

@@ -187,6 +187,12 @@ qint16 PreviewServer::invoke(AutomationObject& real, const QString& operation,
         operation == u"commit_writes") {
         return code::ok;
     }
+    if (operation == u"test_man_run") {
+        // Whether a run holds a Mandant only the server knows; nobody runs into one of the
+        // preview's own.
+        a.expect_count(2);
+        return is_simulated(a.text(1).trimmed()) ? code::ok : pass(real, operation, a);
+    }
     if (operation == u"get_last_error") {
         return get_last_error(real, a);
     }

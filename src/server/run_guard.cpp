@@ -10,6 +10,7 @@
 #include "server/velu_error.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace velukons {
 namespace {
@@ -45,6 +46,29 @@ bool is_not_offered(const RunTimeError& error) {
     return error.number() == error_number::operation_not_supported;
 }
 
+// A lock operation on the Mandant key: its code, and the holder the server names where another
+// run holds the lock (told to the user); nullopt where the server does not offer it.
+std::optional<qint16> call_lock_operation(const QString& operation, const QString& key,
+                                          QString& holder, QString* token = nullptr) {
+    check_velusvr(ServerSlot::session);
+    qint16 rc = 0;
+    try {
+        rc = token ? velusvr(ServerSlot::session).call(operation, key, holder, *token)
+                   : velusvr(ServerSlot::session).call(operation, key, holder);
+    } catch (const RunTimeError& error) {
+        if (is_not_offered(error)) {
+            return std::nullopt;
+        }
+        throw;
+    }
+    if (rc == run_locked) {
+        set_pointer(0);
+        show_message(get_label(26, 4) + u'\n' + holder_text(holder), Buttons::ok_only,
+                     Icon::exclamation);
+    }
+    return rc;
+}
+
 } // namespace
 
 MandantRunLock::~MandantRunLock() {
@@ -56,28 +80,17 @@ RunLockResult MandantRunLock::acquire(const QString& man_key) {
     if (key.isEmpty() || tokens_.contains(key)) {
         return RunLockResult::acquired;
     }
-    check_velusvr(ServerSlot::session);
     QString holder(200, u' ');
     QString token(40, u' ');
-    qint16 rc = 0;
-    try {
-        rc = velusvr(ServerSlot::session).call(QStringLiteral("lock_man_run"), key, holder, token);
-    } catch (const RunTimeError& error) {
-        if (is_not_offered(error)) {
-            return RunLockResult::acquired;
-        }
-        throw;
-    }
-    if (rc == run_locked) {
-        set_pointer(0);
-        show_message(get_label(26, 4) + u'\n' + holder_text(holder), Buttons::ok_only,
-                     Icon::exclamation);
-        return RunLockResult::held_by_other;
-    }
-    if (rc == no_such_record) {
+    const std::optional<qint16> rc =
+        call_lock_operation(QStringLiteral("lock_man_run"), key, holder, &token);
+    if (!rc || *rc == no_such_record) {
         return RunLockResult::acquired;
     }
-    require_success(rc, QStringLiteral("lock_man_run"));
+    if (*rc == run_locked) {
+        return RunLockResult::held_by_other;
+    }
+    require_success(*rc, QStringLiteral("lock_man_run"));
     tokens_.insert(key, token.trimmed());
     ++locks_held();
     return RunLockResult::acquired;
@@ -122,6 +135,23 @@ void MandantRunLock::release_all() {
         }
     }
     tokens_.clear();
+}
+
+RunLockResult test_run_lock(const QString& man_key) {
+    const QString key = man_key.trimmed();
+    if (key.isEmpty()) {
+        return RunLockResult::acquired;
+    }
+    QString holder(200, u' ');
+    const std::optional<qint16> rc =
+        call_lock_operation(QStringLiteral("test_man_run"), key, holder);
+    if (rc && *rc == run_locked) {
+        return RunLockResult::held_by_other;
+    }
+    if (rc && *rc != 0 && *rc != no_such_record) {
+        require_success(*rc, QStringLiteral("test_man_run"));
+    }
+    return RunLockResult::acquired;
 }
 
 bool run_locks_held() {

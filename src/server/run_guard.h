@@ -45,6 +45,11 @@ private:
     QMap<QString, QString> tokens_; // Mandant key -> the token of this run's lock
 };
 
+// Whether another run holds the lock of the consolidation Mandant man_key, found without taking
+// it (a preview ends as the run would, and leaves the lock to the runs): held_by_other after the
+// user was told who holds it.
+RunLockResult test_run_lock(const QString& man_key);
+
 // Whether a run of this program holds run locks: a login meanwhile must keep the session the
 // locks belong to.
 bool run_locks_held();

@@ -119,6 +119,9 @@ for second in "$big/demo.kno" "$big/other.kno"; do
   pid=$!
   wait_until_booking "$big/VELUKons.log"
   check "second run at once ($(basename "$second"))" 5 "$cli" run "$second"
+  # A preview meanwhile ends as the run would, naming the holder, and takes no lock.
+  check "preview at once ($(basename "$second"))" 5 "$cli" run "$second" --preview
+  expect_in "holder named to the preview" "$work/err" "Gestartet von"
   if [ "$second" = "$big/demo.kno" ]; then
     expect_in "set's holder named" "$work/err" "Dieses Set wird gerade konsolidiert"
     expect_in "holder's program named" "$work/err" "Gestartet von .*(velukons-cli $pid)"

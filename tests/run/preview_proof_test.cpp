@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -255,6 +256,31 @@ TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
         }
         before = order;
     }
+}
+
+// A preview while another run holds the consolidation Mandant or the set ends as that run would
+// (refused, the holder named) and takes no lock itself.
+TEST_F(PreviewAndProof, APreviewMeetsTheLocksOfARunAndTakesNone) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    veluserver::ConnectionSpec connection;
+    connection.path = folder_.filePath("velu.db");
+    {
+        veluserver::ServerDatabase other(connection);
+        ASSERT_TRUE(other.try_lock_run(set_.target_mandant_key.toLongLong()));
+        EXPECT_EQ(run(RunMode::preview), RunOutcome::locked_by_other_run);
+        EXPECT_TRUE(front_end_->messages.back().text.startsWith("L26/4\n"));
+        // Still the other run's: the preview took nothing.
+        veluserver::ServerDatabase third(connection);
+        EXPECT_FALSE(third.try_lock_run(set_.target_mandant_key.toLongLong()));
+    }
+    {
+        QLockFile other_run(file_path_ + ".lock");
+        ASSERT_TRUE(other_run.tryLock(0));
+        EXPECT_EQ(run(RunMode::preview), RunOutcome::locked_by_other_run);
+        EXPECT_TRUE(front_end_->messages.back().text.startsWith("L36/3\n" + file_path_));
+    }
+    EXPECT_EQ(run(RunMode::preview), RunOutcome::succeeded);
+    EXPECT_FALSE(QFile::exists(file_path_ + ".lock"));
 }
 
 // What a faulty server does to the Nth booking while answering success.

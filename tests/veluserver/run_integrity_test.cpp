@@ -99,6 +99,27 @@ TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {
     EXPECT_TRUE(third->try_lock_run(9));
 }
 
+// Whether another run holds a Mandant is told without taking its lock: a preview looks and leaves.
+TEST_P(RunIntegrity, ALockIsTestedWithoutBeingTaken) {
+    login();
+    QString holder = text(200);
+    EXPECT_EQ(slot1_->call("test_man_run", QStringLiteral("9"), holder), 0);
+    auto other = direct_database();
+    ASSERT_TRUE(other->try_lock_run(9));
+    EXPECT_EQ(slot1_->call("test_man_run", QStringLiteral("9"), holder), 1430);
+    other.reset();
+    const QDeadlineTimer deadline(10000);
+    qint16 answer = 1430;
+    while (answer == 1430 && !deadline.hasExpired()) {
+        answer = slot1_->call("test_man_run", QStringLiteral("9"), holder);
+    }
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(direct_database()->try_lock_run(9)); // the test took nothing
+    QString token = text(40);
+    ASSERT_EQ(slot1_->call("lock_man_run", QStringLiteral("4"), holder, token), 0);
+    EXPECT_EQ(slot1_->call("test_man_run", QStringLiteral("4"), holder), 0); // its own
+}
+
 TEST_P(RunIntegrity, TheHolderAndItsTokenAreRecordedWhileTheLockIsHeld) {
     login();
     QString holder = text(200);

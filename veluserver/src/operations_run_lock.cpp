@@ -93,6 +93,19 @@ qint16 VeluServerObject::lock_man_run(Args& a) {
     return code::ok;
 }
 
+qint16 VeluServerObject::test_man_run(Args& a) {
+    a.expect_count(2);
+    ServerDatabase& db = session_database();
+    const qint64 mandant = id_of_key(a.text(1));
+    if (!server_state().run_locks.contains(mandant) && db.run_lock_held_by_other(mandant)) {
+        a.fill_text(2, holder_of(db, mandant));
+        throw ServerFailure(code::run_locked,
+                            QStringLiteral("Another run consolidates into this Mandant"),
+                            key_of_id(mandant));
+    }
+    return code::ok;
+}
+
 qint16 VeluServerObject::check_man_run(Args& a) {
     a.expect_count(2);
     ServerDatabase& db = session_database();

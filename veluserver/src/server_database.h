@@ -132,6 +132,8 @@ public:
     // Whether the engine still keeps a lock of this connection's on the Mandant: a connection
     // that was ended or opened anew has lost it.
     bool run_lock_held(qint64 mandant_id);
+    // Whether another connection holds the Mandant's lock, found without taking it.
+    bool run_lock_held_by_other(qint64 mandant_id);
 
     // The column definition of a generated 64-bit key.
     QString id_column() const;
@@ -155,6 +157,11 @@ private:
     // A statement on the engine's own handle, with the checks and the failure handling of run().
     template <typename Call> auto native_call(const QVariantList& values, Call call);
     void close_run_lock_file();
+    // PostgreSQL: how many backends hold the Mandant's advisory lock, counted among this one
+    // (backend "=") or the others ("<>").
+    qint64 advisory_holders(qint64 mandant_id, const QString& backend);
+    // SQLite: whether the lock file's byte of the Mandant is locked, as a new open file sees it.
+    bool lock_file_locked(qint64 mandant_id) const;
     // Before the connection is used otherwise: the rows insert_batched still holds.
     void send_batched_rows();
 

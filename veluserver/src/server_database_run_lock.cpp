@@ -80,21 +80,39 @@ void ServerDatabase::unlock_run(qint64 mandant_id) {
 
 bool ServerDatabase::run_lock_held(qint64 mandant_id) {
     if (is_postgresql()) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                     "AND pid = pg_backend_pid() AND granted AND classid = "
-                                     "CAST(? AS oid) AND objid = CAST(? AS oid) AND objsubid = 2"),
-                      {static_cast<qint64>(static_cast<quint32>(advisory_namespace)),
-                       static_cast<qint64>(advisory_key(mandant_id))})
-                   .toLongLong() > 0;
-    }
-    if (run_lock_file_ < 0) {
-        return false;
+        return advisory_holders(mandant_id, QStringLiteral("=")) > 0;
     }
     // Only another open file sees this one's lock.
+    return run_lock_file_ >= 0 && lock_file_locked(mandant_id);
+}
+
+bool ServerDatabase::run_lock_held_by_other(qint64 mandant_id) {
+    if (is_postgresql()) {
+        return advisory_holders(mandant_id, QStringLiteral("<>")) > 0;
+    }
+    if (run_lock_file_ >= 0) {
+        // This connection's own lock file sees only the locks of others.
+        struct flock range = byte_of(mandant_id, F_WRLCK);
+        return ::fcntl(run_lock_file_, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    }
+    return lock_file_locked(mandant_id);
+}
+
+qint64 ServerDatabase::advisory_holders(qint64 mandant_id, const QString& backend) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                 "granted AND classid = CAST(? AS oid) AND objid = CAST(? AS oid) "
+                                 "AND objsubid = 2 AND pid %1 pg_backend_pid()")
+                      .arg(backend),
+                  {static_cast<qint64>(static_cast<quint32>(advisory_namespace)),
+                   static_cast<qint64>(advisory_key(mandant_id))})
+        .toLongLong();
+}
+
+bool ServerDatabase::lock_file_locked(qint64 mandant_id) const {
     const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
     const int probe = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (probe < 0) {
-        return false;
+        return false; // no run has locked anything here yet
     }
     struct flock range = byte_of(mandant_id, F_WRLCK);
     const bool answered = ::fcntl(probe, F_OFD_GETLK, &range) == 0;

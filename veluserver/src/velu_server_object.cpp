@@ -57,6 +57,7 @@ const QHash<QString, VeluServerObject::Entry>& VeluServerObject::operations() {
         {"get_rohbuc_amount_info", {&O::get_rohbuc_amount_info}},
         {"lock_man_run", {&O::lock_man_run, Access::writes}},
         {"check_man_run", {&O::check_man_run}},
+        {"test_man_run", {&O::test_man_run}},
         {"unlock_man_run", {&O::unlock_man_run, Access::writes, false}},
         {"release_stale_run_locks", {&O::release_stale_run_locks, Access::writes}},
         {"commit_writes", {&O::commit_writes, Access::writes}},

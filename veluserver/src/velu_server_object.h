@@ -111,6 +111,9 @@ private:
     // Whether the lock of Mandant (1) is still this run's, by its token (2): run_lock_lost when
     // its connection ended or another run took it.
     qint16 check_man_run(Args& a);
+    // Whether another run holds the lock of Mandant (1), without taking it: run_locked and the
+    // holder (2), as lock_man_run answers.
+    qint16 test_man_run(Args& a);
     qint16 unlock_man_run(Args& a);
     // Removes the holder rows of runs that ended without giving their lock back (killed): answers
     // how many (1).

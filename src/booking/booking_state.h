@@ -105,6 +105,8 @@ std::optional<int> entry_type_label(const QString& type);
 // Part of the booking consolidation, each on the call's state.
 void load_account_table(BookingState& state);
 QString booking_side(BookingState& state, const QString& account);
+// The same, without keeping the last answer: "h" (credit) for an account of kind "e", else "s".
+QString side_of_account(const BookingState& state, const QString& account);
 void ensure_master_record(BookingState& state, const QString& request);
 void write_record_bookings(BookingState& state);
 void log_booking_failure(BookingState& state, const QString& account, const QString& cost_centre,

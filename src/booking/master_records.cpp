@@ -131,20 +131,24 @@ void load_account_table(BookingState& state) {
     }
 }
 
-QString booking_side(BookingState& state, const QString& account) {
-    if (account == state.side_account && !state.side.isEmpty()) {
-        return state.side;
-    }
+QString side_of_account(const BookingState& state, const QString& account) {
     const int rows = std::min<int>(state.side_search_rows, static_cast<int>(state.accounts.size()));
     for (int row = 0; row < rows; ++row) {
         const AccountRow& entry = state.accounts[static_cast<std::size_t>(row)];
         if (entry[3] == account) {
-            state.side_account = account;
-            state.side = entry[7] == u"e" ? QStringLiteral("h") : QStringLiteral("s");
-            return state.side;
+            return entry[7] == u"e" ? QStringLiteral("h") : QStringLiteral("s");
         }
     }
     return QStringLiteral("s");
+}
+
+QString booking_side(BookingState& state, const QString& account) {
+    if (account == state.side_account && !state.side.isEmpty()) {
+        return state.side;
+    }
+    state.side = side_of_account(state, account);
+    state.side_account = account;
+    return state.side;
 }
 
 void ensure_master_record(BookingState& state, const QString& request) {

@@ -26,11 +26,12 @@ struct CellKey {
     QString kind;
     QString entry;
     QString date;
+    QString side;
     bool operator==(const CellKey&) const = default;
 };
 
 std::size_t qHash(const CellKey& key, std::size_t seed = 0) {
-    return qHashMulti(seed, key.account, key.kind, key.entry, key.date);
+    return qHashMulti(seed, key.account, key.kind, key.entry, key.date, key.side);
 }
 
 } // namespace
@@ -45,22 +46,23 @@ struct ExpectedBookings::Cells {
     std::size_t next = 0;
 
     ProofCell& at(const QString& account, const QString& kind, const QString& entry,
-                  const QString& date) {
+                  const QString& date, const QString& side) {
         if (next < cells.size()) {
             ProofCell& cell = cells[next];
             if (cell.account == account && cell.kind == kind && cell.entry == entry &&
-                cell.date == date) {
+                cell.date == date && cell.side == side) {
                 ++next;
                 return cell;
             }
         }
-        std::size_t& position = index[CellKey{account, kind, entry, date}];
+        std::size_t& position = index[CellKey{account, kind, entry, date, side}];
         if (position == 0) {
             ProofCell& cell = cells.emplace_back();
             cell.account = account;
             cell.kind = kind;
             cell.entry = entry;
             cell.date = date;
+            cell.side = side;
             position = cells.size();
         }
         next = position;
@@ -80,8 +82,8 @@ struct ExpectedBookings::Cells {
             cell.day = *day;
         }
         std::sort(cells.begin(), cells.end(), [](const ProofCell& x, const ProofCell& y) {
-            return std::tie(x.account, x.kind, x.entry, x.day, x.date) <
-                   std::tie(y.account, y.kind, y.entry, y.day, y.date);
+            return std::tie(x.account, x.kind, x.entry, x.day, x.date, x.side) <
+                   std::tie(y.account, y.kind, y.entry, y.day, y.date, y.side);
         });
     }
 };
@@ -129,7 +131,7 @@ std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
         }
         return std::nullopt;
     }
-    QString account, kind, entry, date;
+    QString account, kind, entry, date, side;
     double amount = 0;
     for (qint32 row = 1; row <= rows; ++row) {
         if (row % 256 == 0) {
@@ -139,12 +141,13 @@ std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
         kind.clear();
         entry.clear();
         date.clear();
+        side.clear();
         if (bookings.call(QStringLiteral("get_rohbuc_amount_info"), row, account, kind, entry, date,
-                          amount) != 0) {
+                          amount, side) != 0) {
             return false;
         }
-        ProofCell& cell =
-            out.at(account.trimmed(), kind.trimmed().toLower(), entry.trimmed(), date.trimmed());
+        ProofCell& cell = out.at(account.trimmed(), kind.trimmed().toLower(), entry.trimmed(),
+                                 date.trimmed(), side.trimmed().toLower());
         cell.booked += amount;
         ++cell.bookings;
     }
@@ -183,7 +186,8 @@ bool walked_cells(const BookingArguments& a, Cells& out) {
         }
         kind = kind.trimmed().toLower();
         const QString entry = kind == u"kst" ? cost_centre.trimmed() : cost_object.trimmed();
-        ProofCell& cell = out.at(account.trimmed(), kind, entry, date.trimmed());
+        ProofCell& cell =
+            out.at(account.trimmed(), kind, entry, date.trimmed(), side.trimmed().toLower());
         cell.booked += parse_number(amount).value_or(0);
         ++cell.bookings;
     }
@@ -208,6 +212,14 @@ bool ProofCell::differs() const {
     return std::abs(expected - booked) >= smallest_difference;
 }
 
+bool differs_by_a_cent(double one, double other) {
+    return std::llround((one - other) * 100) != 0;
+}
+
+bool SourceProof::total_differs() const {
+    return differs_by_a_cent(booked_total, expected_total);
+}
+
 ExpectedBookings::ExpectedBookings() : cells_(std::make_unique<Cells>()) {}
 
 ExpectedBookings::~ExpectedBookings() = default;
@@ -223,6 +235,10 @@ void ExpectedBookings::add(const BookingState& state) {
     }
     const ValueRecord& r = state.record;
     const QString& account = state.rule_line ? r.line_account : r.cost_type_number;
+    auto side = sides_.find(account);
+    if (side == sides_.end()) {
+        side = sides_.emplace(account, side_of_account(state, account)).first;
+    }
     // As the booking step decides it, but without a second box for a number that is none: the
     // booking step shows it, and takes it as 0 as this does.
     const bool on_cost_centre = parse_number(r.cost_centre).value_or(0) >= 1;
@@ -240,7 +256,7 @@ void ExpectedBookings::add(const BookingState& state) {
         if (books_nothing(amount)) {
             return;
         }
-        cells_->at(account, kind, entry, date).expected += amount;
+        cells_->at(account, kind, entry, date, side->second).expected += amount;
     };
     if (periodicity >= 1 && periodicity <= 3) {
         for (int period = 1; period <= rules_->last_period; ++period) {
@@ -255,7 +271,19 @@ void ExpectedBookings::add(const BookingState& state) {
 void ExpectedBookings::read_value_file(BookingArguments& arguments) {
     cells_ = std::make_unique<Cells>();
     combined_.clear();
-    BookingState state(arguments);
+    sides_.clear();
+    // The sides come from the account file, as the booking step takes them; the reading creates
+    // nothing on the server.
+    BookingArguments reading = arguments;
+    reading.zero_accounts = 0;
+    BookingState state(reading);
+    try {
+        state.account_file = std::make_unique<AnsiLineReader>(
+            temp_file_path(sibling_file_name(arguments.value_file, QStringLiteral("2"))));
+        load_account_table(state);
+    } catch (const RunTimeError&) {
+        // Without the file every account reads as debit, as the booking step would book it.
+    }
     AnsiLineReader file(temp_file_path(arguments.value_file));
     while (const std::optional<QString> line = file.next_line()) {
         if (line->isEmpty() || is_value_file_header(*line)) {
@@ -282,7 +310,11 @@ void ExpectedBookings::close(const BookingArguments& a) {
                                QStringLiteral("dd.mm.yyyy"));
             cells_->periods.try_emplace(date, 1);
         }
-        cells_->at(where.first, QStringLiteral("kst"), a.combined_account, date).expected += sum;
+        const auto side = sides_.find(where.first);
+        cells_
+            ->at(where.first, QStringLiteral("kst"), a.combined_account, date,
+                 side == sides_.end() ? QStringLiteral("s") : side->second)
+            .expected += sum;
     }
     combined_.clear();
 }
@@ -327,6 +359,39 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
                          return std::abs(x.expected - x.booked) > std::abs(y.expected - y.booked);
                      });
     return proof;
+}
+
+std::optional<RangeTotals> read_range_totals(const std::vector<std::pair<qint32, qint32>>& ranges) {
+    QStringList asked;
+    for (const auto& [first, last] : ranges) {
+        asked << QStringLiteral("%1-%2").arg(first).arg(last);
+    }
+    AutomationObject& bookings = velusvr(ServerSlot::bookings);
+    qint32 rows = 0;
+    try {
+        if (bookings.call(QStringLiteral("create_rohbuc_total_ds"), rows, asked.join(u','),
+                          booking_origin) != 0 ||
+            rows != static_cast<qint32>(ranges.size()) + 1) {
+            return std::nullopt;
+        }
+    } catch (const RunTimeError& error) {
+        if (error.number() != error_number::operation_not_supported) {
+            throw;
+        }
+        RangeTotals unknown;
+        unknown.offered = false;
+        return unknown;
+    }
+    RangeTotals totals;
+    for (qint32 row = 1; row <= rows; ++row) {
+        qint32 first = 0, count = 0;
+        double total = 0;
+        if (bookings.call(QStringLiteral("get_rohbuc_total_info"), row, first, count, total) != 0) {
+            return std::nullopt;
+        }
+        (row < rows ? totals.ranges.emplace_back() : totals.outside) = {count, total};
+    }
+    return totals;
 }
 
 } // namespace velukons

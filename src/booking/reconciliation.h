@@ -20,6 +20,7 @@ struct ProofCell {
     QString kind;   // "kst" or "ktr"
     QString entry;  // the cost centre or cost object
     QString date;   // the booking date, which names the period
+    QString side;   // "s" debit, "h" credit: a booking on the other side is another cell
     QDate day;      // the same as a date, for the order of the cells
     int period = 0; // 0 for a date the value file does not give
     double expected = 0;
@@ -44,8 +45,14 @@ struct SourceProof {
     std::vector<ProofCell> differences; // largest difference first
     std::vector<BookedTotal> totals;    // by account and period
     bool read_failed = false;           // the bookings could not be read back
-    bool clean() const { return !read_failed && differences.empty(); }
+    // Whether the totals differ by a cent or more: cells that each agree within their rounding
+    // can still add up to a loss.
+    bool total_differs() const;
+    bool clean() const { return !read_failed && differences.empty() && !total_differs(); }
 };
+
+// Whether two sums differ by a cent or more.
+bool differs_by_a_cent(double one, double other);
 
 struct BookingState;
 
@@ -78,6 +85,8 @@ private:
     };
     std::unique_ptr<Cells> cells_;
     std::optional<Rules> rules_;
+    // The side each account is booked on, as the booking step finds it in the account file.
+    std::map<QString, QString> sides_;
     std::map<std::pair<QString, QString>, double> combined_; // account, date
 };
 
@@ -85,5 +94,19 @@ private:
 // every compared cell, in a stable order.
 SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected,
                          const std::function<void(const ProofCell&)>& each_cell);
+
+// What the server holds, after the last source, of each source's voucher range: its bookings
+// and their sum, and of the consolidation's unposted bookings outside every range. One grouped
+// query; nullopt where the server could not answer it, offered false where it does not know it.
+struct RangeTotals {
+    struct Range {
+        qint64 bookings = 0;
+        double total = 0;
+    };
+    bool offered = true;
+    std::vector<Range> ranges; // in the order asked
+    Range outside;
+};
+std::optional<RangeTotals> read_range_totals(const std::vector<std::pair<qint32, qint32>>& ranges);
 
 } // namespace velukons

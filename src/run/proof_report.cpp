@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <algorithm>
 #include <cerrno>
 
 namespace velukons {
@@ -24,13 +25,17 @@ ProofReport::ProofReport(const QString& csv_path)
     if (csv_path_.isEmpty()) {
         return;
     }
-    const std::vector<std::pair<int, int>> heading = {
+    const std::vector<std::pair<int, int>> heading = {{32, 13}, {31, 14}, {32, 14}, {32, 15},
+                                                      {32, 12}, {32, 16}, {37, 5},  {32, 2},
+                                                      {32, 3},  {32, 4}};
+    // Before the side had a column of its own.
+    const std::vector<std::pair<int, int>> earlier_heading = {
         {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
     add_row(csv_heading(heading));
     // Only a reconciliation of this program is replaced, never through a link: its first row is
     // this heading, in one of the program's languages.
     csv_ = std::make_unique<QSaveFile>(csv_path_);
-    if (!is_own_file(csv_path_, csv_headings(heading))) {
+    if (!is_own_file(csv_path_, csv_headings(heading) + csv_headings(earlier_heading))) {
         csv_failed_ = true;
         csv_error_ = get_label(37, 2);
         return;
@@ -57,6 +62,8 @@ void ProofReport::add_cell_row(const QString& mandant_text, const ProofCell& cel
     rows_ += period_text(cell);
     rows_ += u';';
     append_csv_field(rows_, cell.date);
+    rows_ += u';';
+    append_csv_field(rows_, cell.side);
     for (const double amount : {cell.expected, cell.booked, cell.booked - cell.expected}) {
         rows_ += u';';
         append_csv_amount(rows_, amount, decimal_point_);
@@ -100,6 +107,8 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     }
     Source source;
     source.mandant_text = mandant_text;
+    source.first_voucher = arguments.first_voucher;
+    source.last_voucher = arguments.last_voucher;
     const bool with_csv = csv_ && !csv_failed_;
     source.proof = prove_source(arguments, *expected_, [&](const ProofCell& cell) {
         if (with_csv) {
@@ -113,13 +122,64 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     elapsed_ns_ += timer.nsecsElapsed();
 }
 
+double ProofReport::expected_total() const {
+    double total = 0;
+    for (const Source& source : sources_) {
+        total += source.proof.expected_total;
+    }
+    return total;
+}
+
+double ProofReport::booked_total() const {
+    double total = 0;
+    for (const Source& source : sources_) {
+        total += source.proof.booked_total;
+    }
+    return total;
+}
+
 bool ProofReport::clean() const {
     for (const Source& source : sources_) {
-        if (!source.proof.clean()) {
+        if (!source.proof.clean() || source.changed_since) {
             return false;
         }
     }
-    return true;
+    return !recheck_failed_ && outside_.bookings == 0 &&
+           !differs_by_a_cent(booked_total(), expected_total());
+}
+
+void ProofReport::recheck() {
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::pair<qint32, qint32>> ranges;
+    std::vector<Source*> booked;
+    for (Source& source : sources_) {
+        if (source.first_voucher > 0) {
+            // A source's range ends at the voucher its next booking would have had, which the
+            // next source may have taken since: the ranges are cut where the next one begins.
+            if (!ranges.empty() && ranges.back().second >= source.first_voucher) {
+                ranges.back().second = source.first_voucher - 1;
+            }
+            ranges.emplace_back(source.first_voucher, source.last_voucher);
+            booked.push_back(&source);
+        }
+    }
+    const std::optional<RangeTotals> totals = read_range_totals(ranges);
+    if (!totals || !totals->offered) {
+        // A server that does not know the totals leaves each source's own proof to stand.
+        recheck_failed_ = !totals;
+        elapsed_ns_ += timer.nsecsElapsed();
+        return;
+    }
+    for (std::size_t i = 0; i < booked.size(); ++i) {
+        const RangeTotals::Range& now = totals->ranges[i];
+        const SourceProof& proved = booked[i]->proof;
+        if (now.bookings != proved.bookings || differs_by_a_cent(now.total, proved.booked_total)) {
+            booked[i]->changed_since = now;
+        }
+    }
+    outside_ = totals->outside;
+    elapsed_ns_ += timer.nsecsElapsed();
 }
 
 bool ProofReport::save_csv(QString& error) {
@@ -144,12 +204,14 @@ QStringList ProofReport::lines() const {
     QStringList out;
     out << get_label(32, 1);
     int differences = 0;
+    const auto totals_line = [](const QString& name, double expected, double booked) {
+        return name + QStringLiteral(": ") + get_label(32, 2) + u' ' + format_amount(expected) +
+               QStringLiteral(", ") + get_label(32, 3) + u' ' + format_amount(booked) +
+               QStringLiteral(", ") + get_label(32, 4) + u' ' + format_amount(booked - expected);
+    };
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
-        out << source.mandant_text + QStringLiteral(": ") + get_label(32, 2) + u' ' +
-                   format_amount(p.expected_total) + QStringLiteral(", ") + get_label(32, 3) +
-                   u' ' + format_amount(p.booked_total) + QStringLiteral(", ") + get_label(32, 4) +
-                   u' ' + format_amount(p.booked_total - p.expected_total);
+        out << totals_line(source.mandant_text, p.expected_total, p.booked_total);
         if (p.read_failed) {
             out << QStringLiteral("  ") + get_label(32, 7);
             ++differences;
@@ -157,13 +219,49 @@ QStringList ProofReport::lines() const {
         for (const ProofCell& cell : p.differences) {
             out << QStringLiteral("  ") + get_label(32, 4) + QStringLiteral(": ") +
                        get_label(31, 14) + u' ' + cell.account + QStringLiteral(", ") +
+                       get_label(32, 14) + u' ' + cell.kind + QStringLiteral(", ") +
                        get_label(32, 15) + u' ' + cell.entry + QStringLiteral(", ") +
+                       get_label(37, 5) + u' ' + cell.side + QStringLiteral(", ") +
                        get_label(32, 12) + u' ' + period_text(cell) + QStringLiteral(" (") +
                        cell.date + QStringLiteral("): ") + get_label(32, 2) + u' ' +
                        format_amount(cell.expected) + QStringLiteral(", ") + get_label(32, 3) +
                        u' ' + format_amount(cell.booked);
             ++differences;
         }
+        // Cells that each agree within their rounding, and a total that does not.
+        if (p.differences.empty() && !p.read_failed && p.total_differs()) {
+            out << QStringLiteral("  ") + get_label(37, 6) + u' ' +
+                       format_amount(p.booked_total - p.expected_total);
+            ++differences;
+        }
+        if (source.changed_since) {
+            out << QStringLiteral("  ") + get_label(37, 7) + u' ' + get_label(31, 13) + u' ' +
+                       QString::number(source.changed_since->bookings) + u' ' + get_label(37, 8) +
+                       u' ' + QString::number(p.bookings) + QStringLiteral(", ") +
+                       get_label(31, 11) + u' ' + format_amount(source.changed_since->total) +
+                       u' ' + get_label(37, 8) + u' ' + format_amount(p.booked_total);
+            ++differences;
+        }
+    }
+    if (sources_.size() > 1) {
+        out << totals_line(get_label(37, 10), expected_total(), booked_total());
+        const bool sources_agree =
+            std::all_of(sources_.begin(), sources_.end(),
+                        [](const Source& source) { return !source.proof.total_differs(); });
+        if (sources_agree && differs_by_a_cent(booked_total(), expected_total())) {
+            out << QStringLiteral("  ") + get_label(37, 6) + u' ' +
+                       format_amount(booked_total() - expected_total());
+            ++differences;
+        }
+    }
+    if (outside_.bookings > 0) {
+        out << get_label(37, 9) + u' ' + QString::number(outside_.bookings) + QStringLiteral(", ") +
+                   get_label(31, 11) + u' ' + format_amount(outside_.total);
+        ++differences;
+    }
+    if (recheck_failed_) {
+        out << get_label(32, 7);
+        ++differences;
     }
     out << (differences == 0 ? get_label(32, 5)
                              : get_label(32, 6) + u' ' + QString::number(differences));

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The proof of a whole run: each source's proof as it is booked, the CSV file of every compared
@@ -23,6 +24,9 @@ public:
     // Proves the source's booking once it is committed; a booking that broke off left records
     // unseen, and the value file is read instead.
     void prove(BookingArguments& arguments, const QString& mandant_text, bool booking_complete);
+    // After the last source: what the server holds of each source's vouchers, in totals, is
+    // still what the source's proof found, and nothing of the consolidation stands outside them.
+    void recheck();
     bool clean() const;
     bool empty() const { return sources_.empty(); }
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
@@ -39,7 +43,13 @@ private:
     struct Source {
         QString mandant_text;
         SourceProof proof;
+        qint32 first_voucher = 0;
+        qint32 last_voucher = 0;
+        // What the server held of the source's vouchers at the recheck, where it differed.
+        std::optional<RangeTotals::Range> changed_since;
     };
+    double expected_total() const;
+    double booked_total() const;
     void add_row(const QStringList& fields);
     void add_cell_row(const QString& mandant_text, const ProofCell& cell);
     void write_rows();
@@ -53,6 +63,8 @@ private:
     std::vector<Source> sources_;
     std::unique_ptr<ExpectedBookings> expected_;
     qint64 elapsed_ns_ = 0;
+    RangeTotals::Range outside_;
+    bool recheck_failed_ = false;
     bool csv_saved_ = false;
 };
 

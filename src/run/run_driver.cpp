@@ -711,6 +711,9 @@ RunOutcome Run::finish(bool success) {
     if (preview_) {
         return finish_preview(success);
     }
+    if (proof_ && !proof_->empty()) {
+        proof_->recheck();
+    }
     const bool csv_saved = log_proof();
     const bool differs = success && proof_ && !proof_->clean();
     const QString status = differs   ? get_label(32, 10)

@@ -346,7 +346,8 @@ TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
     }
     ASSERT_EQ(differing.size(), 1) << csv.toStdString();
     const QStringList cell = differing[0].split(u';');
-    EXPECT_TRUE(differences[0].contains("L31/14 " + cell[1] + ", L32/15 " + cell[3]))
+    EXPECT_TRUE(differences[0].contains("L31/14 " + cell[1] + ", L32/14 " + cell[2] + ", L32/15 " +
+                                        cell[3] + ", L37/5 " + cell[6]))
         << differences[0].toStdString() << " / " << differing[0].toStdString();
 }
 
@@ -370,7 +371,7 @@ class OlderServer : public AutomationObject {
 public:
     qint16 invoke(const QString& operation, AutomationArguments& a) override {
         if (operation == u"get_rohbuc_range_info" || operation == u"del_rohbuc_range" ||
-            operation == u"create_rohbuc_amount_ds") {
+            operation == u"create_rohbuc_amount_ds" || operation == u"create_rohbuc_total_ds") {
             raise_error(error_number::operation_not_supported, "Velu.Server." + operation);
         }
         if (operation == u"create_rohbuc_ds" && !a.text(2).trimmed().isEmpty()) {

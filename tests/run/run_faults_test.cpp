@@ -97,7 +97,7 @@ protected:
                                 yearly_source("2 / Südhaus AG", "2", "3")};
         file_path_ = folder_.filePath("set.kno");
         ASSERT_TRUE(write_saveset(set_, file_path_));
-        ASSERT_EQ(run(), RunOutcome::succeeded);
+        ASSERT_EQ(run(), RunOutcome::succeeded) << testing::read_file(set_.log_path).toStdString();
         clean_ = bookings();
         ASSERT_FALSE(clean_.isEmpty());
     }
@@ -128,15 +128,16 @@ protected:
         return outcome;
     }
 
-    // The consolidation Mandant's bookings as another connection sees them, without their keys.
+    // The bookings of the consolidation year as another connection sees them, without their keys.
     QStringList bookings() const {
         ServerDatabase db(connection_);
         QStringList rows;
         db.each_row(
             QStringLiteral("SELECT booking_date, value_date, text1, text2, amount, account, "
                            "cost_centre, cost_object, side, kind, origin FROM bookings "
-                           "WHERE mandant_id = ?"),
-            {set_.target_mandant_key.toLongLong()}, [&rows](const veluserver::ResultRow& row) {
+                           "WHERE mandant_id = ? AND fiscal_year_id = ?"),
+            {set_.target_mandant_key.toLongLong(), set_.target_fiscal_year_key.toLongLong()},
+            [&rows](const veluserver::ResultRow& row) {
                 QStringList fields;
                 for (int column = 0; column < 11; ++column) {
                     fields << (column == 4 ? QString::number(row.number(column), 'f', 2)
@@ -336,6 +337,128 @@ TEST_P(RunFaults, ASourceWithoutItsChartIsNamedShownAndFailsTheRun) {
     EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("\\r\\n2 / S.+dhaus AG: L32/2"))));
     expect_nothing_left();
 }
+
+// A server that misbehaves while it answers success: a trigger does to one booking (or to all)
+// what a faulty server would. The proof names what went wrong, and the run never reports success.
+struct Misbehaviour {
+    const char* name;
+    // Over NEW; "{victim}" is a voucher of the first source, "{last}" the run's last voucher.
+    const char* condition;
+    const char* statement; // both engines take it, but for a refusal
+    RunOutcome outcome;
+    const char* named; // what the log names ("{account}": the victim's account)
+};
+
+const Misbehaviour misbehaviours[] = {
+    {"amount_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET amount = amount + 1 WHERE id = NEW.id", RunOutcome::proof_differs,
+     "L31/14 {account}, "},
+    {"dropped", "NEW.voucher_number = {victim}", "DELETE FROM bookings WHERE id = NEW.id",
+     RunOutcome::proof_differs, "L31/14 {account}, "},
+    // PostgreSQL takes the bookings in groups: the refused one is lost with its group, and the log
+    // names the refusal and the writes undone, not the one booking.
+    {"refused", "NEW.voucher_number = {victim}", "", RunOutcome::booking_failed, "refused"},
+    {"duplicated", "NEW.voucher_number = {victim} AND NEW.marker = 'f'",
+     "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number, "
+     "booking_date, value_date, text1, text2, amount, account, cost_centre, cost_object, n13, "
+     "t14, t15, side, n17, kind, origin) SELECT mandant_id, fiscal_year_id, mode, 'x', voucher, "
+     "voucher_number, booking_date, value_date, text1, text2, amount, account, cost_centre, "
+     "cost_object, n13, t14, t15, side, n17, kind, origin FROM bookings WHERE id = NEW.id",
+     RunOutcome::proof_differs, "L31/14 {account}, "},
+    {"moved_to_another_voucher", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET voucher_number = 999999 WHERE id = NEW.id", RunOutcome::proof_differs,
+     "L37/9 1, "},
+    {"account_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET account = '4999' WHERE id = NEW.id", RunOutcome::proof_differs,
+     "L31/14 4999, "},
+    {"kind_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET kind = CASE WHEN kind = 'kst' THEN 'ktr' ELSE 'kst' END WHERE id = "
+     "NEW.id",
+     RunOutcome::proof_differs, "L31/14 {account}, "},
+    {"side_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET side = CASE WHEN side = 's' THEN 'h' ELSE 's' END WHERE id = NEW.id",
+     RunOutcome::proof_differs, "L31/14 {account}, "},
+    {"date_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET booking_date = '2026-06-30' WHERE id = NEW.id", RunOutcome::proof_differs,
+     "(30.06.2026)"},
+    {"fiscal_year_changed", "NEW.voucher_number = {victim}",
+     "UPDATE bookings SET fiscal_year_id = 3 WHERE id = NEW.id", RunOutcome::proof_differs,
+     "L31/14 {account}, "},
+    {"sub_cent_drift", "NEW.marker = 'f'",
+     "UPDATE bookings SET amount = amount + 0.002 WHERE id = NEW.id", RunOutcome::proof_differs,
+     "L37/6 "},
+    {"earlier_source_deleted_later", "NEW.voucher_number = {last}",
+     "DELETE FROM bookings WHERE voucher_number = {victim}", RunOutcome::proof_differs,
+     "L37/7 L31/13 "},
+};
+
+class MisbehavingServer : public RunOfASmallSet,
+                          public ::testing::WithParamInterface<std::tuple<Engine, Misbehaviour>> {
+protected:
+    Engine engine() const override { return std::get<0>(GetParam()); }
+
+    // A trigger after each insert into the bookings that meets condition.
+    void install(const QString& condition, const QString& statement) const {
+        ServerDatabase db(connection_);
+        if (engine() == Engine::sqlite) {
+            db.execute(QStringLiteral("CREATE TRIGGER fault AFTER INSERT ON bookings FOR EACH ROW "
+                                      "WHEN %1 BEGIN %2; END")
+                           .arg(condition, statement));
+            return;
+        }
+        db.execute(QStringLiteral("CREATE FUNCTION fault() RETURNS trigger AS $$ BEGIN %1; "
+                                  "RETURN NULL; END $$ LANGUAGE plpgsql")
+                       .arg(statement));
+        db.execute(QStringLiteral("CREATE TRIGGER fault AFTER INSERT ON bookings FOR EACH ROW "
+                                  "WHEN (%1) EXECUTE FUNCTION fault()")
+                       .arg(condition));
+    }
+};
+
+TEST_P(MisbehavingServer, IsNamedByTheProofAndNeverPassesForSuccess) {
+    const Misbehaviour& fault = std::get<1>(GetParam());
+    const qint64 victim = 5;
+    const QString account =
+        ServerDatabase(connection_)
+            .scalar(QStringLiteral("SELECT account FROM bookings WHERE voucher_number = ?"),
+                    {victim})
+            .toString();
+    const QString last = ServerDatabase(connection_)
+                             .scalar(QStringLiteral("SELECT MAX(voucher_number) FROM bookings"))
+                             .toString();
+    const auto filled = [&](QString text) {
+        return text.replace("{victim}", QString::number(victim))
+            .replace("{last}", last)
+            .replace("{account}", account);
+    };
+    QString statement = QString::fromLatin1(fault.statement);
+    if (statement.isEmpty()) {
+        statement = engine() == Engine::sqlite ? QStringLiteral("SELECT RAISE(ABORT, 'refused')")
+                                               : QStringLiteral("RAISE EXCEPTION 'refused'");
+    }
+    install(filled(QString::fromLatin1(fault.condition)), filled(statement));
+    EXPECT_EQ(run(), fault.outcome);
+    EXPECT_EQ(stored_status(), fault.outcome == RunOutcome::proof_differs ? "L32/10" : "L15/2");
+    const QString log = QString::fromLatin1(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains(filled(QString::fromLatin1(fault.named)))) << log.toStdString();
+    EXPECT_FALSE(log.contains("\r\nL32/5\r\n")) << log.toStdString(); // no "without difference"
+    ServerDatabase(connection_)
+        .execute(QStringLiteral("DROP TRIGGER fault") +
+                 (engine() == Engine::postgresql ? QStringLiteral(" ON bookings") : QString()));
+    expect_nothing_left();
+    expect_repaired();
+}
+
+std::string
+misbehaviour_name(const ::testing::TestParamInfo<std::tuple<Engine, Misbehaviour>>& info) {
+    return std::string(std::get<1>(info.param).name) +
+           (std::get<0>(info.param) == Engine::sqlite ? "_SQLite" : "_PostgreSQL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, MisbehavingServer,
+                         ::testing::Combine(::testing::Values(Engine::sqlite, Engine::postgresql),
+                                            ::testing::ValuesIn(misbehaviours)),
+                         misbehaviour_name);
 
 // What PostgreSQL does to a run under way: the session is ended (a stopped cluster, an
 // administrator), or a trigger refuses a deletion or an insert.

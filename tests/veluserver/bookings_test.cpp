@@ -265,13 +265,34 @@ TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
     qint32 rows = 0;
     ASSERT_EQ(slot3_->call("create_rohbuc_amount_ds", rows, 2, 4, 500), 0);
     ASSERT_EQ(rows, 2); // vouchers 2 and 3; 4 has another origin
-    QString account, kind, entry, date;
+    QString account, kind, entry, date, side;
     double amount = 0;
-    ASSERT_EQ(slot3_->call("get_rohbuc_amount_info", 1, account, kind, entry, date, amount), 0);
-    EXPECT_EQ(
-        std::tuple(account, kind, entry, date, amount),
-        std::tuple(QString("4000"), QString("ktr"), QString("700"), QString("31.03.2026"), -10.25));
-    EXPECT_EQ(slot3_->call("get_rohbuc_amount_info", 3, account, kind, entry, date, amount), 1012);
+    ASSERT_EQ(slot3_->call("get_rohbuc_amount_info", 1, account, kind, entry, date, amount, side),
+              0);
+    EXPECT_EQ(std::tuple(account, kind, entry, date, amount, side),
+              std::tuple(QString("4000"), QString("ktr"), QString("700"), QString("31.03.2026"),
+                         -10.25, QString("s")));
+    EXPECT_EQ(slot3_->call("get_rohbuc_amount_info", 3, account, kind, entry, date, amount, side),
+              1012);
+
+    // The ranges in totals, in one query: each range's unposted bookings, and those of the
+    // origin outside every range (the posted voucher 1 is an earlier run's, and stays).
+    ASSERT_EQ(slot3_->call("create_rohbuc_total_ds", rows, QString("2-2"), 500), 0);
+    ASSERT_EQ(rows, 2);
+    qint32 first = 0, bookings = 0;
+    ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 1, first, bookings, total), 0);
+    EXPECT_EQ(std::tuple(first, bookings, total), std::tuple(2, 1, -10.25));
+    ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 2, first, bookings, total), 0);
+    EXPECT_EQ(std::tuple(first, bookings), std::tuple(0, 1)); // voucher 3
+    ASSERT_EQ(slot3_->call("create_rohbuc_total_ds", rows, QString("2-3,5-9"), 500), 0);
+    ASSERT_EQ(rows, 3);
+    ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 1, first, bookings, total), 0);
+    EXPECT_EQ(bookings, 2);
+    ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 2, first, bookings, total), 0);
+    EXPECT_EQ(std::tuple(first, bookings), std::tuple(5, 0));
+    ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 3, first, bookings, total), 0);
+    EXPECT_EQ(bookings, 0);
+    EXPECT_EQ(slot3_->call("create_rohbuc_total_ds", rows, QString("2-x"), 500), 1005);
 
     ASSERT_EQ(
         slot3_->call("create_rohbuc_ds", rows, QString("rbuc_belnum between 2 and 3"), QString()),
@@ -306,10 +327,11 @@ TEST_P(Bookings, AVoucherRangeReadsEachAccountAsItWasBooked) {
     ASSERT_EQ(rows, accounts.size());
     QStringList read;
     for (qint32 row = 1; row <= rows; ++row) {
-        QString account, kind, entry, date;
+        QString account, kind, entry, date, side;
         double amount = 0;
-        ASSERT_EQ(slot3_->call("get_rohbuc_amount_info", row, account, kind, entry, date, amount),
-                  0);
+        ASSERT_EQ(
+            slot3_->call("get_rohbuc_amount_info", row, account, kind, entry, date, amount, side),
+            0);
         read << account;
     }
     EXPECT_EQ(read, accounts);

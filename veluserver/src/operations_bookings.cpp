@@ -306,7 +306,7 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
     session_database().each_row(
         QStringLiteral(
             "SELECT account, kind, CASE WHEN kind = 'kst' THEN cost_centre ELSE "
-            "cost_object END, booking_date, amount FROM bookings WHERE "
+            "cost_object END, booking_date, amount, side FROM bookings WHERE "
             "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin + 0 = ? ORDER BY "
             "voucher_number, id"),
         {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
@@ -317,8 +317,12 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
                 const QString stored = row.text(3);
                 date = dates.insert(dates.cend(), {stored, shown_date(stored)});
             }
-            previous = {row.text_or_same(0, previous.account), row.text_or_same(1, previous.kind),
-                        row.text_or_same(2, previous.entry), date->second, row.number(4)};
+            previous = {row.text_or_same(0, previous.account),
+                        row.text_or_same(1, previous.kind),
+                        row.text_or_same(2, previous.entry),
+                        date->second,
+                        row.number(4),
+                        row.text_or_same(5, previous.side)};
             amounts.push_back(previous);
         });
     booking_amounts_ = std::move(amounts);
@@ -327,7 +331,7 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
 }
 
 qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
-    a.expect_count(6);
+    a.expect_count(7);
     const BookingAmount& booking =
         booking_amounts_[row_index(a.integer(1), booking_amounts_.size())];
     a.fill_text(2, booking.account);
@@ -335,6 +339,65 @@ qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
     a.fill_text(4, booking.entry);
     a.fill_text(5, booking.date);
     a.number(6) = booking.amount;
+    a.fill_text(7, booking.side);
+    return code::ok;
+}
+
+qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
+    a.expect_count(3);
+    const qint64 year = require_fiscal_year();
+    // "first-last,first-last,...": the voucher ranges of the sources, in order.
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const QString& range : a.text(2).trimmed().split(u',', Qt::SkipEmptyParts)) {
+        bool first_ok = false, last_ok = false;
+        const qint64 first = range.section(u'-', 0, 0).trimmed().toLongLong(&first_ok);
+        const qint64 last = range.section(u'-', 1, 1).trimmed().toLongLong(&last_ok);
+        if (!first_ok || !last_ok) {
+            throw ServerFailure(code::bad_argument, QStringLiteral("Not a voucher range"), range);
+        }
+        ranges.emplace_back(first, last);
+    }
+    // One grouped query: each booking of the origin counts for the range it falls in, and those
+    // outside every range for none (0). Posted bookings are an earlier run's that stay.
+    QString grouping = QStringLiteral("CASE");
+    QVariantList values;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        grouping += QStringLiteral(" WHEN voucher_number BETWEEN ? AND ? THEN %1").arg(i + 1);
+        values << ranges[i].first << ranges[i].second;
+    }
+    grouping += QStringLiteral(" ELSE 0 END");
+    if (ranges.empty()) {
+        grouping = QStringLiteral("0");
+    }
+    values << year << a.integer(3);
+    std::vector<RangeTotal> totals(ranges.size() + 1);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        totals[i + 1].first_voucher = ranges[i].first;
+    }
+    session_database().each_row(
+        QStringLiteral("SELECT %1, COUNT(*), COALESCE(SUM(amount), 0) FROM bookings WHERE "
+                       "fiscal_year_id = ? AND origin = ? AND posted = 0 GROUP BY 1")
+            .arg(grouping),
+        values, [&totals](const ResultRow& row) {
+            const auto index = static_cast<std::size_t>(row.text(0).toLongLong());
+            if (index < totals.size()) {
+                totals[index].bookings = row.text(1).toLongLong();
+                totals[index].total = row.number(2);
+            }
+        });
+    // The bookings outside every range come last.
+    std::rotate(totals.begin(), totals.begin() + 1, totals.end());
+    range_totals_ = std::move(totals);
+    a.integer(1) = static_cast<qint32>(range_totals_.size());
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_rohbuc_total_info(Args& a) {
+    a.expect_count(4);
+    const RangeTotal& total = range_totals_[row_index(a.integer(1), range_totals_.size())];
+    a.integer(2) = static_cast<qint32>(total.first_voucher);
+    a.integer(3) = static_cast<qint32>(total.bookings);
+    a.number(4) = total.total;
     return code::ok;
 }
 

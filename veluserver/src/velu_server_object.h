@@ -104,6 +104,13 @@ private:
     // back to prove its bookings: only what the proof compares, at the least cost per booking.
     qint16 create_rohbuc_amount_ds(Args& a);
     qint16 get_rohbuc_amount_info(Args& a);
+    // The bookings of origin (3) in the active fiscal year counted and summed per voucher range
+    // (2: "first-last,..." in order), in one grouped query, into a dataset of rows (1): one row
+    // per range, then one for the unposted bookings outside every range. get_rohbuc_total_info
+    // reads row (1): the range's first voucher (2, 0 for the last row), the bookings (3), their
+    // sum (4). A run checks by it, after its last source, that nothing it proved has changed.
+    qint16 create_rohbuc_total_ds(Args& a);
+    qint16 get_rohbuc_total_info(Args& a);
 
     // Takes the run lock of the consolidation Mandant (1): answers the holder of a lock another
     // run has (2), and the token of this run's (3).
@@ -136,8 +143,15 @@ private:
         QString entry;
         QString date;
         double amount = 0;
+        QString side;
     };
     std::vector<BookingAmount> booking_amounts_;
+    struct RangeTotal {
+        qint64 first_voucher = 0;
+        qint64 bookings = 0;
+        double total = 0;
+    };
+    std::vector<RangeTotal> range_totals_;
 };
 
 } // namespace veluserver

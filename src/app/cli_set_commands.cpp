@@ -3,7 +3,9 @@
 #include "common/labels.h"
 #include "gui/figures_window.h"
 #include "platform/console_front_end.h"
+#include "platform/run_time_error.h"
 #include "run/run_driver.h"
+#include "server/server_login.h"
 #include "set/set_file.h"
 #include "set/set_members.h"
 
@@ -172,7 +174,16 @@ int cli_check(const QStringList& arguments) {
     if (const int* code = std::get_if<int>(&loaded)) {
         return *code;
     }
-    if (!check_saveset(std::get<LoadedSet>(loaded).set)) {
+    const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+    if (!check_saveset(set)) {
+        return 1;
+    }
+    try {
+        if (const auto unknown =
+                unknown_set_profile(static_cast<qint16>(set.store_profile), set.profile_name)) {
+            return cli_fail(*unknown);
+        }
+    } catch (const AlreadyReported&) {
         return 1;
     }
     std::printf("%s %s\n", qUtf8Printable(get_label(27, 8)), qUtf8Printable(arguments[0]));

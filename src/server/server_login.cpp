@@ -33,12 +33,59 @@ bool read_active_profile(QString& name, const QString& failure_label) {
     return true;
 }
 
+// The profile a set stores, or nothing where the set leaves the choice to the server.
+QString stored_profile(std::optional<qint16> use_profile, const QString* profile) {
+    if (!use_profile || *use_profile == 0 || !profile) {
+        return QString();
+    }
+    return profile->trimmed();
+}
+
+// The names of the server's profiles; nullopt when it has no profile file and works on its
+// default database.
+std::optional<QStringList> server_profiles() {
+    AutomationObject& server = main_object();
+    qint32 count = 0;
+    const qint16 rc = server.call(QStringLiteral("get_ces_count"), count);
+    if (rc == no_profile_choice) {
+        return std::nullopt;
+    }
+    if (rc > 0) {
+        require_success(rc, QStringLiteral("get_ces_count"));
+    }
+    QStringList names;
+    for (qint32 row = 1; row <= count; ++row) {
+        QString name(51, u' ');
+        QString engine(11, u' ');
+        require_success(server.call(QStringLiteral("get_ces_info"), row, name, engine),
+                        QStringLiteral("get_ces_info"));
+        names << name.trimmed();
+    }
+    return names;
+}
+
+bool offers(const QStringList& names, const QString& wanted) {
+    return names.contains(wanted, Qt::CaseInsensitive);
+}
+
+QString unknown_profile_text(const QString& wanted, const QStringList& names) {
+    return get_label(27, 9) + u' ' +
+           (names.isEmpty() ? get_label(37, 11) : names.join(QStringLiteral(", "))) +
+           QStringLiteral(" (DBProfileName=") + wanted + u')';
+}
+
 bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
     AutomationObject& server = main_object();
+    const QString wanted = stored_profile(use_profile, profile);
     qint32 count = 0;
     qint16 rc = server.call(QStringLiteral("get_ces_count"), count);
     if (rc == no_profile_choice) {
-        return false;
+        // A set that names a profile is never run on the database the server falls back on.
+        if (wanted.isEmpty()) {
+            return false;
+        }
+        show_message(unknown_profile_text(wanted, {}), Buttons::ok_only, Icon::exclamation);
+        return true;
     }
     if (rc > 0) {
         velu_error(QStringLiteral("get_ces_count"), rc);
@@ -53,14 +100,17 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
             velu_error(QStringLiteral("get_ces_info"), rc);
             return true;
         }
-        rc = server.call(QStringLiteral("set_act_ces"), name);
-        if (rc != 0) {
-            velu_error(QStringLiteral("set_act_ces"), rc);
-            return true;
+        // The only profile is taken without asking, unless the set names another one.
+        if (wanted.isEmpty() || offers({name.trimmed()}, wanted)) {
+            rc = server.call(QStringLiteral("set_act_ces"), name);
+            if (rc != 0) {
+                velu_error(QStringLiteral("set_act_ces"), rc);
+                return true;
+            }
+            activated = true;
         }
-        activated = true;
-    } else if (use_profile && profile && !profile->isEmpty() && *use_profile != 0) {
-        activated = server.call(QStringLiteral("set_act_ces"), *profile) == 0;
+    } else if (!wanted.isEmpty()) {
+        activated = server.call(QStringLiteral("set_act_ces"), wanted) == 0;
     }
     if (!activated) {
         rc = server.call(QStringLiteral("browse_ces"));
@@ -102,6 +152,20 @@ bool check_veluces(std::optional<qint16> use_profile, QString* profile) {
         show_error(QStringLiteral("check_veluces"), error);
         return true;
     }
+}
+
+std::optional<QString> unknown_set_profile(std::optional<qint16> use_profile,
+                                           const QString& profile) {
+    const QString wanted = stored_profile(use_profile, &profile);
+    if (wanted.isEmpty()) {
+        return std::nullopt;
+    }
+    check_velusvr(ServerSlot::session);
+    const std::optional<QStringList> names = server_profiles();
+    if (names && offers(*names, wanted)) {
+        return std::nullopt;
+    }
+    return unknown_profile_text(wanted, names.value_or(QStringList()));
 }
 
 void read_act_ces(QString& name, bool& failed) {

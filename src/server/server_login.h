@@ -12,6 +12,13 @@ namespace velukons {
 // the set's profile name, or nullptr when not given; it may receive the chosen name.
 bool check_veluces(std::optional<qint16> use_profile = std::nullopt, QString* profile = nullptr);
 
+// Where a set stores the name of a profile the server does not have (or the server has no
+// profile file and would work on its default database): the one line that says so, with the
+// server's profiles. nullopt where the set names none or the server has it. Throws
+// AlreadyReported where the server cannot tell.
+std::optional<QString> unknown_set_profile(std::optional<qint16> use_profile,
+                                           const QString& profile);
+
 // Reads the active profile's name; failed becomes True on failure and is left alone otherwise.
 void read_act_ces(QString& name, bool& failed);
 

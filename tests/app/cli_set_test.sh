@@ -44,6 +44,30 @@ check "a cut value" 1 "$cli" check "$work/long.kno"
 expect_in "cut value refused" "$work/err" "Wert im Set länger als 399 Zeichen: LogPath"
 one_line "cut value refused" "$work/err"
 
+# A set that names a profile the server does not have is never run elsewhere: without a profile
+# file the server would fall back on its default database. Check, run and preview say so in one
+# line, and the preview writes nothing.
+printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\nDend=31.12.2026\r\nDkons=31.03.2026\r\nLogPath=%s/profile.log\r\nDBProfile=1\r\nDBProfileName=Gruppe\r\nNrMan=1\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\r\n' "$work" >"$work/profile.kno"
+export VELUSERVER_PROFILES="$work/profiles.ini" VELUSERVER_DB="$work/default.db"
+for command in "check" "run --preview" "run"; do
+  expected=3
+  [ "$command" = check ] && expected=1
+  # shellcheck disable=SC2086 # the command's words
+  check "no profile file: $command" "$expected" "$cli" $command "$work/profile.kno"
+  expect_in "no profile file: $command" "$work/err" "Datenbankprofil des Sets unbekannt. Profile: keine (DBProfileName=Gruppe)"
+  grep "Datenbankprofil" "$work/err" >"$work/said"
+  one_line "no profile file: $command" "$work/said"
+done
+printf '[Archiv]\nengine=sqlite\npath=%s/archiv.db\n' "$work" >"$work/profiles.ini"
+check "only another profile: check" 1 "$cli" check "$work/profile.kno"
+expect_in "only another profile: check" "$work/err" "Profile: Archiv (DBProfileName=Gruppe)"
+check "only another profile: preview" 3 "$cli" run --preview "$work/profile.kno"
+expect_in "only another profile: preview" "$work/err" "Datenbankprofil des Sets unbekannt. Profile: Archiv"
+for written in default.db archiv.db profile.log; do
+  [ ! -e "$work/$written" ] || { echo "FAIL: $written was written"; failures=$((failures + 1)); }
+done
+unset VELUSERVER_PROFILES VELUSERVER_DB
+
 # What the user is told about a set speaks the program's language; usage stays English.
 mkdir -p "$work/registry"
 printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"

@@ -52,12 +52,36 @@ TEST_F(ServerLogin, TheOnlyProfileIsActivatedWithoutAsking) {
     server_.answer("get_ces_count", 0, {{1, qint32{1}}});
     server_.answer("get_ces_info", 0, {{2, QStringLiteral("Zentrale")}});
     server_.answer("get_act_ces", 0, {{1, QStringLiteral("Zentrale")}});
-    QString profile = "Archiv";
+    QString profile = "zentrale"; // the server does not tell case apart
     EXPECT_FALSE(login(1, &profile));
     EXPECT_EQ(calls(),
               (Calls{"get_ces_count", "get_ces_info", "set_act_ces", "get_act_ces", "Login"}));
     EXPECT_EQ(std::get<QString>(server_.calls()[2].arguments[0]).trimmed(), "Zentrale");
     EXPECT_EQ(profile, "Zentrale");
+}
+
+// Another profile than the set's would book into another database: the user chooses, and a
+// batch run, where nobody can, says so.
+TEST_F(ServerLogin, TheOnlyProfileIsNotTakenForTheOneTheSetNames) {
+    server_.answer("get_ces_count", 0, {{1, qint32{1}}});
+    server_.answer("get_ces_info", 0, {{2, QStringLiteral("Zentrale")}});
+    server_.answer("browse_ces", 1010);
+    QString profile = "Archiv";
+    EXPECT_TRUE(login(1, &profile));
+    EXPECT_EQ(calls(), (Calls{"get_ces_count", "get_ces_info", "browse_ces"}));
+    EXPECT_FALSE(server_session().logged_in);
+}
+
+// Without a profile file the server works on its default database, which is not the one a set
+// names.
+TEST_F(ServerLogin, ASetThatNamesAProfileIsNotRunOnTheServersDefaultDatabase) {
+    server_.answer("get_ces_count", 80);
+    QString profile = "Archiv";
+    EXPECT_TRUE(login(1, &profile));
+    EXPECT_EQ(calls(), (Calls{"get_ces_count"}));
+    ASSERT_EQ(front_end_->messages.size(), 1u);
+    EXPECT_EQ(front_end_->messages[0].text, "L27/9 L37/11 (DBProfileName=Archiv)");
+    EXPECT_FALSE(server_session().logged_in);
 }
 
 TEST_F(ServerLogin, AStoredProfileTheServerAcceptsSkipsTheSelection) {

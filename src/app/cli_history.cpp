@@ -68,17 +68,22 @@ int cli_history(const QStringList& arguments) {
 }
 
 int cli_diff(const QStringList& arguments) {
+    const QString diff_usage =
+        QStringLiteral("usage: diff SET.kno [RUN_A RUN_B] [--accounts] [--chart FILE]");
     QStringList names = arguments;
+    const ChangeGrain grain = names.removeAll(QStringLiteral("--accounts")) > 0
+                                  ? ChangeGrain::account
+                                  : ChangeGrain::entry;
     QString chart;
     if (const qsizetype at = names.indexOf(QStringLiteral("--chart")); at >= 0) {
         if (at + 1 >= names.size()) {
-            return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B] [--chart FILE]"), 2);
+            return cli_fail(diff_usage, 2);
         }
         chart = names[at + 1];
         names.remove(at, 2);
     }
     if (names.size() != 1 && names.size() != 3) {
-        return cli_fail(QStringLiteral("usage: diff SET.kno [RUN_A RUN_B] [--chart FILE]"), 2);
+        return cli_fail(diff_usage, 2);
     }
     int failed = 0;
     const auto records = history_of(names[0], failed);
@@ -96,9 +101,14 @@ int cli_diff(const QStringList& arguments) {
                                     .arg(id, names[0]));
             }
         }
-    } else if (!records->empty()) {
-        after = &records->back();
-        before = previous_run(*records, *after);
+    } else {
+        // The newest run that booked every source: one that stopped left sources out.
+        for (auto record = records->rbegin(); record != records->rend() && !after; ++record) {
+            if (booked_every_source(*record)) {
+                after = &*record;
+            }
+        }
+        before = after ? previous_run(*records, *after) : nullptr;
     }
     if (!before || !after) {
         return cli_fail(get_label(33, 10));
@@ -106,7 +116,7 @@ int cli_diff(const QStringList& arguments) {
     std::printf("%s %s (%s) -> %s\n", qUtf8Printable(get_label(33, 1)),
                 qUtf8Printable(shown_time(before->finished)), qUtf8Printable(before->id),
                 qUtf8Printable(after->id));
-    for (const QString& line : change_report_lines(compare_runs(*before, *after))) {
+    for (const QString& line : change_report_lines(compare_runs(*before, *after, grain))) {
         std::printf("%s\n", qUtf8Printable(line));
     }
     return chart.isEmpty() ? 0 : write_chart(run_figures(*after, before), chart);

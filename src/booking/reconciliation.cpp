@@ -328,7 +328,8 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
         proof.read_failed = !booked_cells(arguments, cells);
     }
     cells.sort();
-    std::map<std::pair<QString, int>, BookedTotal> by_account;
+    // The sides of a cell are summed: the history keeps what stands, not how it was booked.
+    std::map<std::tuple<QString, QString, QString, int>, BookedTotal> by_entry;
     for (ProofCell& cell : cells.cells) {
         const auto period = cells.periods.find(cell.date);
         cell.period = period == cells.periods.end() ? 0 : period->second;
@@ -342,16 +343,17 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
         if (each_cell) {
             each_cell(cell);
         }
-        // The cells come by account, then entry: the account's periods are gathered apart.
         if (cell.booked != 0 || cell.bookings > 0) {
-            BookedTotal& total = by_account[{cell.account, cell.period}];
+            BookedTotal& total = by_entry[{cell.account, cell.kind, cell.entry, cell.period}];
             total.account = cell.account;
+            total.kind = cell.kind;
+            total.entry = cell.entry;
             total.period = cell.period;
             total.date = cell.date;
             total.booked += cell.booked;
         }
     }
-    for (auto& [key, total] : by_account) {
+    for (auto& [key, total] : by_entry) {
         proof.totals.push_back(std::move(total));
     }
     std::stable_sort(proof.differences.begin(), proof.differences.end(),

@@ -32,6 +32,8 @@ struct ProofCell {
 // What was booked on one account in one period, over its cost centres and cost objects.
 struct BookedTotal {
     QString account;
+    QString kind;
+    QString entry;
     int period = 0;
     QString date;
     double booked = 0;
@@ -43,7 +45,7 @@ struct SourceProof {
     qint64 cells = 0;
     qint64 bookings = 0;
     std::vector<ProofCell> differences; // largest difference first
-    std::vector<BookedTotal> totals;    // by account and period
+    std::vector<BookedTotal> totals;    // by account, cost centre or object and period
     bool read_failed = false;           // the bookings could not be read back
     // Whether the totals differ by a cent or more: cells that each agree within their rounding
     // can still add up to a loss.

@@ -57,7 +57,10 @@ QChart* periods_chart(const RunFigures& figures) {
         }
         series->append(set);
     }
-    QChart* chart = bar_chart(series, get_label(34, 2), figures.periods);
+    // A run that booked nothing draws no bars: the title says so, lest it read as zeros.
+    const QString title = figures.booked ? get_label(34, 2) : get_label(37, 13);
+    QChart* chart =
+        bar_chart(series, title + QStringLiteral(" (") + figures.run_text + u')', figures.periods);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }

@@ -56,6 +56,14 @@ bool is_own_file(const QString& path, const QList<QByteArray>& own_starts) {
            });
 }
 
+bool remove_own_file(const QString& path, const QList<QByteArray>& own_starts) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    return is_own_file(path, own_starts) && QFile::remove(path);
+}
+
 bool replace_own_file(const QString& path, const QByteArray& bytes,
                       const QList<QByteArray>& own_starts) {
     if (!is_own_file(path, own_starts)) {

@@ -22,6 +22,10 @@ bool is_own_file(const QString& path, const QList<QByteArray>& own_starts);
 [[nodiscard]] bool replace_own_file(const QString& path, const QByteArray& bytes,
                                     const QList<QByteArray>& own_starts);
 
+// Removes such a file; true where nothing is left there, false where it is not the program's
+// file (left alone) or cannot be removed.
+[[nodiscard]] bool remove_own_file(const QString& path, const QList<QByteArray>& own_starts);
+
 // The folder at path, made readable by its owner only where it is new; false where it cannot be
 // made or something else (a link, a file) stands there.
 [[nodiscard]] bool make_private_folder(const QString& path);

@@ -10,27 +10,45 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace velukons {
 namespace {
+
+const std::vector<std::pair<int, int>> heading = {{32, 13}, {33, 13}, {31, 14}, {32, 14}, {32, 15},
+                                                  {32, 12}, {32, 16}, {33, 7},  {33, 8},  {32, 4}};
+
+// Only a change file of this program is replaced or removed: its first row is the heading, in one
+// of the program's languages, or the one before cost centres and cost objects had columns.
+QList<QByteArray> own_starts() {
+    const std::vector<std::pair<int, int>> earlier_heading = {
+        {32, 13}, {33, 13}, {31, 14}, {32, 12}, {32, 16}, {33, 7}, {33, 8}, {32, 4}};
+    return csv_headings(heading) + csv_headings(earlier_heading);
+}
 
 // Amounts are kept to the cent: a smaller gap is rounding, not a change.
 constexpr double smallest_change = 0.005;
 // The log's section stays short; the CSV file holds every change.
 constexpr std::size_t changes_in_the_log = 10;
 
-using TotalKey = std::pair<QString, int>; // account, period
+using TotalKey = std::tuple<QString, QString, QString, int>; // account, kind, entry, period
 
-std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after) {
+std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after,
+                                        ChangeGrain grain) {
     std::map<TotalKey, TotalChange> changes;
-    const auto gather = [&changes](const HistorySource& source, double TotalChange::*side) {
+    const bool by_entry = grain == ChangeGrain::entry;
+    const auto gather = [&](const HistorySource& source, double TotalChange::*side) {
         for (const HistoryTotal& total : source.totals) {
-            TotalChange& change = changes[{total.account, total.period}];
+            const QString kind = by_entry ? total.kind : QString();
+            const QString entry = by_entry ? total.entry : QString();
+            TotalChange& change = changes[{total.account, kind, entry, total.period}];
             change.account = total.account;
+            change.kind = kind;
+            change.entry = entry;
             change.period = total.period;
             change.date = total.date;
-            change.*side = total.amount;
+            change.*side += total.amount;
         }
     };
     gather(before, &TotalChange::before);
@@ -45,6 +63,14 @@ std::vector<TotalChange> changed_totals(const HistorySource& before, const Histo
         return std::abs(x.difference()) > std::abs(y.difference());
     });
     return moved;
+}
+
+// Records written before the history kept cost centres and cost objects know only accounts.
+bool kept_by_entry(const RunRecord& record) {
+    return std::all_of(record.sources.begin(), record.sources.end(), [](const HistorySource& s) {
+        return std::all_of(s.totals.begin(), s.totals.end(),
+                           [](const HistoryTotal& total) { return !total.kind.isEmpty(); });
+    });
 }
 
 QString source_key(const HistorySource& source) {
@@ -73,7 +99,10 @@ bool ChangeReport::any_change() const {
     });
 }
 
-ChangeReport compare_runs(const RunRecord& before, const RunRecord& after) {
+ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, ChangeGrain grain) {
+    if (!kept_by_entry(before) || !kept_by_entry(after)) {
+        grain = ChangeGrain::account;
+    }
     ChangeReport report;
     report.before_id = before.id;
     report.after_id = after.id;
@@ -88,12 +117,12 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after) {
         const auto found = earlier.find(source_key(source));
         if (found == earlier.end()) {
             change.kind = SourceChange::Kind::added;
-            change.changes = changed_totals(none, source);
+            change.changes = changed_totals(none, source, grain);
         } else {
             const HistorySource& old = *found->second;
             change.bab_changed = old.value_file_sha256 != source.value_file_sha256 ||
                                  old.account_file_sha256 != source.account_file_sha256;
-            change.changes = changed_totals(old, source);
+            change.changes = changed_totals(old, source, grain);
             change.kind = change.bab_changed || !change.changes.empty()
                               ? SourceChange::Kind::changed
                               : SourceChange::Kind::unchanged;
@@ -108,7 +137,7 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after) {
         SourceChange change;
         change.kind = SourceChange::Kind::removed;
         change.mandant_text = source.mandant_text;
-        change.changes = changed_totals(source, none);
+        change.changes = changed_totals(source, none, grain);
         report.sources.push_back(std::move(change));
     }
     return report;
@@ -139,12 +168,17 @@ QStringList change_report_lines(const ChangeReport& report) {
         out << line;
         for (std::size_t i = 0; i < source.changes.size() && i < changes_in_the_log; ++i) {
             const TotalChange& c = source.changes[i];
-            out << QStringLiteral("  ") + get_label(31, 14) + u' ' + c.account +
-                       QStringLiteral(", ") + get_label(32, 12) + u' ' + QString::number(c.period) +
-                       QStringLiteral(" (") + c.date + QStringLiteral("): ") + get_label(33, 7) +
-                       u' ' + format_amount(c.before) + QStringLiteral(", ") + get_label(33, 8) +
-                       u' ' + format_amount(c.after) + QStringLiteral(", ") + get_label(32, 4) +
-                       u' ' + format_amount(c.difference());
+            QString where = get_label(31, 14) + u' ' + c.account;
+            if (!c.kind.isEmpty()) {
+                where += QStringLiteral(", ") + get_label(32, 14) + u' ' + c.kind +
+                         QStringLiteral(", ") + get_label(32, 15) + u' ' + c.entry;
+            }
+            out << QStringLiteral("  ") + where + QStringLiteral(", ") + get_label(32, 12) + u' ' +
+                       QString::number(c.period) + QStringLiteral(" (") + c.date +
+                       QStringLiteral("): ") + get_label(33, 7) + u' ' + format_amount(c.before) +
+                       QStringLiteral(", ") + get_label(33, 8) + u' ' + format_amount(c.after) +
+                       QStringLiteral(", ") + get_label(32, 4) + u' ' +
+                       format_amount(c.difference());
         }
         if (source.changes.size() > changes_in_the_log) {
             out << QStringLiteral("  ") + get_label(33, 14) + u' ' +
@@ -159,21 +193,21 @@ QStringList change_report_lines(const ChangeReport& report) {
 
 bool write_change_csv(const QString& path, const ChangeReport& report) {
     QString text;
-    const std::vector<std::pair<int, int>> heading = {{32, 13}, {33, 13}, {31, 14}, {32, 12},
-                                                      {32, 16}, {33, 7},  {33, 8},  {32, 4}};
     const auto add_row = [&text](const QStringList& fields) { text += csv_row(fields); };
     add_row(csv_heading(heading));
     const QChar point = QLocale().decimalPoint().front();
     for (const SourceChange& source : report.sources) {
         for (const TotalChange& c : source.changes) {
-            add_row({source.mandant_text, kind_text(source.kind), c.account,
+            add_row({source.mandant_text, kind_text(source.kind), c.account, c.kind, c.entry,
                      QString::number(c.period), c.date, csv_amount(c.before, point),
                      csv_amount(c.after, point), csv_amount(c.difference(), point)});
         }
     }
-    // Only a change file of this program is replaced: its first row is this heading, in one of
-    // the program's languages.
-    return replace_own_file(path, encode_cp1252(text), csv_headings(heading));
+    return replace_own_file(path, encode_cp1252(text), own_starts());
+}
+
+bool remove_change_csv(const QString& path) {
+    return remove_own_file(path, own_starts());
 }
 
 } // namespace velukons

@@ -7,11 +7,14 @@
 #include <vector>
 
 // What changed between two recorded runs of a set: which sources changed, came or went, and per
-// changed source the accounts and periods whose booked amount moved.
+// changed source the accounts, cost centres or cost objects and periods whose booked amount
+// moved.
 namespace velukons {
 
 struct TotalChange {
     QString account;
+    QString kind;  // empty where the report sums up per account
+    QString entry; // the cost centre or cost object
     int period = 0;
     QString date;
     double before = 0;
@@ -34,7 +37,12 @@ struct ChangeReport {
     bool any_change() const;
 };
 
-ChangeReport compare_runs(const RunRecord& before, const RunRecord& after);
+// By cost centre or cost object, as the proof compares; or summed up per account, where the user
+// asks for less detail or a run was recorded per account only.
+enum class ChangeGrain { entry, account };
+
+ChangeReport compare_runs(const RunRecord& before, const RunRecord& after,
+                          ChangeGrain grain = ChangeGrain::entry);
 
 // The last record before `after` of the same set, consolidation Mandant and fiscal year that
 // ended with success; null when there is none.
@@ -45,5 +53,7 @@ QStringList change_report_lines(const ChangeReport& report);
 
 // Every changed amount as a CSV row (code page 1252, semicolons), replaced as a whole.
 bool write_change_csv(const QString& path, const ChangeReport& report);
+// Removes the change file at path unless it is another program's file; true where none is left.
+bool remove_change_csv(const QString& path);
 
 } // namespace velukons

@@ -18,24 +18,32 @@ QString period_text(const ProofCell& cell) {
     return cell.period > 0 ? QString::number(cell.period) : QStringLiteral("-");
 }
 
+const std::vector<std::pair<int, int>> heading = {{32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12},
+                                                  {32, 16}, {37, 5},  {32, 2},  {32, 3},  {32, 4}};
+
+// Only a reconciliation of this program is replaced or removed, never through a link: its first
+// row is the heading, in one of the program's languages, or the one before the side had a column
+// of its own.
+QList<QByteArray> own_starts() {
+    const std::vector<std::pair<int, int>> earlier_heading = {
+        {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
+    return csv_headings(heading) + csv_headings(earlier_heading);
+}
+
 } // namespace
+
+bool ProofReport::remove_csv(const QString& path) {
+    return remove_own_file(path, own_starts());
+}
 
 ProofReport::ProofReport(const QString& csv_path)
     : csv_path_(csv_path), decimal_point_(QLocale().decimalPoint().front()) {
     if (csv_path_.isEmpty()) {
         return;
     }
-    const std::vector<std::pair<int, int>> heading = {{32, 13}, {31, 14}, {32, 14}, {32, 15},
-                                                      {32, 12}, {32, 16}, {37, 5},  {32, 2},
-                                                      {32, 3},  {32, 4}};
-    // Before the side had a column of its own.
-    const std::vector<std::pair<int, int>> earlier_heading = {
-        {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
     add_row(csv_heading(heading));
-    // Only a reconciliation of this program is replaced, never through a link: its first row is
-    // this heading, in one of the program's languages.
     csv_ = std::make_unique<QSaveFile>(csv_path_);
-    if (!is_own_file(csv_path_, csv_headings(heading) + csv_headings(earlier_heading))) {
+    if (!is_own_file(csv_path_, own_starts())) {
         csv_failed_ = true;
         csv_error_ = get_label(37, 2);
         return;

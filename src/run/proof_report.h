@@ -28,6 +28,9 @@ public:
     // still what the source's proof found, and nothing of the consolidation stands outside them.
     void recheck();
     bool clean() const;
+    // Removes the reconciliation at path unless it is another program's file; true where none
+    // is left.
+    static bool remove_csv(const QString& path);
     bool empty() const { return sources_.empty(); }
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
     bool save_csv(QString& error);

@@ -138,6 +138,9 @@ private:
     // Answers whether the reconciliation's file, where there is one, was written.
     bool log_proof();
     void record_source(const SourceMandant& source);
+    void remove_earlier_file(const QString& path, bool (*remove)(const QString&));
+    // The record of a run that ended before its finish: its status and what it committed.
+    void record_unfinished(const QString& outcome, const QString& status);
     // Keeps the run's record beside its log and tells what changed since the last run; answers
     // whether the record and the change file were written.
     bool record_run(const QString& outcome, const QString& status);
@@ -196,6 +199,7 @@ private:
     std::optional<ProofReport> proof_;
     // The run's record for its history, filled source by source.
     RunRecord record_;
+    bool recorded_ = false;
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
@@ -761,6 +765,7 @@ RunOutcome Run::finish(bool success) {
 
 bool Run::log_proof() {
     if (!proof_ || proof_->empty()) {
+        remove_earlier_file(proof_csv_path(s_.log_path), &ProofReport::remove_csv);
         return true;
     }
     QString error;
@@ -794,13 +799,31 @@ void Run::record_source(const SourceMandant& source) {
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {
-        recorded.totals.push_back({total.account, total.period, total.date, total.booked});
+        recorded.totals.push_back(
+            {total.account, total.kind, total.entry, total.period, total.date, total.booked});
     }
     record_.sources.push_back(std::move(recorded));
 }
 
+// A file beside the log that this run does not write is an earlier run's: it goes, so that
+// nobody reads it as this run's.
+void Run::remove_earlier_file(const QString& path, bool (*remove)(const QString&)) {
+    if (s_.write_log_file != 0 && !remove(path)) {
+        log(get_label(37, 14) + u' ' + path);
+    }
+}
+
+void Run::record_unfinished(const QString& outcome, const QString& status) {
+    if (preview_ || s_.write_log_file == 0) {
+        return;
+    }
+    log_proof();
+    record_run(outcome, status);
+}
+
 bool Run::record_run(const QString& outcome, const QString& status) {
-    if (s_.write_log_file == 0 || !proof_) {
+    recorded_ = true;
+    if (s_.write_log_file == 0) {
         return true; // the history lives beside the log file
     }
     record_.set_path = QFileInfo(file_path_).absoluteFilePath();
@@ -829,7 +852,15 @@ bool Run::record_run(const QString& outcome, const QString& status) {
         log(get_label(33, 11) + u' ' + error);
         return false;
     }
-    const RunRecord* previous = previous_run(earlier, record_);
+    // Only a run that booked every source is compared: the sources another left out did not go.
+    const RunRecord* previous =
+        booked_every_source(record_) ? previous_run(earlier, record_) : nullptr;
+    if (!previous) {
+        remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
+    }
+    if (!booked_every_source(record_)) {
+        return true;
+    }
     log(QString());
     if (!previous) {
         log(get_label(33, 10));
@@ -840,7 +871,7 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     for (const QString& line : change_report_lines(changes)) {
         log(line);
     }
-    const QString csv = s_.log_path + QStringLiteral(".aenderungen.csv");
+    const QString csv = change_csv_path(s_.log_path);
     if (!write_change_csv(csv, changes)) {
         log(get_label(32, 9) + u' ' + csv);
         return false;
@@ -869,6 +900,7 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
     if (!lock_lost_) {
         commit();
     }
+    record_unfinished(QStringLiteral("booking_failed"), get_label(15, 2));
     stamp_end(get_label(15, 2));
     log(QString());
     log(get_label(15, 3));
@@ -880,6 +912,7 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
 
 RunOutcome Run::finish_lock_lost() {
     set_pointer(0);
+    record_unfinished(QStringLiteral("lock_lost"), get_label(26, 7));
     stamp_end(get_label(26, 7));
     log(QString());
     log(get_label(36, 2));
@@ -891,6 +924,7 @@ RunOutcome Run::finish_lock_lost() {
 void Run::finish_stopped() {
     set_pointer(0);
     const bool committed = commit();
+    record_unfinished(QStringLiteral("stopped"), get_label(26, 7));
     stamp_end(get_label(26, 7));
     log(QString());
     log(get_label(26, 6));
@@ -992,6 +1026,9 @@ RunOutcome Run::end_stopped(RunOutcome outcome) {
         (outcome == RunOutcome::booking_failed || outcome == RunOutcome::stopped_while_booking)) {
         return finish_failed(outcome);
     }
+    if (!recorded_) {
+        record_unfinished(QStringLiteral("stopped_before_change"), get_label(37, 12));
+    }
     return outcome;
 }
 
@@ -1065,8 +1102,7 @@ Stop Run::start() {
         return stopped;
     }
     if (!preview_) {
-        proof_.emplace(s_.write_log_file != 0 ? s_.log_path + QStringLiteral(".abstimmung.csv")
-                                              : QString());
+        proof_.emplace(s_.write_log_file != 0 ? proof_csv_path(s_.log_path) : QString());
     }
     return go_on;
 }

@@ -18,6 +18,9 @@ QDate date_of(const QString& text) {
 
 RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
     RunFigures figures;
+    figures.run_text = shown_time(run.finished) + QStringLiteral(", ") + run.status;
+    figures.booked = std::any_of(run.sources.begin(), run.sources.end(),
+                                 [](const HistorySource& source) { return source.bookings > 0; });
     std::map<QDate, QString> dates;
     for (const HistorySource& source : run.sources) {
         for (const HistoryTotal& total : source.totals) {
@@ -54,7 +57,9 @@ bool latest_figures(const QString& log_path, RunFigures& figures) {
     if (records.empty()) {
         return false;
     }
-    figures = run_figures(records.back(), previous_run(records, records.back()));
+    const RunRecord& newest = records.back();
+    figures =
+        run_figures(newest, booked_every_source(newest) ? previous_run(records, newest) : nullptr);
     return true;
 }
 

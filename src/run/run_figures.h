@@ -17,6 +17,8 @@ struct SourceFigures {
 };
 
 struct RunFigures {
+    QString run_text;    // when the run ended and its status
+    bool booked = false; // whether the run booked anything
     QStringList periods; // the booking dates that end them, in order
     std::vector<SourceFigures> sources;
     // Per source, booked after minus before; empty without a run before.
@@ -25,8 +27,8 @@ struct RunFigures {
 
 RunFigures run_figures(const RunRecord& run, const RunRecord* previous);
 
-// The newest run recorded beside the log and its previous run, as figures; false when there is
-// no record yet.
+// The newest run recorded beside the log and, where it booked every source, its previous run,
+// as figures; false when there is no record yet.
 bool latest_figures(const QString& log_path, RunFigures& figures);
 
 } // namespace velukons

@@ -22,6 +22,8 @@ QJsonObject json_of(const HistorySource& source) {
     QJsonArray totals;
     for (const HistoryTotal& total : source.totals) {
         totals.append(QJsonObject{{"account", total.account},
+                                  {"kind", total.kind},
+                                  {"entry", total.entry},
                                   {"period", total.period},
                                   {"date", total.date},
                                   {"amount", total.amount}});
@@ -91,9 +93,10 @@ std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
         source.booked_total = s.value("booked_total").toDouble();
         for (const QJsonValue& t : s.value("totals").toArray()) {
             const QJsonObject total = t.toObject();
-            source.totals.push_back({total.value("account").toString(),
-                                     total.value("period").toInt(), total.value("date").toString(),
-                                     total.value("amount").toDouble()});
+            source.totals.push_back(
+                {total.value("account").toString(), total.value("kind").toString(),
+                 total.value("entry").toString(), total.value("period").toInt(),
+                 total.value("date").toString(), total.value("amount").toDouble()});
         }
         record.sources.push_back(std::move(source));
     }
@@ -130,6 +133,18 @@ std::optional<RunRecord> read_record(const QDir& folder, const QString& name) {
 
 QString history_folder(const QString& log_path) {
     return log_path + QStringLiteral(".verlauf");
+}
+
+QString proof_csv_path(const QString& log_path) {
+    return log_path + QStringLiteral(".abstimmung.csv");
+}
+
+QString change_csv_path(const QString& log_path) {
+    return log_path + QStringLiteral(".aenderungen.csv");
+}
+
+bool booked_every_source(const RunRecord& record) {
+    return record.outcome == u"succeeded" || record.outcome == u"proof_differs";
 }
 
 bool write_run_record(const QString& log_path, RunRecord& record, int keep, QString& error) {

@@ -13,6 +13,8 @@ inline constexpr int run_record_format = 1;
 
 struct HistoryTotal {
     QString account;
+    QString kind;  // "kst" or "ktr"; empty in records of the account's whole
+    QString entry; // the cost centre or cost object
     int period = 0;
     QString date; // the booking date that names the period
     double amount = 0;
@@ -28,7 +30,8 @@ struct HistorySource {
     QString account_file_sha256;
     qint64 bookings = 0;
     double booked_total = 0;
-    std::vector<HistoryTotal> totals; // what was booked per account and period, in order
+    // What was booked per account, cost centre or cost object and period, in order.
+    std::vector<HistoryTotal> totals;
 };
 
 struct RunRecord {
@@ -36,8 +39,10 @@ struct RunRecord {
     QString set_path;
     QString started;
     QString finished;
-    QString outcome; // "succeeded", "booking_failed", ...
-    QString status;  // the status text the set keeps
+    // "succeeded", "proof_differs", "booking_failed", "stopped", "lock_lost" or
+    // "stopped_before_change"
+    QString outcome;
+    QString status; // the status text the set keeps
     QString mandant_key;
     QString fiscal_year_key;
     QString mandant_name;
@@ -46,6 +51,12 @@ struct RunRecord {
 };
 
 QString history_folder(const QString& log_path);
+// The reconciliation and the change report a run leaves beside its log.
+QString proof_csv_path(const QString& log_path);
+QString change_csv_path(const QString& log_path);
+
+// Whether the run booked every source to its end: only such runs are compared.
+bool booked_every_source(const RunRecord& record);
 
 // Writes record into the history of the log at log_path, then keeps only the newest `keep`
 // records; false (and error) when the record cannot be written.

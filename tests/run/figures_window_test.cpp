@@ -18,9 +18,10 @@ RunRecord recorded(double north_second_quarter) {
     RunRecord run;
     run.outcome = "succeeded";
     HistorySource north{"1 / Nord", "1", "1", "", "aa", "bb", 2, 0, {}};
-    north.totals = {{"4000", 1, "31.03.2026", 10}, {"4000", 2, "30.06.2026", north_second_quarter}};
+    north.totals = {{"4000", "kst", "400", 1, "31.03.2026", 10},
+                    {"4000", "kst", "400", 2, "30.06.2026", north_second_quarter}};
     HistorySource south{"2 / Süd", "2", "1", "", "cc", "dd", 1, 0, {}};
-    south.totals = {{"4100", 2, "30.06.2026", 5}};
+    south.totals = {{"4100", "ktr", "700", 2, "30.06.2026", 5}};
     run.sources = {north, south};
     return run;
 }
@@ -57,6 +58,21 @@ TEST_F(Figures, ThePeriodsStackTheSourcesAndTheChangesAreThoseOfTheRunBefore) {
     EXPECT_TRUE(testing::read_file(png).startsWith("\x89PNG"));
     EXPECT_TRUE(testing::read_file(pdf).startsWith("%PDF"));
     EXPECT_FALSE(window.save_png(folder_.filePath("none/figures.png")));
+    EXPECT_TRUE(periods->chart()->title().startsWith("L34/2 ("))
+        << periods->chart()->title().toStdString();
+}
+
+// A run that stopped before it booked anything is not drawn as a run of zeros.
+TEST_F(Figures, ARunThatBookedNothingSaysSo) {
+    RunRecord stopped;
+    stopped.outcome = "stopped_before_change";
+    stopped.status = "L37/12";
+    const RunFigures figures = run_figures(stopped, nullptr);
+    EXPECT_FALSE(figures.booked);
+    FiguresWindow window(figures);
+    const QString title = window.findChild<QChartView*>("chtperioden")->chart()->title();
+    EXPECT_TRUE(title.startsWith("L37/13 (")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(", L37/12)")) << title.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "demo_server.h"
 #include "platform/codepage.h"
 #include "run/run_driver.h"
+#include "run/run_figures.h"
 #include "run/run_history.h"
 #include "scripted_front_end.h"
 #include "server_database.h"
@@ -61,7 +62,7 @@ TEST_F(RunChanges, TheSameFiguresAreNoChangeAndAMovedLineIsNamedExactly) {
     ASSERT_GE(source, 0) << lines.join('\n').toStdString();
     const QStringList moved = lines.mid(source + 1).filter(QRegularExpression("^  L31/14 "));
     ASSERT_FALSE(moved.isEmpty());
-    EXPECT_TRUE(moved[0].startsWith("  L31/14 " + account + ", L32/12 2 (30.06.2026): L33/7 "))
+    EXPECT_TRUE(moved[0].startsWith("  L31/14 " + account + ", L32/14 ktr, L32/15 "))
         << moved[0].toStdString();
     EXPECT_TRUE(moved[0].endsWith(", L32/4 100,00")) << moved[0].toStdString();
     EXPECT_EQ(moved.size(), 1);
@@ -69,6 +70,55 @@ TEST_F(RunChanges, TheSameFiguresAreNoChangeAndAMovedLineIsNamedExactly) {
     const QString csv = decode_cp1252(testing::read_file(set_.log_path + ".aenderungen.csv"));
     EXPECT_EQ(csv.count("\r\n"), 2) << csv.toStdString();
     EXPECT_EQ(read_run_records(set_.log_path).size(), 3u);
+}
+
+// A run that stops or fails is recorded too, with what it committed; the files beside the log
+// are its own or gone, and the evaluation draws it, not the run before.
+TEST_F(RunChanges, EveryRunThatStartedIsRecordedAndLeavesNoEarlierRunsFiles) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QString proof_csv = set_.log_path + ".abstimmung.csv";
+    const QString change_csv = set_.log_path + ".aenderungen.csv";
+    ASSERT_TRUE(QFile::exists(change_csv));
+
+    // A second source whose BAB is not there fails in its export, after the first one booked.
+    SourceMandant missing = set_.source_mandants[0];
+    missing.mandant_text = "9 / Ohne BAB";
+    missing.bab_key.clear();
+    set_.source_mandants.push_back(missing);
+    ASSERT_TRUE(write_saveset(set_, file_path_));
+    front_end_->queue_answer(Answer::ok);  // the server cannot read the missing BAB
+    front_end_->queue_answer(Answer::yes); // go on despite the misfit
+    front_end_->queue_answer(Answer::no);  // keep the Mandant
+    front_end_->queue_answer(Answer::no);  // keep the fiscal year
+    EXPECT_EQ(run(), RunOutcome::stopped_while_booking);
+    std::vector<RunRecord> records = read_run_records(set_.log_path);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.back().status, set_.last_run_status);
+    EXPECT_FALSE(booked_every_source(records.back()));
+    ASSERT_EQ(records.back().sources.size(), 1u);
+    EXPECT_GT(records.back().sources[0].bookings, 0);
+    EXPECT_FALSE(QFile::exists(change_csv));
+    const QString proof = decode_cp1252(testing::read_file(proof_csv));
+    EXPECT_TRUE(proof.contains("2 / Südhaus AG;")) << proof.toStdString();
+    EXPECT_FALSE(proof.contains("9 / Ohne BAB")) << proof.toStdString();
+    RunFigures figures;
+    ASSERT_TRUE(latest_figures(set_.log_path, figures));
+    EXPECT_TRUE(figures.run_text.endsWith(", " + set_.last_run_status));
+    EXPECT_TRUE(figures.changes.empty());
+
+    // Stopped before it changed anything: recorded as such, nothing of the run before stays.
+    front_end_->queue_answer(Answer::ok);
+    front_end_->queue_answer(Answer::no); // no run despite the misfit
+    EXPECT_EQ(run(), RunOutcome::stopped_before_booking);
+    records = read_run_records(set_.log_path);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records.back().outcome, "stopped_before_change");
+    EXPECT_EQ(records.back().status, "L37/12");
+    EXPECT_FALSE(QFile::exists(proof_csv));
+    EXPECT_FALSE(QFile::exists(change_csv));
+    ASSERT_TRUE(latest_figures(set_.log_path, figures));
+    EXPECT_FALSE(figures.booked);
 }
 
 } // namespace

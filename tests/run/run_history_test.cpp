@@ -28,7 +28,8 @@ protected:
         north.mandant_key = "1";
         north.fiscal_year_key = "1";
         north.value_file_sha256 = "aa";
-        north.totals = {{"4000", 1, "31.03.2026", 50}, {"4000", 2, "30.06.2026", amount_4000_q2}};
+        north.totals = {{"4000", "kst", "400", 1, "31.03.2026", 50},
+                        {"4000", "kst", "400", 2, "30.06.2026", amount_4000_q2}};
         HistorySource south = north;
         south.mandant_text = "2 / Süd";
         south.mandant_key = "2";
@@ -54,6 +55,7 @@ TEST_F(RunHistory, ARecordComesBackAsWritten) {
     ASSERT_EQ(read[0].sources[1].totals.size(), 2u);
     EXPECT_EQ(read[0].sources[1].totals[1].amount, 100);
     EXPECT_EQ(read[0].sources[1].totals[1].date, "30.06.2026");
+    EXPECT_EQ(read[0].sources[1].totals[1].entry, "400");
 }
 
 TEST_F(RunHistory, OnlyTheNewestAreKept) {
@@ -154,6 +156,34 @@ TEST_F(RunHistory, TheChangeReportNamesTheSourceAccountAndPeriodThatMoved) {
     EXPECT_EQ(report.sources[1].kind, SourceChange::Kind::added);
     EXPECT_EQ(report.sources[2].mandant_text, "1 / Nord");
     EXPECT_EQ(report.sources[2].kind, SourceChange::Kind::removed);
+}
+
+// A move between cost centres leaves the account's total as it was: the report sees it at the
+// proof's grain, and sums it away only where asked to, or where a record knows no more.
+TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {
+    const RunRecord before = record("2026-12-14T10:00:00.000");
+    RunRecord after = record("2026-12-14T11:00:00.000");
+    after.sources[0].totals[1].amount = 0;
+    after.sources[0].totals.push_back({"4000", "kst", "300", 2, "30.06.2026", 100});
+
+    const ChangeReport by_entry = compare_runs(before, after);
+    ASSERT_EQ(by_entry.sources[0].kind, SourceChange::Kind::changed);
+    ASSERT_EQ(by_entry.sources[0].changes.size(), 2u);
+    QStringList lines = change_report_lines(by_entry);
+    EXPECT_TRUE(lines.contains("  L31/14 4000, L32/14 kst, L32/15 300, L32/12 2 (30.06.2026): "
+                               "L33/7 0,00, L33/8 100,00, L32/4 100,00"))
+        << lines.join('\n').toStdString();
+    ASSERT_TRUE(write_change_csv(folder_.filePath("changes.csv"), by_entry));
+    EXPECT_TRUE(testing::read_file(folder_.filePath("changes.csv"))
+                    .contains("1 / Nord;L33/3;4000;kst;400;2;30.06.2026;100,00;0,00;-100,00"));
+
+    EXPECT_FALSE(compare_runs(before, after, ChangeGrain::account).any_change());
+    RunRecord per_account = before;
+    for (HistoryTotal& total : per_account.sources[0].totals) {
+        total.kind.clear();
+        total.entry.clear();
+    }
+    EXPECT_FALSE(compare_runs(per_account, after).any_change());
 }
 
 TEST_F(RunHistory, ThePreviousRunIsTheLastSuccessOfTheSameSetAndMandant) {

@@ -19,6 +19,7 @@
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace velukons {
 namespace {
@@ -42,9 +43,24 @@ QChart* bar_chart(QAbstractBarSeries* series, const QString& title, const QStrin
     series->attachAxis(axis);
     auto* amounts = new QValueAxis;
     amounts->setLabelFormat(QStringLiteral("%.0f"));
+    // Bars of nothing but zeros give the axis no extent to divide by: it spans one unit.
+    const QList<QBarSet*> sets = series->barSets();
+    const bool all_zero = std::all_of(sets.begin(), sets.end(), [](const QBarSet* set) {
+        for (int i = 0; i < set->count(); ++i) {
+            if (set->at(i) != 0) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (all_zero) {
+        amounts->setRange(0, 1);
+    }
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);
-    amounts->applyNiceNumbers();
+    if (!all_zero) {
+        amounts->applyNiceNumbers();
+    }
     return chart;
 }
 

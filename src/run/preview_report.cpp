@@ -45,11 +45,19 @@ void PreviewReport::begin_source(const QString& mandant_text) {
 void PreviewReport::end_source() {
     if (!sources_.empty()) {
         sources_.back().end_entry = record_.created_entries.size();
+        sources_.back().ended = true;
     }
 }
 
-QStringList PreviewReport::lines(const ConsolidationSet& set,
-                                 const QString& mandant_on_server) const {
+std::optional<QString> PreviewReport::source_under_way() const {
+    if (sources_.empty() || sources_.back().ended) {
+        return std::nullopt;
+    }
+    return sources_.back().mandant_text;
+}
+
+QStringList PreviewReport::lines(const ConsolidationSet& set, const QString& mandant_on_server,
+                                 const std::vector<ReplacedOnServer>& on_server) const {
     QStringList out;
     out << get_label(31, 2);
     for (const QString& name : record_.created_mandants) {
@@ -64,11 +72,27 @@ QStringList PreviewReport::lines(const ConsolidationSet& set,
         }
         out << used;
     }
-    if (record_.deleted_mandants > 0) {
-        out << get_label(31, 5);
-    }
-    if (record_.deleted_fiscal_years > 0) {
-        out << get_label(31, 8);
+    // What a replaced Mandant or fiscal year takes with it: the bookings no run would delete.
+    for (std::size_t i = 0; i < record_.replaced.size(); ++i) {
+        const PreviewReplaced& replaced = record_.replaced[i];
+        const ReplacedOnServer told = i < on_server.size() ? on_server[i] : ReplacedOnServer();
+        if (replaced.fiscal_year_key.isEmpty()) {
+            const QString& name = told.mandant_name;
+            out << get_label(31, 5) + u' ' + (name.isEmpty() ? QString() : name + u' ') + u'(' +
+                       replaced.mandant_key + u')';
+        } else {
+            out << get_label(31, 8) + u' ' + replaced.fiscal_year + QStringLiteral(" (") +
+                       replaced.fiscal_year_key + u')';
+        }
+        if (told.held) {
+            const auto sum_line = [](int index, const HeldBookings::Sum& sum) {
+                return QStringLiteral("  ") + get_label(37, index) + u' ' +
+                       QString::number(sum.count) + QStringLiteral(", ") + get_label(31, 11) +
+                       u' ' + format_amount(sum.total);
+            };
+            out << sum_line(15, told.held->own) << sum_line(16, told.held->posted)
+                << sum_line(17, told.held->others);
+        }
     }
     for (const QString& years : record_.created_fiscal_years) {
         out << get_label(31, 6) + u' ' + years;

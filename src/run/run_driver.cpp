@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include "booking/booking_state.h"
 #include "booking/cons_mand_cr.h"
 #include "common/error_box.h"
 #include "common/labels.h"
@@ -22,6 +23,7 @@
 #include "run/preview_report.h"
 #include "run/proof_report.h"
 #include "run/run_history.h"
+#include "run/run_summary.h"
 #include "server/mandant_access.h"
 #include "server/preview_server.h"
 #include "server/run_guard.h"
@@ -135,6 +137,8 @@ private:
     Stop check_before_booking() { return locks_still_held() ? go_on : failed_stop(); }
     Stop start_preview();
     RunOutcome finish_preview(bool success);
+    RunOutcome finish_preview_stopped(RunOutcome outcome);
+    void log_preview_report();
     // Answers whether the reconciliation's file, where there is one, was written.
     bool log_proof();
     void record_source(const SourceMandant& source);
@@ -881,16 +885,43 @@ bool Run::record_run(const QString& outcome, const QString& status) {
 }
 
 RunOutcome Run::finish_preview(bool success) {
-    log(QString());
-    const QString on_server = mandant_name_on_server(s_.target_mandant_key).value_or(QString());
-    for (const QString& line : preview_report_->lines(s_, on_server)) {
-        log(line);
-    }
+    log_preview_report();
     log(QString());
     log(get_label(31, 15));
     show_message(get_label(31, 15) + QStringLiteral("\n\n") + get_label(31, 16));
     end_log();
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
+}
+
+// A preview that stops tells what it found up to there, and where and why the run would stop:
+// the reasons stand in the log above.
+RunOutcome Run::finish_preview_stopped(RunOutcome outcome) {
+    set_pointer(0);
+    if (preview_report_) {
+        log_preview_report();
+        const QString source = preview_report_->source_under_way().value_or(QString());
+        log(QString());
+        log(get_label(37, 18) + u' ' +
+            (source.isEmpty() ? QString() : source + QStringLiteral(": ")) +
+            outcome_words(outcome));
+    }
+    log(get_label(31, 15));
+    return outcome;
+}
+
+void Run::log_preview_report() {
+    log(QString());
+    const QString on_server = mandant_name_on_server(s_.target_mandant_key).value_or(QString());
+    // Nothing was deleted: the server still holds what the run would replace.
+    std::vector<ReplacedOnServer> replaced;
+    for (const PreviewReplaced& what : preview_scope_->record().replaced) {
+        replaced.push_back({mandant_name_on_server(what.mandant_key).value_or(QString()),
+                            held_bookings(what.mandant_key, what.fiscal_year_key, booking_origin)});
+    }
+    for (const QString& line : preview_report_->lines(s_, on_server, replaced)) {
+        log(line);
+    }
+    log(QString());
 }
 
 RunOutcome Run::finish_failed(RunOutcome outcome) {
@@ -1014,6 +1045,9 @@ RunOutcome Run::go_through() {
 RunOutcome Run::end_stopped(RunOutcome outcome) {
     if (!log_started_) {
         return outcome; // nothing was logged, locked or changed
+    }
+    if (preview_) {
+        return finish_preview_stopped(outcome);
     }
     if (outcome == RunOutcome::stopped_on_request) {
         finish_stopped();

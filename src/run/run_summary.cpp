@@ -14,8 +14,6 @@ void RunSummary::add_committed(const BookingArguments& booking) {
     }
 }
 
-namespace {
-
 QString outcome_words(RunOutcome outcome) {
     switch (outcome) {
     case RunOutcome::succeeded:
@@ -38,8 +36,6 @@ QString outcome_words(RunOutcome outcome) {
     }
     return get_label(36, 15);
 }
-
-} // namespace
 
 QStringList run_summary_lines(const RunSummary& summary) {
     const auto count = [](qint64 value) { return format_number(value, QStringLiteral("#,##0")); };

@@ -28,6 +28,9 @@ struct RunSummary {
     void add_committed(const BookingArguments& booking);
 };
 
+// The outcome in the words the summary and a preview that stops begin with.
+QString outcome_words(RunOutcome outcome);
+
 // The outcome first, then what the server holds.
 QStringList run_summary_lines(const RunSummary& summary);
 

@@ -27,6 +27,28 @@ bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
     }
 }
 
+std::optional<HeldBookings> held_bookings(const QString& man_key, const QString& byr_key,
+                                          qint32 origin) {
+    try {
+        check_velusvr(ServerSlot::session);
+        HeldBookings held;
+        qint32 own = 0, posted = 0, others = 0;
+        const qint16 rc =
+            velusvr(ServerSlot::session)
+                .call(QStringLiteral("get_rohbuc_held_info"), man_key, byr_key, origin, own,
+                      held.own.total, posted, held.posted.total, others, held.others.total);
+        if (rc != 0) {
+            return std::nullopt;
+        }
+        held.own.count = own;
+        held.posted.count = posted;
+        held.others.count = others;
+        return held;
+    } catch (const RunTimeError&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> mandant_name_on_server(const QString& man_key) {
     if (man_key.trimmed().isEmpty()) {
         return std::nullopt;

@@ -22,4 +22,19 @@ void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& nu
 // tell.
 std::optional<QString> mandant_name_on_server(const QString& man_key);
 
+struct HeldBookings {
+    struct Sum {
+        qint64 count = 0;
+        double total = 0;
+    };
+    Sum own;    // unposted, of the origin asked for
+    Sum posted; // of any origin
+    Sum others; // unposted, of other origins
+};
+
+// What a Mandant holds in one fiscal year (byr_key) or, without one, in all its years; nullopt
+// where the server cannot tell.
+std::optional<HeldBookings> held_bookings(const QString& man_key, const QString& byr_key,
+                                          qint32 origin);
+
 } // namespace velukons

@@ -33,7 +33,7 @@ const QSet<QString>& plain_reads() {
         "create_man_ds",  "get_man_info",  "release_man_ds",   "create_vts_ds",
         "get_vts_info2",  "get_vts_info3", "create_babdes_ds", "get_babdes_info2",
         "create_kkon_ds", "get_kkon_info", "release_kkon_ds",  "get_kkpl_count",
-        "create_kkpl_ds", "get_kkpl_info", "create_rohbuc_ds",
+        "create_kkpl_ds", "get_kkpl_info", "create_rohbuc_ds", "get_rohbuc_held_info",
     };
     return reads;
 }
@@ -74,6 +74,7 @@ private:
     static bool is_simulated(const QString& key) { return key.startsWith(simulated_prefix); }
 
     qint16 set_act_man(AutomationObject& real, AutomationArguments& a);
+    qint16 del_byr(AutomationObject& real, AutomationArguments& a);
     qint16 set_act_byr(AutomationObject& real, AutomationArguments& a);
     qint16 fiscal_year_read(AutomationObject& real, const QString& operation,
                             AutomationArguments& a);
@@ -164,12 +165,12 @@ qint16 PreviewServer::invoke(AutomationObject& real, const QString& operation,
         return code::ok;
     }
     if (operation == u"del_man") {
-        ++record.deleted_mandants;
+        a.expect_count(1);
+        record.replaced.push_back({a.text(1).trimmed(), QString(), QString()});
         return code::ok;
     }
     if (operation == u"del_byr") {
-        ++record.deleted_fiscal_years;
-        return code::ok;
+        return del_byr(real, a);
     }
     if (operation == u"del_rohbuc_range") {
         return del_rohbuc_range(a);
@@ -198,6 +199,25 @@ qint16 PreviewServer::invoke(AutomationObject& real, const QString& operation,
     }
     // Anything else might change the server: the run meets it as an operation this server lacks.
     raise_error(error_number::operation_not_supported, QStringLiteral("Velu.Server.") + operation);
+}
+
+qint16 PreviewServer::del_byr(AutomationObject& real, AutomationArguments& a) {
+    a.expect_count(1);
+    PreviewReplaced replaced{mandant_, a.text(1).trimmed(), QString()};
+    if (!is_simulated(replaced.fiscal_year_key)) {
+        QString key = replaced.fiscal_year_key;
+        qint32 year = 0, origin = 0;
+        QString begin(10, u' '), end(10, u' ');
+        const qint16 rc =
+            real.call(QStringLiteral("get_byr_info"), 0, key, year, begin, end, origin);
+        if (rc != code::ok) {
+            own_error_.reset();
+            return rc;
+        }
+        replaced.fiscal_year = begin.trimmed() + QStringLiteral(" - ") + end.trimmed();
+    }
+    record.replaced.push_back(std::move(replaced));
+    return code::ok;
 }
 
 qint16 PreviewServer::set_act_man(AutomationObject& real, AutomationArguments& a) {

@@ -40,11 +40,17 @@ struct PreviewBooking {
     qint32 origin = 0;
 };
 
+// A Mandant or fiscal year the run would delete to make it anew.
+struct PreviewReplaced {
+    QString mandant_key;
+    QString fiscal_year_key; // empty: the whole Mandant
+    QString fiscal_year;     // "begin - end", as the server has it
+};
+
 struct PreviewRecord {
-    QStringList created_mandants; // name 1 of each Mandant the run would create
-    int deleted_mandants = 0;
+    QStringList created_mandants;     // name 1 of each Mandant the run would create
     QStringList created_fiscal_years; // "begin - end"
-    int deleted_fiscal_years = 0;
+    std::vector<PreviewReplaced> replaced;
     qint64 deleted_bookings = 0;
     qint64 refused_bookings = 0; // posted: the run could not delete them
     double deleted_total = 0;

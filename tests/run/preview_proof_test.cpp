@@ -174,6 +174,24 @@ TEST_P(PreviewPredictsTheRun, BookingForBookingAndChangesNothing) {
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
         return row.startsWith(QStringLiteral("L31/9 %1, ").arg(keeps_the_year ? previous : 0));
     }));
+    // A replaced Mandant or fiscal year is named, with the bookings it takes with it.
+    if (!keeps_the_year) {
+        const QString replaced = c.answers[0] == Answer::yes ? "L31/5 " : "L31/8 ";
+        const auto named = std::find_if(
+            rows.begin(), rows.end(), [&](const QString& row) { return row.startsWith(replaced); });
+        ASSERT_NE(named, rows.end());
+        EXPECT_TRUE(
+            named->endsWith(" (" +
+                            (c.answers[0] == Answer::yes ? before_set.target_mandant_key
+                                                         : before_set.target_fiscal_year_key) +
+                            ")"))
+            << named->toStdString();
+        ASSERT_LT(named + 3, rows.end());
+        EXPECT_TRUE(named[1].startsWith(QStringLiteral("  L37/15 %1, L31/11 ").arg(previous)))
+            << named[1].toStdString();
+        EXPECT_TRUE(named[2].startsWith("  L37/16 ")) << named[2].toStdString();
+        EXPECT_TRUE(named[3].startsWith("  L37/17 ")) << named[3].toStdString();
+    }
     const auto source_count = std::find_if(
         rows.begin(), rows.end(), [](const QString& row) { return row.startsWith("  L31/13 "); });
     ASSERT_NE(source_count, rows.end());
@@ -228,6 +246,46 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {}}),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+
+// A preview of a run that fails in a source tells what it found up to there and where the run
+// stops; the run then does what it said, and the preview wrote nothing.
+TEST_F(PreviewAndProof, APreviewOfAFailingRunReportsUpToWhereTheRunStops) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const std::size_t previous = booked().size();
+    SourceMandant without_bab = testing::demo_source_mandant();
+    without_bab.mandant_text = "3 / Ohne BAB";
+    without_bab.bab_key.clear();
+    set_.source_mandants.push_back(without_bab);
+    ASSERT_TRUE(write_saveset(set_, file_path_));
+    const QByteArray before_file = testing::read_file(file_path_);
+    const QString before = dump();
+    const auto answer = [this] {
+        front_end_->queue_answer(Answer::ok);  // the server cannot read the missing BAB
+        front_end_->queue_answer(Answer::yes); // go on despite the misfit
+        front_end_->queue_answer(Answer::no);  // keep the Mandant
+        front_end_->queue_answer(Answer::no);  // keep the fiscal year
+    };
+
+    answer();
+    front_end_->protocol_rows.clear();
+    EXPECT_EQ(run(RunMode::preview), RunOutcome::stopped_while_booking);
+    const std::size_t predicted = predicted_.size();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(testing::read_file(file_path_), before_file);
+    const std::vector<QString> rows = front_end_->protocol_rows;
+    const auto has = [&rows](const QString& start) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&start](const QString& row) { return row.startsWith(start); });
+    };
+    EXPECT_TRUE(has("L31/2"));
+    EXPECT_TRUE(has(QStringLiteral("L31/9 %1, ").arg(previous)));
+    EXPECT_TRUE(has(QStringLiteral("  L31/13 %1, ").arg(predicted)));
+    EXPECT_TRUE(has("L37/18 3 / Ohne BAB: L36/11"));
+
+    answer();
+    EXPECT_EQ(run(), RunOutcome::stopped_while_booking);
+    EXPECT_EQ(booked().size(), predicted);
+}
 
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
     ASSERT_EQ(run(), RunOutcome::succeeded);

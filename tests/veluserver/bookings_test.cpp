@@ -262,6 +262,21 @@ TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
     EXPECT_EQ(refused, 1);
     EXPECT_DOUBLE_EQ(total, -10.25);
 
+    // What the Mandant holds, in its year and in all: the origin's unposted bookings, the posted
+    // ones, the unposted ones of other origins.
+    for (const QString& year : {year_, QString()}) {
+        qint32 own = 0, held_posted = 0, others = 0;
+        double own_total = 0, posted_total = 0, others_total = 0;
+        ASSERT_EQ(slot3_->call("get_rohbuc_held_info", mandant_, year, 500, own, own_total,
+                               held_posted, posted_total, others, others_total),
+                  0);
+        EXPECT_EQ(std::tuple(own, own_total, held_posted, posted_total, others, others_total),
+                  std::tuple(2, 1224.25, 1, 1234.5, 1, 1234.5));
+    }
+    EXPECT_EQ(slot3_->call("get_rohbuc_held_info", QString("999"), QString(), 500, deletable, total,
+                           deletable, total, deletable, total),
+              1004);
+
     qint32 rows = 0;
     ASSERT_EQ(slot3_->call("create_rohbuc_amount_ds", rows, 2, 4, 500), 0);
     ASSERT_EQ(rows, 2); // vouchers 2 and 3; 4 has another origin

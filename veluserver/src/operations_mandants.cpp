@@ -244,4 +244,39 @@ qint16 VeluServerObject::set_byr_info(Args& a) {
     return code::ok;
 }
 
+qint16 VeluServerObject::get_rohbuc_held_info(Args& a) {
+    a.expect_count(9);
+    ServerDatabase& db = session_database();
+    const qint64 mandant = id_of_key(a.text(1));
+    if (!mandant_exists(db, mandant)) {
+        no_mandant(mandant);
+    }
+    const QString year_key = a.text(2).trimmed();
+    QString matching = QStringLiteral("mandant_id = ?");
+    QVariantList values{a.integer(3), a.integer(3), a.integer(3), a.integer(3), mandant};
+    if (!year_key.isEmpty()) {
+        matching += QStringLiteral(" AND fiscal_year_id = ?");
+        values << id_of_key(year_key);
+    }
+    const std::optional<QVariantList> row = db.first_row(
+        QStringLiteral("SELECT COUNT(CASE WHEN posted = 0 AND origin = ? THEN 1 END), "
+                       "COALESCE(SUM(CASE WHEN posted = 0 AND origin = ? THEN amount END), 0), "
+                       "COUNT(CASE WHEN posted <> 0 THEN 1 END), "
+                       "COALESCE(SUM(CASE WHEN posted <> 0 THEN amount END), 0), "
+                       "COUNT(CASE WHEN posted = 0 AND origin <> ? THEN 1 END), "
+                       "COALESCE(SUM(CASE WHEN posted = 0 AND origin <> ? THEN amount END), 0) "
+                       "FROM bookings WHERE ") +
+            matching,
+        values);
+    for (int column = 0; column < 6; ++column) {
+        const QVariant value = row ? row->at(column) : QVariant();
+        if (column % 2 == 0) {
+            a.integer(4 + column) = value.toInt();
+        } else {
+            a.number(4 + column) = value.toDouble();
+        }
+    }
+    return code::ok;
+}
+
 } // namespace veluserver

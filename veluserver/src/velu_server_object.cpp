@@ -57,6 +57,7 @@ const QHash<QString, VeluServerObject::Entry>& VeluServerObject::operations() {
         {"get_rohbuc_amount_info", {&O::get_rohbuc_amount_info}},
         {"create_rohbuc_total_ds", {&O::create_rohbuc_total_ds}},
         {"get_rohbuc_total_info", {&O::get_rohbuc_total_info}},
+        {"get_rohbuc_held_info", {&O::get_rohbuc_held_info}},
         {"lock_man_run", {&O::lock_man_run, Access::writes}},
         {"check_man_run", {&O::check_man_run}},
         {"test_man_run", {&O::test_man_run}},

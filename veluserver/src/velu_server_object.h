@@ -111,6 +111,10 @@ private:
     // sum (4). A run checks by it, after its last source, that nothing it proved has changed.
     qint16 create_rohbuc_total_ds(Args& a);
     qint16 get_rohbuc_total_info(Args& a);
+    // What Mandant (1) holds, in its fiscal year (2) or, without one, in all its years: the
+    // unposted bookings of origin (3) counted (4) and summed (5), the posted ones (6, 7), and the
+    // unposted ones of other origins (8, 9). What a replaced Mandant or fiscal year takes with it.
+    qint16 get_rohbuc_held_info(Args& a);
 
     // Takes the run lock of the consolidation Mandant (1): answers the holder of a lock another
     // run has (2), and the token of this run's (3).

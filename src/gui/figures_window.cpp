@@ -55,6 +55,8 @@ QChart* bar_chart(QAbstractBarSeries* series, const QString& title, const QStrin
     });
     if (all_zero) {
         amounts->setRange(0, 1);
+        amounts->setTickCount(2);
+        amounts->setLabelsVisible(false);
     }
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);

@@ -54,8 +54,8 @@ int cli_history(const QStringList& arguments) {
                 qUtf8Printable(get_label(33, 16)), qUtf8Printable(get_label(33, 17)),
                 qUtf8Printable(get_label(31, 13)), qUtf8Printable(get_label(31, 11)));
     for (const RunRecord& record : *records) {
-        qint64 bookings = 0;
-        double total = 0;
+        qint64 bookings = record.unproved_bookings;
+        double total = record.unproved_total;
         for (const HistorySource& source : record.sources) {
             bookings += source.bookings;
             total += source.booked_total;
@@ -116,7 +116,7 @@ int cli_diff(const QStringList& arguments) {
     std::printf("%s %s (%s) -> %s\n", qUtf8Printable(get_label(33, 1)),
                 qUtf8Printable(shown_time(before->finished)), qUtf8Printable(before->id),
                 qUtf8Printable(after->id));
-    for (const QString& line : change_report_lines(compare_runs(*before, *after, grain))) {
+    for (const QString& line : change_report_lines(compare_runs(*before, *after, grain), true)) {
         std::printf("%s\n", qUtf8Printable(line));
     }
     return chart.isEmpty() ? 0 : write_chart(run_figures(*after, before), chart);

@@ -6,6 +6,7 @@
 #include "platform/run_time_error.h"
 #include "run/run_driver.h"
 #include "server/server_login.h"
+#include "server_state.h"
 #include "set/set_file.h"
 #include "set/set_members.h"
 
@@ -141,6 +142,14 @@ int write_chart(const RunFigures& figures, const QString& path) {
     return 0;
 }
 
+void install_batch_profile_chooser(const QString& wanted) {
+    veluserver::set_profile_chooser([wanted](const QStringList& names, const QString&) {
+        std::fprintf(stderr, "velukons-cli: %s\n",
+                     qUtf8Printable(unknown_profile_text(wanted, names)));
+        return std::optional<QString>();
+    });
+}
+
 int cli_fail(const QString& message, int exit_code) {
     std::fprintf(stderr, "velukons-cli: %s\n", qUtf8Printable(message));
     return exit_code;
@@ -196,6 +205,7 @@ int run_set_file(const QString& path, RunMode mode) {
         return *code;
     }
     ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+    install_batch_profile_chooser(set.store_profile != 0 ? set.profile_name.trimmed() : QString());
     QString file_path = QFileInfo(path).absoluteFilePath();
     bool modified = false;
     PlainRunView view;

@@ -35,6 +35,10 @@ int run_set_file(const QString& path, RunMode mode = RunMode::real);
 int write_chart(const QString& log_path, const QString& path);
 int write_chart(const RunFigures& figures, const QString& path);
 
+// Nobody can pick a database profile in a batch run: the server's choice says so in one line,
+// with the profiles there are and the one the set names (wanted; empty where it keeps none).
+void install_batch_profile_chooser(const QString& wanted);
+
 // One line on standard error, the exit code that goes with it.
 int cli_fail(const QString& message, int exit_code = 1);
 

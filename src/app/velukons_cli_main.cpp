@@ -1,11 +1,9 @@
 #include "app/cli_demo.h"
 #include "app/cli_history.h"
 #include "app/cli_set_commands.h"
-#include "common/labels.h"
 #include "common/startup.h"
 #include "platform/stop_request.h"
 #include "register_server.h"
-#include "server_state.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,13 +61,7 @@ int main(int argc, char** argv) {
                : std::make_unique<QCoreApplication>(argc, argv);
     veluserver::register_veluserver();
     install_stop_signal_handlers();
-    // Nobody can pick a database profile in a batch run: say so, and which profiles there are.
-    veluserver::set_profile_chooser([](const QStringList& names, const QString&) {
-        std::fprintf(stderr, "velukons-cli: %s %s (DBProfileName)\n",
-                     qUtf8Printable(get_label(27, 9)),
-                     qUtf8Printable(names.join(QStringLiteral(", "))));
-        return std::optional<QString>();
-    });
+    install_batch_profile_chooser(QString());
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.contains(QStringLiteral("--help")) ||
         arguments.contains(QStringLiteral("-h"))) {

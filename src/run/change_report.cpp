@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -155,7 +156,9 @@ const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRe
     return previous;
 }
 
-QStringList change_report_lines(const ChangeReport& report) {
+QStringList change_report_lines(const ChangeReport& report, bool every_change) {
+    const std::size_t shown =
+        every_change ? std::numeric_limits<std::size_t>::max() : changes_in_the_log;
     QStringList out;
     for (const SourceChange& source : report.sources) {
         if (source.kind == SourceChange::Kind::unchanged) {
@@ -166,7 +169,7 @@ QStringList change_report_lines(const ChangeReport& report) {
             line += QStringLiteral(" (") + get_label(33, 6) + u')';
         }
         out << line;
-        for (std::size_t i = 0; i < source.changes.size() && i < changes_in_the_log; ++i) {
+        for (std::size_t i = 0; i < source.changes.size() && i < shown; ++i) {
             const TotalChange& c = source.changes[i];
             QString where = get_label(31, 14) + u' ' + c.account;
             if (!c.kind.isEmpty()) {
@@ -180,9 +183,9 @@ QStringList change_report_lines(const ChangeReport& report) {
                        QStringLiteral(", ") + get_label(32, 4) + u' ' +
                        format_amount(c.difference());
         }
-        if (source.changes.size() > changes_in_the_log) {
+        if (source.changes.size() > shown) {
             out << QStringLiteral("  ") + get_label(33, 14) + u' ' +
-                       QString::number(source.changes.size() - changes_in_the_log);
+                       QString::number(source.changes.size() - shown);
         }
     }
     if (out.isEmpty()) {

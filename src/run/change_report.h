@@ -49,7 +49,9 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after,
 const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after);
 
 // The report in the program's language, a short section for the run log.
-QStringList change_report_lines(const ChangeReport& report);
+// every_change: each change in full, where no CSV file holds the rest (a report on the command
+// line).
+QStringList change_report_lines(const ChangeReport& report, bool every_change = false);
 
 // Every changed amount as a CSV row (code page 1252, semicolons), replaced as a whole.
 bool write_change_csv(const QString& path, const ChangeReport& report);

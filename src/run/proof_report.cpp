@@ -146,6 +146,14 @@ double ProofReport::booked_total() const {
     return total;
 }
 
+double ProofReport::held_total() const {
+    double total = outside_.total;
+    for (const Source& source : sources_) {
+        total += source.changed_since ? source.changed_since->total : source.proof.booked_total;
+    }
+    return total;
+}
+
 bool ProofReport::clean() const {
     for (const Source& source : sources_) {
         if (!source.proof.clean() || source.changed_since) {
@@ -251,28 +259,39 @@ QStringList ProofReport::lines() const {
             ++differences;
         }
     }
-    if (sources_.size() > 1) {
-        out << totals_line(get_label(37, 10), expected_total(), booked_total());
+    const bool changed = std::any_of(sources_.begin(), sources_.end(), [](const Source& source) {
+        return source.changed_since.has_value();
+    });
+    if (sources_.size() > 1 || changed || outside_.bookings > 0) {
+        out << totals_line(get_label(37, 10), expected_total(), held_total());
         const bool sources_agree =
             std::all_of(sources_.begin(), sources_.end(),
                         [](const Source& source) { return !source.proof.total_differs(); });
-        if (sources_agree && differs_by_a_cent(booked_total(), expected_total())) {
+        // Only where nothing changed since: a rounding difference is one of the proved cells.
+        if (sources_agree && !changed && outside_.bookings == 0 &&
+            differs_by_a_cent(booked_total(), expected_total())) {
             out << QStringLiteral("  ") + get_label(37, 6) + u' ' +
                        format_amount(booked_total() - expected_total());
             ++differences;
         }
     }
     if (outside_.bookings > 0) {
-        out << get_label(37, 9) + u' ' + QString::number(outside_.bookings) + QStringLiteral(", ") +
-                   get_label(31, 11) + u' ' + format_amount(outside_.total);
+        out << (unfinished_ ? get_label(38, 1) : get_label(37, 9)) + u' ' +
+                   QString::number(outside_.bookings) + QStringLiteral(", ") + get_label(31, 11) +
+                   u' ' + format_amount(outside_.total);
         ++differences;
     }
     if (recheck_failed_) {
         out << get_label(32, 7);
         ++differences;
     }
-    out << (differences == 0 ? get_label(32, 5)
-                             : get_label(32, 6) + u' ' + QString::number(differences));
+    // A run that ended early proved only part of what it booked: no verdict of agreement.
+    if (unfinished_) {
+        out << get_label(38, 2);
+    } else {
+        out << (differences == 0 ? get_label(32, 5)
+                                 : get_label(32, 6) + u' ' + QString::number(differences));
+    }
     if (csv_saved_) {
         out << get_label(32, 8) + u' ' + csv_path_;
     }

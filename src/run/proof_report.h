@@ -27,11 +27,16 @@ public:
     // After the last source: what the server holds of each source's vouchers, in totals, is
     // still what the source's proof found, and nothing of the consolidation stands outside them.
     void recheck();
+    // The run ends before its last source: what it booked beyond the sources proved is named
+    // as not proved, and the verdict says the proof is incomplete.
+    void mark_unfinished() { unfinished_ = true; }
     bool clean() const;
     // Removes the reconciliation at path unless it is another program's file; true where none
     // is left.
     static bool remove_csv(const QString& path);
-    bool empty() const { return sources_.empty(); }
+    bool empty() const { return sources_.empty() && outside_.bookings == 0 && !recheck_failed_; }
+    // The unposted bookings of the run outside every proved source's range, at the recheck.
+    const RangeTotals::Range& outside() const { return outside_; }
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
     bool save_csv(QString& error);
     QStringList lines() const;
@@ -53,6 +58,9 @@ private:
     };
     double expected_total() const;
     double booked_total() const;
+    // What the server holds at the recheck: each source's range as it stands, and the bookings
+    // outside every range.
+    double held_total() const;
     void add_row(const QStringList& fields);
     void add_cell_row(const QString& mandant_text, const ProofCell& cell);
     void write_rows();
@@ -68,6 +76,7 @@ private:
     qint64 elapsed_ns_ = 0;
     RangeTotals::Range outside_;
     bool recheck_failed_ = false;
+    bool unfinished_ = false;
     bool csv_saved_ = false;
 };
 

@@ -818,8 +818,14 @@ void Run::remove_earlier_file(const QString& path, bool (*remove)(const QString&
 }
 
 void Run::record_unfinished(const QString& outcome, const QString& status) {
-    if (preview_ || s_.write_log_file == 0) {
+    if (preview_) {
         return;
+    }
+    // What the run committed beyond its proof is counted once more, so that neither the log nor
+    // the history passes it over.
+    if (proof_ && changed_) {
+        proof_->mark_unfinished();
+        proof_->recheck();
     }
     log_proof();
     record_run(outcome, status);
@@ -838,6 +844,10 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     record_.mandant_key = s_.target_mandant_key;
     record_.fiscal_year_key = s_.target_fiscal_year_key;
     record_.mandant_name = s_.target_name1;
+    if (proof_) {
+        record_.unproved_bookings = proof_->outside().bookings;
+        record_.unproved_total = proof_->outside().total;
+    }
     record_.options = {
         {"periodicity", s_.periodicity_code},
         {"cutoff_period", s_.cutoff_period},

@@ -58,7 +58,9 @@ QJsonObject json_of(const RunRecord& record) {
                        {"fiscal_year_key", record.fiscal_year_key},
                        {"mandant_name", record.mandant_name},
                        {"options", options},
-                       {"sources", sources}};
+                       {"sources", sources},
+                       {"unproved_bookings", record.unproved_bookings},
+                       {"unproved_total", record.unproved_total}};
 }
 
 // A record of this format or a later one that kept its fields; anything else is none.
@@ -76,6 +78,8 @@ std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
     record.mandant_key = json.value("mandant_key").toString();
     record.fiscal_year_key = json.value("fiscal_year_key").toString();
     record.mandant_name = json.value("mandant_name").toString();
+    record.unproved_bookings = json.value("unproved_bookings").toInteger();
+    record.unproved_total = json.value("unproved_total").toDouble();
     const QJsonObject options = json.value("options").toObject();
     for (auto option = options.begin(); option != options.end(); ++option) {
         record.options[option.key()] = option.value().toString();

@@ -48,6 +48,10 @@ struct RunRecord {
     QString mandant_name;
     std::map<QString, QString> options; // the set's options that shape the bookings
     std::vector<HistorySource> sources;
+    // Of this program, in the consolidation year, outside every source's proved vouchers: what a
+    // run that ended early booked beyond its proof, or what no source of the run booked.
+    qint64 unproved_bookings = 0;
+    double unproved_total = 0;
 };
 
 QString history_folder(const QString& log_path);

@@ -68,12 +68,6 @@ bool offers(const QStringList& names, const QString& wanted) {
     return names.contains(wanted, Qt::CaseInsensitive);
 }
 
-QString unknown_profile_text(const QString& wanted, const QStringList& names) {
-    return get_label(27, 9) + u' ' +
-           (names.isEmpty() ? get_label(37, 11) : names.join(QStringLiteral(", "))) +
-           QStringLiteral(" (DBProfileName=") + wanted + u')';
-}
-
 bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
     AutomationObject& server = main_object();
     const QString wanted = stored_profile(use_profile, profile);
@@ -144,6 +138,13 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
 }
 
 } // namespace
+
+QString unknown_profile_text(const QString& wanted, const QStringList& names) {
+    return get_label(27, 9) + u' ' +
+           (names.isEmpty() ? get_label(37, 11) : names.join(QStringLiteral(", "))) +
+           QStringLiteral(" (DBProfileName") + (wanted.isEmpty() ? QString() : u'=' + wanted) +
+           u')';
+}
 
 bool check_veluces(std::optional<qint16> use_profile, QString* profile) {
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -11,6 +12,10 @@ namespace velukons {
 // use_profile: the set's "profile is saved" flag (0 or 1), or nullopt when not given; profile:
 // the set's profile name, or nullptr when not given; it may receive the chosen name.
 bool check_veluces(std::optional<qint16> use_profile = std::nullopt, QString* profile = nullptr);
+
+// The one line that says a set's profile (wanted; empty where the set keeps none) is not among
+// the server's profiles (names).
+QString unknown_profile_text(const QString& wanted, const QStringList& names);
 
 // Where a set stores the name of a profile the server does not have (or the server has no
 // profile file and would work on its default database): the one line that says so, with the

@@ -62,7 +62,7 @@ printf '[Archiv]\nengine=sqlite\npath=%s/archiv.db\n' "$work" >"$work/profiles.i
 check "only another profile: check" 1 "$cli" check "$work/profile.kno"
 expect_in "only another profile: check" "$work/err" "Profile: Archiv (DBProfileName=Gruppe)"
 check "only another profile: preview" 3 "$cli" run --preview "$work/profile.kno"
-expect_in "only another profile: preview" "$work/err" "Datenbankprofil des Sets unbekannt. Profile: Archiv"
+expect_in "only another profile: preview" "$work/err" "Datenbankprofil des Sets unbekannt. Profile: Archiv (DBProfileName=Gruppe)"
 for written in default.db archiv.db profile.log; do
   [ ! -e "$work/$written" ] || { echo "FAIL: $written was written"; failures=$((failures + 1)); }
 done

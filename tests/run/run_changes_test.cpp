@@ -2,11 +2,13 @@
 // run: nothing for the same figures, exactly the moved account and period for a changed BAB line.
 #include "demo_server.h"
 #include "platform/codepage.h"
+#include "platform/stop_request.h"
 #include "run/run_driver.h"
 #include "run/run_figures.h"
 #include "run/run_history.h"
 #include "scripted_front_end.h"
 #include "server_database.h"
+#include "server_state.h"
 #include "session_fixture.h"
 #include "set/set_file.h"
 #include "test_environment.h"
@@ -45,6 +47,16 @@ protected:
         db.after_write();
         db.flush();
         return (*line)[1].toString();
+    }
+
+    qint64 committed_bookings() const {
+        veluserver::ConnectionSpec connection;
+        connection.path = folder_.filePath("velu.db");
+        veluserver::ServerDatabase db(connection, veluserver::Opening::existing);
+        return db
+            .scalar("SELECT COUNT(*) FROM bookings WHERE fiscal_year_id = ?",
+                    {set_.target_fiscal_year_key.toLongLong()})
+            .toLongLong();
     }
 };
 
@@ -107,12 +119,39 @@ TEST_F(RunChanges, EveryRunThatStartedIsRecordedAndLeavesNoEarlierRunsFiles) {
     EXPECT_TRUE(figures.run_text.endsWith(", " + set_.last_run_status));
     EXPECT_TRUE(figures.changes.empty());
 
+    // Stopped while booking: what it committed beyond its proof is named, in the log and the
+    // record, and the proof claims no agreement.
+    set_.source_mandants.pop_back();
+    ASSERT_TRUE(write_saveset(set_, file_path_));
+    int booked = 0;
+    veluserver::server_state().write_observer = [&booked](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == 50) {
+            request_stop(); // as a signal would, while booking
+        }
+    };
+    EXPECT_EQ(run(), RunOutcome::stopped_on_request);
+    veluserver::server_state().write_observer = nullptr;
+    clear_stop_request();
+    const qint64 committed = committed_bookings();
+    ASSERT_GT(committed, 0);
+    const QStringList lines = log_lines();
+    EXPECT_TRUE(lines.contains("L38/2")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("L32/5")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("L38/1 %1, ").arg(committed)).isEmpty())
+        << lines.join('\n').toStdString();
+    records = read_run_records(set_.log_path);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records.back().outcome, "stopped");
+    EXPECT_EQ(records.back().unproved_bookings, committed);
+
     // Stopped before it changed anything: recorded as such, nothing of the run before stays.
+    set_.source_mandants.push_back(missing);
+    ASSERT_TRUE(write_saveset(set_, file_path_));
     front_end_->queue_answer(Answer::ok);
     front_end_->queue_answer(Answer::no); // no run despite the misfit
     EXPECT_EQ(run(), RunOutcome::stopped_before_booking);
     records = read_run_records(set_.log_path);
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records.back().outcome, "stopped_before_change");
     EXPECT_EQ(records.back().status, "L37/12");
     EXPECT_FALSE(QFile::exists(proof_csv));

@@ -186,6 +186,22 @@ TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {
     EXPECT_FALSE(compare_runs(per_account, after).any_change());
 }
 
+// The log shows the largest changes and leaves the rest to the CSV file; the command line, which
+// writes none, shows them all.
+TEST_F(RunHistory, TheLogShortensTheReportAndTheCommandLineDoesNot) {
+    const RunRecord before = record("2026-12-14T10:00:00.000");
+    RunRecord after = record("2026-12-14T11:00:00.000");
+    for (int account = 0; account < 12; ++account) {
+        after.sources[0].totals.push_back(
+            {QString::number(5000 + account), "kst", "400", 1, "31.03.2026", 10.0 + account});
+    }
+    const ChangeReport report = compare_runs(before, after);
+    EXPECT_TRUE(change_report_lines(report).contains("  L33/14 2"));
+    const QStringList every = change_report_lines(report, true);
+    EXPECT_EQ(every.filter("  L31/14 ").size(), 12);
+    EXPECT_TRUE(every.filter("L33/14").isEmpty());
+}
+
 TEST_F(RunHistory, ThePreviousRunIsTheLastSuccessOfTheSameSetAndMandant) {
     std::vector<RunRecord> records;
     for (const auto& [finished, outcome, mandant] :

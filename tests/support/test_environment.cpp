@@ -23,7 +23,7 @@ TemporaryRegistry::~TemporaryRegistry() {
 
 LabelTable reference_labels() {
     LabelTable labels;
-    for (int group = 1; group <= 37; ++group) {
+    for (int group = 1; group <= 38; ++group) {
         for (int index = 1; index <= label_max_entries; ++index) {
             labels[group][index] = QStringLiteral("L%1/%2").arg(group).arg(index);
         }

@@ -867,12 +867,12 @@ bool Run::record_run(const QString& outcome, const QString& status) {
         return false;
     }
     // Only a run that booked every source is compared: the sources another left out did not go.
-    const RunRecord* previous =
-        booked_every_source(record_) ? previous_run(earlier, record_) : nullptr;
+    const bool whole = booked_every_source(record_);
+    const RunRecord* previous = whole ? previous_run(earlier, record_) : nullptr;
     if (!previous) {
         remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
     }
-    if (!booked_every_source(record_)) {
+    if (!whole) {
         return true;
     }
     log(QString());

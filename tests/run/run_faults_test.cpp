@@ -286,8 +286,8 @@ TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewBooksNothingAfterIt) {
     qint64 committed_then = -1;
     veluserver::server_state().write_observer = [&](const QString& operation) {
         if (operation == u"set_rohbuc_info" && ++booked == 40) {
-            const ConnectionSpec spec = veluserver::server_state().database->connection();
-            veluserver::open_server_database(spec);
+            const ConnectionSpec same_database = veluserver::server_state().database->connection();
+            veluserver::open_server_database(same_database);
             committed_then = count(QStringLiteral("SELECT COUNT(*) FROM bookings"));
         }
     };

@@ -39,6 +39,15 @@ QString shown_date(const QString& stored) {
                         key_of_id(id));
 }
 
+// The Mandant a key names; a key of none is refused.
+qint64 existing_mandant(ServerDatabase& db, const QString& key) {
+    const qint64 id = id_of_key(key);
+    if (!mandant_exists(db, id)) {
+        no_mandant(id);
+    }
+    return id;
+}
+
 [[noreturn]] void no_fiscal_year(qint64 id) {
     throw ServerFailure(code::no_such_record,
                         QStringLiteral("The active Mandant has no fiscal year with this key"),
@@ -91,10 +100,7 @@ qint16 VeluServerObject::release_man_ds(Args& a) {
 
 qint16 VeluServerObject::set_act_man(Args& a) {
     a.expect_count(1);
-    const qint64 id = id_of_key(a.text(1));
-    if (!mandant_exists(session_database(), id)) {
-        no_mandant(id);
-    }
+    const qint64 id = existing_mandant(session_database(), a.text(1));
     ServerState& state = server_state();
     if (state.mandant_id != id) {
         state.mandant_id = id;
@@ -106,10 +112,7 @@ qint16 VeluServerObject::set_act_man(Args& a) {
 qint16 VeluServerObject::del_man(Args& a) {
     a.expect_count(1);
     ServerDatabase& db = session_database();
-    const qint64 id = id_of_key(a.text(1));
-    if (!mandant_exists(db, id)) {
-        no_mandant(id);
-    }
+    const qint64 id = existing_mandant(db, a.text(1));
     require_run_lock_kept(id);
     db.before_write();
     db.run(QStringLiteral("DELETE FROM mandants WHERE id = ?"), {id});
@@ -247,10 +250,7 @@ qint16 VeluServerObject::set_byr_info(Args& a) {
 qint16 VeluServerObject::get_rohbuc_held_info(Args& a) {
     a.expect_count(9);
     ServerDatabase& db = session_database();
-    const qint64 mandant = id_of_key(a.text(1));
-    if (!mandant_exists(db, mandant)) {
-        no_mandant(mandant);
-    }
+    const qint64 mandant = existing_mandant(db, a.text(1));
     const QString year_key = a.text(2).trimmed();
     QString matching = QStringLiteral("mandant_id = ?");
     QVariantList values{a.integer(3), a.integer(3), a.integer(3), a.integer(3), mandant};

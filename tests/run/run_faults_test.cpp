@@ -168,6 +168,9 @@ protected:
         }
         ServerDatabase other(connection_);
         EXPECT_TRUE(other.try_lock_run(set_.target_mandant_key.toLongLong()));
+        // Given back at once: PostgreSQL frees a closed connection's locks only when its backend
+        // has ended, which the next run of the test would otherwise race.
+        other.unlock_run(set_.target_mandant_key.toLongLong());
         EXPECT_TRUE(QDir(temp_.path())
                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                         .isEmpty());

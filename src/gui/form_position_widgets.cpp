@@ -2,8 +2,10 @@
 
 #include "common/error_box.h"
 #include "common/form_position.h"
+#include "gui/window_placement.h"
 
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -71,6 +73,15 @@ void load_frmpos(QWidget* form, double left, double top, double width, double he
             window->setGeometry(QRect(QPoint(to_pixels(position.left, window->logicalDpiX()),
                                              to_pixels(position.top, window->logicalDpiY())),
                                       size));
+            if (window->isWindow()) {
+                keep_on_screen(window);
+            } else if (const auto* frame = qobject_cast<QMdiSubWindow*>(window);
+                       frame && frame->mdiArea() && frame->mdiArea()->isVisible()) {
+                // A position kept from a larger main window comes back into the work area.
+                const QSize area = frame->mdiArea()->viewport()->size();
+                window->move(qMax(0, qMin(window->x(), area.width() - window->width())),
+                             qMax(0, qMin(window->y(), area.height() - window->height())));
+            }
         } else if (!qobject_cast<QMainWindow*>(form) && !has_fixed_border(window)) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
         }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,8 +86,9 @@ void MainWindow::build_menus() {
     connect(add_action(file, "file10", QStringLiteral("Set ö&ffnen")), &QAction::triggered, this,
             guarded("file10_Click", [this] { request_set_editor(QStringLiteral("O")); }));
     connect(add_action(file, "file20", QStringLiteral("Set Spei&chern")), &QAction::triggered, this,
-            [this] { save_active_set(); });
-    add_action(file, "file15", QStringLiteral("Set &Speichern als"));
+            guarded("file20_Click", [this] { with_active_editor(&SetEditor::save); }));
+    connect(add_action(file, "file15", QStringLiteral("Set &Speichern als")), &QAction::triggered,
+            this, guarded("file15_Click", [this] { with_active_editor(&SetEditor::save_as); }));
     file->addSeparator();
     for (int i = 0; i < recent_file_count; ++i) {
         QAction* item = file->addAction(recent_.items[i].caption);
@@ -129,8 +131,9 @@ void MainWindow::build_menus() {
             }
         }
         for (QMdiSubWindow* child : work_area_->subWindowList()) {
-            if (child->isHidden()) {
-                continue; // a closed progress or protocol window waiting to be shown again
+            if (child->isHidden() || child->windowTitle().isEmpty()) {
+                continue; // a closed progress or protocol window waiting to be shown again, or
+                          // the start picture
             }
             QAction* entry = window->addAction(child->windowTitle());
             entry->setProperty("childWindow", true);
@@ -186,11 +189,39 @@ void MainWindow::show_recent_files() {
     }
 }
 
+QMdiSubWindow* MainWindow::editor_of_file(const QString& path, const SetEditor* besides) const {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty()) {
+        return nullptr;
+    }
+    for (QMdiSubWindow* frame : work_area_->subWindowList()) {
+        const auto* editor = qobject_cast<SetEditor*>(frame->widget());
+        if (editor && editor != besides && !editor->file_path().isEmpty() &&
+            QFileInfo(editor->file_path()).canonicalFilePath() == wanted) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
 void MainWindow::request_set_editor(const QString& tag) {
     tag_ = tag;
+    // A set is edited in one window only: two editors of one file would each save over the
+    // other's changes.
+    if (tag.size() > 1) {
+        if (QMdiSubWindow* open = editor_of_file(tag)) {
+            work_area_->setActiveSubWindow(open);
+            return;
+        }
+    }
     auto* editor = new SetEditor(tag);
     if (editor->abandoned()) {
         delete editor;
+        return;
+    }
+    if (QMdiSubWindow* open = editor_of_file(editor->file_path(), editor)) {
+        delete editor; // chosen in the open dialog while it was open already
+        work_area_->setActiveSubWindow(open);
         return;
     }
     work_area_->addSubWindow(editor);
@@ -244,7 +275,7 @@ void MainWindow::tile(Qt::Orientation orientation) {
     }
 }
 
-void MainWindow::save_active_set() {
+template <typename Result> void MainWindow::with_active_editor(Result (SetEditor::*command)()) {
     QMdiSubWindow* active = work_area_->activeSubWindow();
     auto* editor = active ? qobject_cast<SetEditor*>(active->widget()) : nullptr;
     if (!editor) {
@@ -252,7 +283,7 @@ void MainWindow::save_active_set() {
         show_message(get_label(27, 10), Buttons::ok_only, Icon::information);
         return;
     }
-    editor->save();
+    (editor->*command)();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -7,8 +7,11 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace velukons {
+
+class SetEditor;
 
 // MDI1: holds the set editors and the other child windows; owns no data of its own. A request
 // to open a set editor travels in the window's Tag: "N" (new set), "O" (choose a set file) or the
@@ -44,7 +47,10 @@ private:
     void open_recent_file(int index);
     void show_recent_files();
     void open_help();
-    void save_active_set();
+    // Save and Save as of the menu act on the active set editor.
+    template <typename Result> void with_active_editor(Result (SetEditor::*command)());
+    // The frame of the editor that holds the set file at path, other than besides.
+    QMdiSubWindow* editor_of_file(const QString& path, const SetEditor* besides = nullptr) const;
     void tile(Qt::Orientation orientation);
 
     QMdiArea* work_area_;

@@ -11,14 +11,12 @@ MultiColumnCombo::MultiColumnCombo(int columns, QWidget* parent)
     setModel(model_);
     auto* view = new QTableView(this);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The columns speak for themselves: a header would show the model's numbers.
     view->verticalHeader()->hide();
+    view->horizontalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     setView(view);
     setModelColumn(0);
-}
-
-void MultiColumnCombo::set_column_captions(const QStringList& captions) {
-    model_->setHorizontalHeaderLabels(captions);
 }
 
 void MultiColumnCombo::set_column_hidden(int column, bool hidden) {

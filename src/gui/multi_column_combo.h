@@ -14,7 +14,6 @@ public:
     explicit MultiColumnCombo(int columns, QWidget* parent = nullptr);
 
     void set_field_separator(QChar separator) { separator_ = separator; }
-    void set_column_captions(const QStringList& captions);
     void set_column_hidden(int column, bool hidden);
 
     void add_row(const QString& row);

@@ -17,6 +17,7 @@ namespace velukons {
 ProtocolWindow* show_protocol_file(const QString& path) {
     auto* window = new ProtocolWindow;
     show_child_window(window);
+    window->place();
     window->setEnabled(false);
     window->set_column_caption(path);
     try {

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -50,9 +52,24 @@ ProtocolWindow::ProtocolWindow()
 
     connect(print_, &QPushButton::clicked, this, &ProtocolWindow::print);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    load_frmpos(this, 0, 0, 6120, 6420);
     set_help_context(this, 200);
     apply_labels(this);
+}
+
+void ProtocolWindow::place() {
+    // Wide enough for a log line; by default in the lower right corner of the work area, where
+    // it leaves the fields of the set editor in view.
+    constexpr double width = 9000;
+    constexpr double height = 6420;
+    double left = 0;
+    double top = 0;
+    if (const auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        frame && frame->mdiArea()) {
+        const QSize area = frame->mdiArea()->viewport()->size();
+        left = qMax(0.0, area.width() * 1440.0 / logicalDpiX() - width);
+        top = qMax(0.0, area.height() * 1440.0 / logicalDpiY() - height);
+    }
+    load_frmpos(this, left, top, width, height);
 }
 
 void ProtocolWindow::set_column_caption(const QString& caption) {
@@ -102,6 +119,7 @@ ProtocolWindow& run_protocol_window() {
     if (!window) {
         window = new ProtocolWindow;
         show_child_window(window);
+        window->place();
     }
     return *window;
 }

@@ -14,6 +14,9 @@ class ProtocolWindow : public QWidget {
 public:
     ProtocolWindow();
 
+    // Where the window stood when it was closed last; called once it is in the work area.
+    void place();
+
     void set_column_caption(const QString& caption);
     QString column_caption() const;
     void add_row(const QString& text);

@@ -169,7 +169,7 @@ void SetEditor::build() {
                           &ConsolidationSet::overwrite_target),
                  2, 3, 1, 2);
     t->addWidget(label(target, "Label7", QStringLiteral("08Periodizität")), 4, 0);
-    periodicity_ = named(target, "SSDBC2", new MultiColumnCombo(2));
+    periodicity_ = named(target, "SSDBC2", new MultiColumnCombo(1));
     t->addWidget(periodicity_, 4, 1, 1, 2);
     QLineEdit* periodicity_code =
         text_field(target, "pertime", &ConsolidationSet::periodicity_code);
@@ -194,7 +194,11 @@ void SetEditor::build() {
     grid_->setHorizontalHeaderLabels(column_names);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // The Mandant's name takes the spare width; the other columns are as wide as their texts.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Tab leaves the grid for the buttons; the arrow keys move inside it.
+    grid_->setTabKeyNavigation(false);
     grid_->installEventFilter(this);
     auto* below = new QHBoxLayout;
     QPushButton* insert =
@@ -309,7 +313,8 @@ void SetEditor::build() {
         command(this, "cmd7", QStringLiteral("15Set speichern &als"), [this] { save_as(); });
     for (QPushButton* pushed :
          {new_button, save_button, save_as_button,
-          command(this, "cmd8", QStringLiteral("16&Set schliessen"), [this] { close(); }),
+          command(this, "cmd8", QStringLiteral("16&Set schliessen"),
+                  [this] { close_host_window(); }),
           command(this, "cmd12", QStringLiteral("17&Protokoll anzeigen"), [this] { show_log(); }),
           command(this, "cmd_figures", QStringLiteral("Auswertung"),
                   [this] { show_figures(set_.log_path); }),
@@ -322,6 +327,10 @@ void SetEditor::build() {
     last_time_ = label(last_run, "lktime", QString());
     last_duration_ = label(last_run, "lkduration", QString());
     last_status_ = label(last_run, "lkstat", QString());
+    // A long status or date wraps in the column instead of widening it over the options.
+    for (QLabel* shown : {last_date_, last_time_, last_duration_, last_status_}) {
+        shown->setWordWrap(true);
+    }
     f->addWidget(
         label(last_run, "Label11", QStringLiteral("19Letzte Konsolidierung durchgeführt am:")));
     f->addWidget(last_date_);
@@ -404,8 +413,13 @@ bool SetEditor::open_file(const QString& path) {
     remember_run_fields(path);
     note_recent_file(path);
     file_path_ = path;
-    setWindowTitle(base_caption_ + QStringLiteral(" - ") + path);
+    show_caption();
     return true;
+}
+
+void SetEditor::show_caption() {
+    setWindowTitle(file_path_.isEmpty() ? base_caption_
+                                        : base_caption_ + QStringLiteral(" - ") + file_path_);
 }
 
 void SetEditor::connect_fields() {

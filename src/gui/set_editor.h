@@ -77,6 +77,8 @@ private:
     void connect_fields();
     void open_by_tag(const QString& tag);
     void show_values();
+    // The window's title names the set's file.
+    void show_caption();
     void show_rows();
     void show_option_rules();
     void mark_modified();

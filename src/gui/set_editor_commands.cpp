@@ -115,6 +115,8 @@ bool SetEditor::write_to(const QString& path, bool replace_whole) {
         return false;
     }
     note_recent_file(path);
+    file_path_ = path;
+    show_caption();
     modified_ = false;
     saving_->setChecked(false);
     return true;
@@ -148,6 +150,7 @@ void SetEditor::new_set() {
     set_.stored_user.clear();
     set_.stored_password.clear();
     show_values();
+    show_caption();
     modified_ = false;
     saving_->setChecked(false);
 }

@@ -48,6 +48,7 @@ public:
     std::optional<QString> choose_file(bool, const QString&) override { return std::nullopt; }
     void protocol_caption(const QString& caption) override { widgets_.protocol_caption(caption); }
     void protocol_print_enabled(bool enabled) override { widgets_.protocol_print_enabled(enabled); }
+    void protocol_print_shown_rows() override { widgets_.protocol_print_shown_rows(); }
     void protocol_raise() override { widgets_.protocol_raise(); }
     void protocol_add_row(const QString& text) override {
         last_row = text;

@@ -23,6 +23,7 @@ void merge(ProgressUpdate& into, const ProgressUpdate& later) {
     take(into.minimum, later.minimum);
     take(into.maximum, later.maximum);
     take(into.value, later.value);
+    take(into.position, later.position);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gui/progress_window.h"
 
+#include "common/labels.h"
 #include "gui/apply_labels.h"
 
 #include <QApplication>
@@ -40,8 +41,10 @@ QStyle* plain_bar_style() {
 
 ProgressWindow::ProgressWindow()
     : line1_(blue_label(this, "msglab1", QString())),
-      line2_(blue_label(this, "Msglab2", QString())), bar_(new QProgressBar(this)) {
+      line2_(blue_label(this, "Msglab2", QString())),
+      position_(blue_label(this, "msgPosition", QString())), bar_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("msgSplash2"));
+    setWindowTitle(get_label(38, 5));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* title = blue_label(this, "Label1", QStringLiteral("VELUDA Server"));
     title->setAlignment(Qt::AlignCenter);
@@ -58,6 +61,7 @@ ProgressWindow::ProgressWindow()
     layout->addWidget(title);
     layout->addWidget(line1_);
     layout->addWidget(line2_);
+    layout->addWidget(position_);
     layout->addWidget(bar_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     apply_labels(this);
@@ -69,6 +73,9 @@ void ProgressWindow::apply(const ProgressUpdate& update) {
     }
     if (update.line2) {
         line2_->setText(*update.line2);
+    }
+    if (update.position) {
+        position_->setText(*update.position);
     }
     if (update.minimum) {
         bar_->setMinimum(*update.minimum);

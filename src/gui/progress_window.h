@@ -19,6 +19,7 @@ public:
 private:
     QLabel* line1_;
     QLabel* line2_;
+    QLabel* position_;
     QProgressBar* bar_;
 };
 

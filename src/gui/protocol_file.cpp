@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace velukons {
 
@@ -42,18 +45,22 @@ ProtocolWindow* show_protocol_file(const QString& path) {
     return window;
 }
 
-void print_protocol_file(const QString& path) {
+namespace {
+
+// Prints the lines next_line gives until it gives none; pdf_path names the file that stands in
+// for a missing printer.
+void print_lines(const QString& document, const QString& pdf_path,
+                 const std::function<std::optional<QString>()>& next_line) {
     QString pdf;
     try {
-        AnsiLineReader file(path);
         set_pointer(11);
         QPrinter printer;
         if (QPrinterInfo::defaultPrinter().isNull()) {
-            pdf = path + QStringLiteral(".pdf");
+            pdf = pdf_path;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
         }
-        printer.setDocName(path);
+        printer.setDocName(document);
         QPainter painter;
         if (!painter.begin(&printer)) {
             raise_error(error_number::path_file_access_error, QStringLiteral("velukons.print"));
@@ -61,7 +68,7 @@ void print_protocol_file(const QString& path) {
         const int line_height = painter.fontMetrics().lineSpacing();
         const int page_height = painter.viewport().height();
         int y = line_height;
-        while (const auto line = file.next_line()) {
+        while (const auto line = next_line()) {
             if (y > page_height) {
                 printer.newPage();
                 y = line_height;
@@ -83,6 +90,29 @@ void print_protocol_file(const QString& path) {
     if (!pdf.isEmpty()) {
         show_message(get_label(26, 1) + u'\n' + pdf, Buttons::ok_only, Icon::information);
     }
+}
+
+} // namespace
+
+void print_protocol_file(const QString& path) {
+    std::unique_ptr<AnsiLineReader> file;
+    print_lines(path, path + QStringLiteral(".pdf"), [&]() -> std::optional<QString> {
+        if (!file) {
+            file = std::make_unique<AnsiLineReader>(path);
+        }
+        return file->next_line();
+    });
+}
+
+void print_protocol_rows(const QString& log_path, const QStringList& rows) {
+    qsizetype next = 0;
+    print_lines(log_path, log_path + QStringLiteral(".probelauf.pdf"),
+                [&]() -> std::optional<QString> {
+                    if (next >= rows.size()) {
+                        return std::nullopt;
+                    }
+                    return rows[next++];
+                });
 }
 
 } // namespace velukons

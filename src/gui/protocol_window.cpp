@@ -99,6 +99,12 @@ QString ProtocolWindow::row(int index) const {
 
 void ProtocolWindow::set_print_enabled(bool enabled) {
     print_->setEnabled(enabled);
+    print_rows_ = false;
+}
+
+void ProtocolWindow::print_shown_rows() {
+    print_->setEnabled(true);
+    print_rows_ = true;
 }
 
 bool ProtocolWindow::print_enabled() const {
@@ -106,7 +112,15 @@ bool ProtocolWindow::print_enabled() const {
 }
 
 void ProtocolWindow::print() {
-    print_protocol_file(column_caption());
+    if (!print_rows_) {
+        print_protocol_file(column_caption());
+        return;
+    }
+    QStringList rows;
+    for (int index = 0; index < row_count(); ++index) {
+        rows << row(index);
+    }
+    print_protocol_rows(column_caption(), rows);
 }
 
 void ProtocolWindow::closeEvent(QCloseEvent* event) {
@@ -114,8 +128,21 @@ void ProtocolWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-ProtocolWindow& run_protocol_window() {
+namespace {
+
+QPointer<ProtocolWindow>& run_window() {
     static QPointer<ProtocolWindow> window;
+    return window;
+}
+
+} // namespace
+
+ProtocolWindow* open_run_protocol_window() {
+    return run_window();
+}
+
+ProtocolWindow& run_protocol_window() {
+    QPointer<ProtocolWindow>& window = run_window();
     if (!window) {
         window = new ProtocolWindow;
         show_child_window(window);

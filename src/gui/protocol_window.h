@@ -22,7 +22,10 @@ public:
     void add_row(const QString& text);
     int row_count() const;
     QString row(int index) const;
+    // Drucken prints the log file the caption names...
     void set_print_enabled(bool enabled);
+    // ...or, for a preview, which has none, the rows the window shows.
+    void print_shown_rows();
     bool print_enabled() const;
 
 protected:
@@ -33,9 +36,12 @@ private:
 
     QTableWidget* grid_;
     QPushButton* print_;
+    bool print_rows_ = false;
 };
 
 // The one window a run logs into; created and shown by its first use.
 ProtocolWindow& run_protocol_window();
+// The window a run logs into where one is open; null otherwise.
+ProtocolWindow* open_run_protocol_window();
 
 } // namespace velukons

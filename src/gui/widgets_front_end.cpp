@@ -5,6 +5,7 @@
 #include "gui/message_window.h"
 #include "gui/progress_window.h"
 #include "gui/protocol_window.h"
+#include "platform/run_progress.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -58,7 +59,18 @@ QMessageBox::Icon icon_of(Icon icon) {
 Answer WidgetsFrontEnd::message_box(const MessageBoxRequest& request) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title.isEmpty() ? program_title() : request.title);
-    box.setText(request.text);
+    if (request.summary.isEmpty()) {
+        box.setText(request.text);
+    } else {
+        // The run's end names what it did, in the message and below the lines of its log.
+        box.setText(request.text.trimmed() + QStringLiteral("\n\n") + request.summary.join(u'\n'));
+        if (ProtocolWindow* protocol = open_run_protocol_window()) {
+            protocol->add_row(QString());
+            for (const QString& line : request.summary) {
+                protocol->add_row(line);
+            }
+        }
+    }
     box.setIcon(icon_of(request.icon));
     const auto buttons = buttons_of(request.buttons);
     QMessageBox::StandardButtons standard;
@@ -136,7 +148,7 @@ void WidgetsFrontEnd::show_wait_message(const WaitMessage& message) {
 }
 
 void WidgetsFrontEnd::show_progress(const ProgressUpdate& update) {
-    const std::optional<ProgressUpdate> now = pacing_.progress(update);
+    const std::optional<ProgressUpdate> now = pacing_.progress(run_progress().as_whole_run(update));
     if (!now) {
         return;
     }
@@ -193,6 +205,10 @@ void WidgetsFrontEnd::protocol_caption(const QString& caption) {
 
 void WidgetsFrontEnd::protocol_print_enabled(bool enabled) {
     run_protocol_window().set_print_enabled(enabled);
+}
+
+void WidgetsFrontEnd::protocol_print_shown_rows() {
+    run_protocol_window().print_shown_rows();
 }
 
 void WidgetsFrontEnd::protocol_raise() {

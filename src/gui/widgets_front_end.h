@@ -20,6 +20,7 @@ public:
     std::optional<QString> choose_file(bool save, const QString& folder) override;
     void protocol_caption(const QString& caption) override;
     void protocol_print_enabled(bool enabled) override;
+    void protocol_print_shown_rows() override;
     void protocol_raise() override;
     void protocol_add_row(const QString& text) override;
 

@@ -1,10 +1,13 @@
 #include "platform/console_front_end.h"
 
+#include "platform/run_progress.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,6 +68,16 @@ const char* option_hint(Question question) {
         break;
     }
     return "";
+}
+
+// The width of the terminal the progress goes to, as it is now: the user may resize it.
+int terminal_columns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    const int columns = qEnvironmentVariableIntValue("COLUMNS");
+    return columns > 0 ? columns : 80;
 }
 
 } // namespace
@@ -134,9 +147,13 @@ void ConsoleFrontEnd::show_wait_message(const WaitMessage& message) {
     }
 }
 
-void ConsoleFrontEnd::show_progress(const ProgressUpdate& update) {
+void ConsoleFrontEnd::show_progress(const ProgressUpdate& step) {
+    const ProgressUpdate update = run_progress().as_whole_run(step);
     if (update.line1) {
         progress_line_ = update.line1->trimmed();
+    }
+    if (update.position) {
+        progress_position_ = *update.position;
     }
     minimum_ = update.minimum.value_or(minimum_);
     maximum_ = update.maximum.value_or(maximum_);
@@ -156,8 +173,15 @@ void ConsoleFrontEnd::draw_progress() {
     drawn_percent_ = percent;
     progress_shown_ = true;
     const int filled = percent * 30 / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%% %-40.40s", std::string(filled, '#').c_str(),
-                 std::string(30 - filled, ' ').c_str(), percent, qUtf8Printable(progress_line_));
+    // The text takes what the terminal has beside the bar; a line that wrapped would leave its
+    // first part behind at each redraw.
+    const QString text = progress_position_.isEmpty()
+                             ? progress_line_
+                             : progress_position_ + QStringLiteral(": ") + progress_line_;
+    const int room = std::max(terminal_columns() - 38, 10);
+    std::fprintf(stderr, "\r[%s%s] %3d%% %s", std::string(filled, '#').c_str(),
+                 std::string(30 - filled, ' ').c_str(), percent, qUtf8Printable(text.left(room)));
+    std::fputs("\033[K", stderr);
     std::fflush(stderr);
 }
 

@@ -34,6 +34,7 @@ public:
     std::optional<QString> choose_file(bool, const QString&) override { return std::nullopt; }
     void protocol_caption(const QString&) override {}
     void protocol_print_enabled(bool) override {}
+    void protocol_print_shown_rows() override {}
     void protocol_raise() override {}
     void protocol_add_row(const QString& text) override;
 
@@ -47,6 +48,7 @@ private:
     bool progress_on_terminal_;
     bool progress_shown_ = false;
     QString progress_line_;
+    QString progress_position_;
     int minimum_ = 0;
     int maximum_ = 0;
     int value_ = 0;

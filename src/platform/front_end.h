@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,8 @@ struct ProgressUpdate {
     std::optional<int> minimum;
     std::optional<int> maximum;
     std::optional<int> value;
+    // Where a run stands among its sources ("Quelle 5 von 120"); set by the front end.
+    std::optional<QString> position;
 };
 
 // The questions a batch run must be able to answer without a person.
@@ -52,6 +55,9 @@ struct MessageBoxRequest {
     DefaultButton default_button = DefaultButton::first;
     QString title; // empty: the program's title
     Question question = Question::none;
+    // The summary of the run that ends with this message. A window shows it with the message;
+    // the command line prints it once, after the run.
+    QStringList summary;
 };
 
 class FrontEnd {
@@ -81,6 +87,8 @@ public:
     // The run's protocol window: one row per logged line; its column caption names the log file.
     virtual void protocol_caption(const QString& caption) = 0;
     virtual void protocol_print_enabled(bool enabled) = 0;
+    // A preview has no log file: its Drucken prints the rows the window shows.
+    virtual void protocol_print_shown_rows() = 0;
     virtual void protocol_raise() = 0;
     virtual void protocol_add_row(const QString& text) = 0;
 };

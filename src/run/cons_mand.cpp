@@ -9,6 +9,7 @@
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_progress.h"
 #include "platform/run_time_error.h"
 #include "run/source_access.h"
 #include "server/server_login.h"
@@ -122,6 +123,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         AnsiTextWriter values(values_path, false, AnsiTextWriter::Flushing::at_close);
         AnsiTextWriter summary_file(summary_path, false, AnsiTextWriter::Flushing::at_close);
         const QString reading = get_label(18, 5) + u' ' + source.mandant_text;
+        run_progress().source_lines(lines);
         front_end().show_progress({reading, bab_line, 0, lines, 0});
         do_log(reading + u' ' + bab_line, 1);
         QString mandant_text = source.mandant_text;

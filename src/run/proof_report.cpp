@@ -298,4 +298,9 @@ QStringList ProofReport::lines() const {
     return out;
 }
 
+QString ProofReport::verdict() const {
+    const QStringList all = lines();
+    return all.value(all.size() - (csv_saved_ ? 2 : 1));
+}
+
 } // namespace velukons

@@ -40,6 +40,8 @@ public:
     // Replaces the CSV file with this run's, as a whole; false (and error) when it cannot.
     bool save_csv(QString& error);
     QStringList lines() const;
+    // The line of lines() that says whether the proof found differences.
+    QString verdict() const;
     // The proof of the source proven last; null before the first.
     const SourceProof* last_proof() const {
         return sources_.empty() ? nullptr : &sources_.back().proof;

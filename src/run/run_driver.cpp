@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_progress.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
 #include "run/change_report.h"
@@ -95,7 +96,7 @@ public:
         const PreviewBookingObserver& preview_bookings, RunSummary* summary)
         : s_(set), file_path_(file_path), modified_(modified), view_(view),
           preview_(mode == RunMode::preview), preview_bookings_(preview_bookings),
-          summary_(summary) {}
+          caller_summary_(summary) {}
 
     // The whole run, however it ends: every stop after the run log started ends the log, and
     // every stop after the run began to change the consolidation Mandant stores and reports it.
@@ -152,6 +153,8 @@ private:
     RunOutcome go_through();
     // What the command line tells at the end: also of a run that stopped.
     void fill_summary();
+    // The last message of a run that booked: its words, and the run's summary beside them.
+    void show_end_message(const QString& text, Icon icon, RunOutcome outcome);
     // Ends a run that stopped on its way: commits and stores what a stop or a failure leaves.
     RunOutcome end_stopped(RunOutcome outcome);
     // The end of a run that was asked to stop: commits, logs and stores the stopped status.
@@ -207,7 +210,9 @@ private:
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
     bool last_booking_complete_ = false;
-    RunSummary* summary_;
+    // What the run committed, for the message at its end and for the caller.
+    RunSummary summary_;
+    RunSummary* caller_summary_;
     // The hashes of the source's working files for its record. The booking only reads the files:
     // they are hashed on a thread of their own while it runs, which took a tenth of a run before.
     // Last member: joined before the working folder goes.
@@ -566,6 +571,9 @@ Stop Run::book_sources(bool& success) {
     success = !sources_.empty();
     qint32 running_count = 0;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
+        run_progress().begin_source(row + 1, get_label(38, 3) + u' ' + QString::number(row + 1) +
+                                                 u' ' + get_label(38, 4) + u' ' +
+                                                 QString::number(sources_.size()));
         view_.set_current_row(row);
         last_booking_.reset();
         bool booked = false;
@@ -580,8 +588,8 @@ Stop Run::book_sources(bool& success) {
         // loses at most the source under way.
         const bool committed = commit();
         success = committed && booked && success;
-        if (committed && last_booking_ && summary_) {
-            summary_->add_committed(*last_booking_);
+        if (committed && last_booking_) {
+            summary_.add_committed(*last_booking_);
         }
         // The proof reads back what is committed, while the source's value file is still there.
         // Between sources the steps run without yields of their own: the window gets its turn
@@ -740,27 +748,28 @@ RunOutcome Run::finish(bool success) {
         return success ? RunOutcome::not_saved : RunOutcome::booking_failed;
     }
     if (differs) {
-        show_message(get_label(32, 11) + QStringLiteral("\n\n") + get_label(30, 11),
-                     Buttons::ok_only, Icon::exclamation);
+        show_end_message(get_label(32, 11) + QStringLiteral("\n\n") + get_label(30, 11),
+                         Icon::exclamation, RunOutcome::proof_differs);
         log(get_label(32, 11));
         end_log();
         return RunOutcome::proof_differs;
     }
     if (incomplete) {
-        show_message(get_label(32, 17) + QStringLiteral("\n\n") + get_label(32, 18) + u'\n' +
-                         s_.log_path,
-                     Buttons::ok_only, Icon::exclamation);
+        show_end_message(get_label(32, 17) + QStringLiteral("\n\n") + get_label(32, 18) + u'\n' +
+                             s_.log_path,
+                         Icon::exclamation, RunOutcome::record_incomplete);
         log(get_label(32, 17));
         end_log();
         return RunOutcome::record_incomplete;
     }
     if (success) {
-        show_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
-                     QStringLiteral("\n\n") + get_label(30, 12) + u'\n' + get_label(30, 13) +
-                     u'\n' + get_label(30, 14) + u'\n');
+        show_end_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
+                             QStringLiteral("\n\n") + get_label(30, 12) + u'\n' +
+                             get_label(30, 13) + u'\n' + get_label(30, 14) + u'\n',
+                         Icon::none, RunOutcome::succeeded);
         log(get_label(15, 1));
     } else {
-        show_message(get_label(15, 3));
+        show_end_message(get_label(15, 3), Icon::none, RunOutcome::booking_failed);
         log(get_label(15, 3));
     }
     end_log();
@@ -900,6 +909,7 @@ RunOutcome Run::finish_preview(bool success) {
     log(get_label(31, 15));
     show_message(get_label(31, 15) + QStringLiteral("\n\n") + get_label(31, 16));
     end_log();
+    front_end().protocol_print_shown_rows();
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
 }
 
@@ -916,6 +926,7 @@ RunOutcome Run::finish_preview_stopped(RunOutcome outcome) {
             outcome_words(outcome));
     }
     log(get_label(31, 15));
+    front_end().protocol_print_shown_rows();
     return outcome;
 }
 
@@ -999,6 +1010,7 @@ void Run::end_log() {
 }
 
 RunOutcome Run::go() {
+    run_progress().begin_run(static_cast<int>(s_.source_mandants.size()));
     RunOutcome outcome = RunOutcome::stopped_before_booking;
     try {
         outcome = go_through();
@@ -1018,21 +1030,37 @@ RunOutcome Run::go() {
         end_log();
     }
     fill_summary();
+    if (caller_summary_) {
+        *caller_summary_ = summary_;
+    }
     return outcome;
 }
 
 void Run::fill_summary() {
-    if (!summary_ || !logged_) {
+    if (!logged_) {
         return;
     }
-    summary_->started = true;
-    summary_->mandant_key = s_.target_mandant_key;
+    summary_.started = true;
+    summary_.mandant_key = s_.target_mandant_key;
     const QString set_name = s_.target_name1.trimmed();
     const QString name = mandant_name_on_server(s_.target_mandant_key).value_or(set_name);
-    summary_->mandant_name = name;
-    summary_->set_mandant_name = name == set_name ? QString() : set_name;
-    summary_->log_path = s_.write_log_file != 0 ? s_.log_path : QString();
-    summary_->set_path = QFileInfo(file_path_).absoluteFilePath();
+    summary_.mandant_name = name;
+    summary_.set_mandant_name = name == set_name ? QString() : set_name;
+    summary_.log_path = s_.write_log_file != 0 ? s_.log_path : QString();
+    summary_.set_path = QFileInfo(file_path_).absoluteFilePath();
+    summary_.proof_verdict = proof_ && !proof_->empty() ? proof_->verdict() : QString();
+}
+
+void Run::show_end_message(const QString& text, Icon icon, RunOutcome outcome) {
+    fill_summary();
+    summary_.outcome = outcome;
+    MessageBoxRequest request;
+    request.text = text;
+    request.icon = icon;
+    if (summary_.started) {
+        request.summary = run_summary_lines(summary_);
+    }
+    front_end().message_box(request);
 }
 
 RunOutcome Run::go_through() {
@@ -1211,6 +1239,7 @@ RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, b
                 preview ? nullptr : summary);
         outcome = run.go();
     }
+    run_progress().end_run();
     if (summary && !preview) {
         summary->outcome = outcome;
     }

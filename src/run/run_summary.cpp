@@ -55,15 +55,18 @@ QStringList run_summary_lines(const RunSummary& summary) {
     if (!summary.set_mandant_name.isEmpty()) {
         mandant += QStringLiteral(", ") + get_label(36, 16) + u' ' + summary.set_mandant_name;
     }
-    return {get_label(35, 1) + u' ' + outcome_words(summary.outcome),
-            mandant,
-            bookings,
-            get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +
-                QStringLiteral(", ") + get_label(35, 7) + u' ' + created("kst") +
-                QStringLiteral(", ") + get_label(35, 8) + u' ' + created("ktr"),
-            get_label(35, 9) + u' ' +
-                (summary.log_path.isEmpty() ? get_label(35, 10) : summary.log_path),
-            get_label(35, 11) + u' ' + summary.set_path};
+    QStringList lines = {get_label(35, 1) + u' ' + outcome_words(summary.outcome), mandant,
+                         bookings,
+                         get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +
+                             QStringLiteral(", ") + get_label(35, 7) + u' ' + created("kst") +
+                             QStringLiteral(", ") + get_label(35, 8) + u' ' + created("ktr")};
+    if (!summary.proof_verdict.isEmpty()) {
+        lines << summary.proof_verdict;
+    }
+    lines << get_label(35, 9) + u' ' +
+                 (summary.log_path.isEmpty() ? get_label(35, 10) : summary.log_path)
+          << get_label(35, 11) + u' ' + summary.set_path;
+    return lines;
 }
 
 } // namespace velukons

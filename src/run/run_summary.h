@@ -23,6 +23,7 @@ struct RunSummary {
     std::map<QString, qint64> created; // entry type ("kar", "kst", "ktr") -> count
     QString log_path;                  // empty without a log file
     QString set_path;
+    QString proof_verdict; // empty where nothing was proved
 
     // Adds what a source's booking answered, once it is committed.
     void add_committed(const BookingArguments& booking);

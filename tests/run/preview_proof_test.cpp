@@ -281,10 +281,13 @@ TEST_F(PreviewAndProof, APreviewOfAFailingRunReportsUpToWhereTheRunStops) {
     EXPECT_TRUE(has(QStringLiteral("L31/9 %1, ").arg(previous)));
     EXPECT_TRUE(has(QStringLiteral("  L31/13 %1, ").arg(predicted)));
     EXPECT_TRUE(has("L37/18 3 / Ohne BAB: L36/11"));
+    EXPECT_TRUE(front_end_->print_shown_rows); // the report prints, though no file holds it
 
     answer();
+    front_end_->print_shown_rows = false;
     EXPECT_EQ(run(), RunOutcome::stopped_while_booking);
     EXPECT_EQ(booked().size(), predicted);
+    EXPECT_FALSE(front_end_->print_shown_rows); // a run prints its log file
 }
 
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {

@@ -7,9 +7,12 @@
 #include "session_fixture.h"
 #include "test_environment.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velukons {
@@ -45,6 +48,33 @@ TEST_F(ProtocolWindows, ARunLogsIntoTheSharedWindow) {
     window.close();
 }
 
+// The message that ends a run names what the run did, and the protocol window ends with the same.
+TEST_F(ProtocolWindows, TheRunsEndShowsItsSummaryInTheMessageAndTheWindow) {
+    WidgetsFrontEnd front_end;
+    ProtocolWindow& window = run_protocol_window();
+    window.add_row("Konsolidierung beendet");
+    const int before = window.row_count();
+    MessageBoxRequest end;
+    end.text = "Die Konsolidierung wurde erfolgreich durchgeführt.\n";
+    end.summary = {"Ergebnis des Laufs: erfolgreich", "Konsolidierungsmandant: Konzern (7)",
+                   "Geschriebene Buchungen: 1.234", "Abstimmung ohne Differenz.",
+                   "Protokoll: /tmp/run.log"};
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    front_end.message_box(end);
+    EXPECT_EQ(shown,
+              "Die Konsolidierung wurde erfolgreich durchgeführt.\n\n" + end.summary.join(u'\n'));
+    ASSERT_EQ(window.row_count(), before + 1 + end.summary.size());
+    EXPECT_EQ(window.row(before), "");
+    EXPECT_EQ(window.row(window.row_count() - 1), "Protokoll: /tmp/run.log");
+    window.close();
+}
+
 TEST_F(ProtocolWindows, AnEarlierLogOpensInAWindowOfItsOwn) {
     testing::ScopedScriptedFrontEnd front_end;
     const QString log = folder_.filePath("earlier.log");
@@ -72,6 +102,11 @@ TEST_F(ProtocolWindows, WithoutAPrinterTheLogBecomesAPdf) {
     EXPECT_EQ(front_end->messages[0].text, "L26/1\n" + log + ".pdf");
     print_protocol_file(folder_.filePath("none.log"));
     EXPECT_TRUE(front_end->messages.back().text.startsWith("L19/15\rL19/16 53 L19/17"));
+
+    // A preview's report prints from the window's rows, beside the log it does not write.
+    print_protocol_rows(log, {"L31/2", "L31/15"});
+    EXPECT_TRUE(QFile::exists(log + ".probelauf.pdf"));
+    EXPECT_EQ(front_end->messages.back().text, "L26/1\n" + log + ".probelauf.pdf");
 }
 
 } // namespace

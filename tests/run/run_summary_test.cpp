@@ -72,13 +72,19 @@ TEST_F(RunSummaryOfDemo, CountsWhatTheServerHolds) {
     EXPECT_TRUE(again.created.empty());
 
     const QStringList lines = run_summary_lines(again);
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], QStringLiteral("L35/1 L36/10"));
     EXPECT_EQ(lines[1],
               QStringLiteral("L35/2 %1 (%2)").arg(set_.target_name1, set_.target_mandant_key));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("L35/3 ")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("(L35/4 ")));
-    EXPECT_EQ(lines[4], QStringLiteral("L35/9 ") + set_.log_path);
+    EXPECT_EQ(lines[4], QStringLiteral("L32/5")); // the proof's verdict
+    EXPECT_EQ(lines[5], QStringLiteral("L35/9 ") + set_.log_path);
+
+    // The run's last message carries the same summary for the window to show beside it.
+    const MessageBoxRequest& end = front_end_->messages.back();
+    EXPECT_TRUE(end.text.startsWith(QStringLiteral("L30/10")));
+    EXPECT_EQ(end.summary, lines);
 }
 
 // A consolidation Mandant renamed on the server is named as the server holds it, and the set's

@@ -37,7 +37,11 @@ public:
     void close_progress() override { ++progress_closed; }
     std::optional<QString> choose_file(bool save, const QString& folder) override;
     void protocol_caption(const QString& caption) override { protocol_caption_text = caption; }
-    void protocol_print_enabled(bool enabled) override { print_enabled = enabled; }
+    void protocol_print_enabled(bool enabled) override {
+        print_enabled = enabled;
+        print_shown_rows = false;
+    }
+    void protocol_print_shown_rows() override { print_enabled = print_shown_rows = true; }
     void protocol_raise() override { ++protocol_raised; }
     void protocol_add_row(const QString& text) override { protocol_rows.push_back(text); }
 
@@ -67,6 +71,7 @@ public:
     int progress_closed = 0;
     QString protocol_caption_text;
     bool print_enabled = false;
+    bool print_shown_rows = false;
     int protocol_raised = 0;
     std::vector<QString> protocol_rows;
 

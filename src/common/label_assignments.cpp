@@ -34,6 +34,7 @@ std::vector<LabelAssignment> main_window() {
         own("hlp0", T::caption, "5/11"),
         own("hlp01", T::caption, "5/12 + @ + 5/17"),
         own("hlp99", T::caption, "5/13"),
+        own("hlp_lang", T::caption, "38/6"),
         part("Toolbar1", 1, T::button_caption, "27/2"),
         part("Toolbar1", 2, T::button_caption, "27/3"),
         part("Toolbar1", 3, T::button_caption, "27/4"),

@@ -114,7 +114,7 @@ void follow_language(const QString& language) {
 void apply_user_locale() {
     const QLocale system = QLocale::system();
     set_default_locale(system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany)
-                                                        : system);
+                                                       : system);
 }
 
 StartupOutcome start_program(const StartupEnvironment& environment) {
@@ -170,6 +170,15 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
             folder.filePath(french ? QStringLiteral("lbl_f.txt") : QStringLiteral("lbl_d.txt"));
         info.help_file = folder.filePath(help_file_name(french));
         set_label_file(info.label_file);
+        // The product's title in the program's language ("VELUDA Groupe" in French), for every
+        // caption; where the label file lacks it, the edition's own.
+        if (file_exists(info.label_file)) {
+            const QString title = get_label(22, info.edition).trimmed();
+            if (!title.isEmpty()) {
+                info.product_title = title;
+                set_program_title(title);
+            }
+        }
     });
     run_step([&] {
         if (info.edition == 1 && environment.show_splash) {

@@ -1,10 +1,12 @@
 #include "gui/help_window.h"
 
+#include "common/error_box.h"
 #include "common/help_file.h"
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "platform/front_end.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentModel>
@@ -15,6 +17,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSplitter>
@@ -22,6 +25,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velukons {
 namespace {
@@ -167,9 +171,56 @@ void show_help(int context) {
         window = new HelpWindow(working_copy(installed));
     }
     window->show_context(context);
+    // Opened from a dialog that holds the input, the help holds it in turn, or it could not be
+    // read until the dialog is closed; opened from a window, it stays beside it.
+    const Qt::WindowModality modality =
+        QApplication::activeModalWidget() && QApplication::activeModalWidget() != window
+            ? Qt::ApplicationModal
+            : Qt::NonModal;
+    if (window->windowModality() != modality) {
+        window->hide();
+        window->setWindowModality(modality);
+    }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+
+// Catches F1 before any window's shortcuts: a dialog that holds the input blocks the main
+// window's, and the help would never open from it.
+class HelpKey : public QObject {
+public:
+    HelpKey(std::function<QWidget*()> window_in_use, QObject* parent)
+        : QObject(parent), window_in_use_(std::move(window_in_use)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1 || !watched->isWidgetType()) {
+            return false;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == the_window()) {
+            return false; // the help itself
+        }
+        QWidget* window = modal ? modal : window_in_use_();
+        try {
+            show_help(active_help_context(window));
+        } catch (...) {
+            show_error(QStringLiteral("F1"), current_exception_as_run_time_error());
+        }
+        return true;
+    }
+
+private:
+    std::function<QWidget*()> window_in_use_;
+};
+
+} // namespace
+
+void install_help_key(QObject* owner, std::function<QWidget*()> window_in_use) {
+    qApp->installEventFilter(new HelpKey(std::move(window_in_use), owner));
 }
 
 int active_help_context(QWidget* active_window) {

@@ -57,6 +57,7 @@ LoginDialog::LoginDialog()
 
     connect(ok, &QPushButton::clicked, this, &LoginDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &LoginDialog::reject);
+    set_help_context(this, 400);
 }
 
 void LoginDialog::set_refusal(const QString& refusal) {

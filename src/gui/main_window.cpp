@@ -9,6 +9,7 @@
 #include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
 #include "gui/help_window.h"
+#include "gui/language_dialog.h"
 #include "gui/set_editor.h"
 #include "platform/front_end.h"
 #include "platform/stop_request.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -60,10 +60,7 @@ MainWindow::MainWindow() : work_area_(new QMdiArea(this)) {
     set_child_area(work_area_);
     setCentralWidget(work_area_);
     work_area_->viewport()->installEventFilter(this);
-    // F1 opens the help at the page of the window the user works in, dialogs included.
-    auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
-    help_key->setContext(Qt::ApplicationShortcut);
-    connect(help_key, &QShortcut::activated, this, guarded("F1", [this] { open_help(); }));
+    install_help_key(this, [this] { return window_in_use(); });
     // An editor gets its activation from its subwindow: the top-level window stays active while
     // the user moves between sets.
     connect(work_area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
@@ -117,6 +114,11 @@ void MainWindow::build_menus() {
             guarded("hlp99_Click", [] {
                 auto* about = new AboutBox;
                 show_child_window(about);
+            }));
+    connect(add_action(help, "hlp_lang", QStringLiteral("Sprache / Langue")), &QAction::triggered,
+            this, guarded("hlp_lang_Click", [] {
+                LanguageDialog dialog;
+                dialog.exec();
             }));
     QAction* label_test = add_action(help, "tlbl1", QStringLiteral("Test Labels Uebersetzung"));
     label_test->setVisible(false);
@@ -241,13 +243,17 @@ void MainWindow::open_set_file(const QString& path) {
     request_set_editor(path);
 }
 
-void MainWindow::open_help() {
+QWidget* MainWindow::window_in_use() const {
     QWidget* window = QApplication::activeWindow();
     if (!window || window == this) {
         QMdiSubWindow* child = work_area_->activeSubWindow();
-        window = child ? child->widget() : this;
+        window = child ? child->widget() : const_cast<MainWindow*>(this);
     }
-    show_help(active_help_context(window));
+    return window;
+}
+
+void MainWindow::open_help() {
+    show_help(active_help_context(window_in_use()));
 }
 
 void MainWindow::tile(Qt::Orientation orientation) {

@@ -47,6 +47,9 @@ private:
     void open_recent_file(int index);
     void show_recent_files();
     void open_help();
+    // The window whose help page F1 and the Help menu open: the active child of the work area
+    // when the main window itself is active.
+    QWidget* window_in_use() const;
     // Save and Save as of the menu act on the active set editor.
     template <typename Result> void with_active_editor(Result (SetEditor::*command)());
     // The frame of the editor that holds the set file at path, other than besides.

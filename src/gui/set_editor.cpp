@@ -14,6 +14,7 @@
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "set/cutoff_periods.h"
+#include "set/last_run.h"
 #include "set/set_file.h"
 
 #include <QCheckBox>
@@ -511,10 +512,10 @@ void SetEditor::show_values() {
     for (const FlagBox& flag : flag_boxes_) {
         flag.box->setChecked(set_.*flag.member != 0);
     }
-    last_date_->setText(set_.last_run_date);
+    last_date_->setText(last_run_date_shown(set_));
     last_time_->setText(set_.last_run_time);
     last_duration_->setText(set_.last_run_duration);
-    last_status_->setText(set_.last_run_status);
+    last_status_->setText(last_run_status_shown(set_));
     show_rows();
     show_option_rules();
     loading_ = false;

@@ -6,6 +6,7 @@
 #include "gui/apply_labels.h"
 #include "gui/form_controls.h"
 #include "gui/form_position_widgets.h"
+#include "gui/help_window.h"
 #include "gui/multi_column_combo.h"
 #include "platform/front_end.h"
 #include "run/period_check.h"
@@ -91,8 +92,11 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     ok_ = named(this, "Command1", new QPushButton(QStringLiteral("&OK")));
     ok_->setDefault(true);
     auto* cancel = named(this, "Command2", new QPushButton(QStringLiteral("&Abbrechen")));
+    auto* help = named(this, "cmdHelp", new QPushButton(get_label(2, 2)));
+    connect(help, &QPushButton::clicked, this, [] { show_help(300); });
     layout->addWidget(ok_, 0, 3);
     layout->addWidget(cancel, 1, 3);
+    layout->addWidget(help, 2, 3);
     bab_key_ = named(this, "babkey", new QLineEdit);
     design_key_ = named(this, "deskey", new QLineEdit);
     mandant_ = text_box(this, "velumnd");

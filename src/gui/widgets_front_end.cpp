@@ -72,6 +72,8 @@ Answer WidgetsFrontEnd::message_box(const MessageBoxRequest& request) {
         }
     }
     box.setIcon(icon_of(request.icon));
+    // F1 on a message or a run's question opens the page of the messages.
+    box.setProperty("helpContext", 500);
     const auto buttons = buttons_of(request.buttons);
     QMessageBox::StandardButtons standard;
     for (const auto& [button, answer] : buttons) {

@@ -31,6 +31,7 @@
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
+#include "set/last_run.h"
 #include "set/set_file.h"
 #include "set/stored_login.h"
 
@@ -160,7 +161,7 @@ private:
     // The end of a run that was asked to stop: commits, logs and stores the stopped status.
     void finish_stopped();
     bool commit();
-    void stamp_end(const QString& status);
+    void stamp_end(const QString& status_code);
     RunOutcome finish(bool success);
     // The end of a run that failed after it changed the consolidation Mandant: it ends with the
     // outcome given.
@@ -395,8 +396,12 @@ bool Run::before_change(const QString& man_key) {
     if (!status_marked_) {
         // Stored before anything is changed: a run that is killed or fails from here on never
         // leaves the previous run's success in the set. Without it, nothing is changed.
-        s_.last_run_status = get_label(26, 7);
-        if (ini_set(QStringLiteral("HDR"), QStringLiteral("KonsStatus"), s_.last_run_status,
+        // The language-neutral code first: an editor shows it before the words, and must never
+        // see the previous run's success beside a run under way.
+        mark_run_status(s_, run_status::running);
+        if (ini_set(QStringLiteral("HDR"), QStringLiteral("KonsStatusCode"),
+                    s_.last_run_status_code, file_path_) != u"1" ||
+            ini_set(QStringLiteral("HDR"), QStringLiteral("KonsStatus"), s_.last_run_status,
                     file_path_) != u"1") {
             show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
             log(get_label(26, 12) + u' ' + file_path_);
@@ -705,13 +710,8 @@ bool Run::commit() {
     return false;
 }
 
-void Run::stamp_end(const QString& status) {
-    const QDateTime finished = now();
-    s_.last_run_date = format_date_time(finished, QStringLiteral("dd. mmmm yyyy"));
-    s_.last_run_time = format_date_time(finished, QStringLiteral("hh:mm:ss"));
-    s_.last_run_duration =
-        format_number(started_.secsTo(finished) / 60.0, QStringLiteral("###0.00"));
-    s_.last_run_status = status;
+void Run::stamp_end(const QString& status_code) {
+    stamp_run_end(s_, started_, now(), status_code);
 }
 
 RunOutcome Run::finish(bool success) {
@@ -732,17 +732,14 @@ RunOutcome Run::finish(bool success) {
     }
     const bool csv_saved = log_proof();
     const bool differs = success && proof_ && !proof_->clean();
-    const QString status = differs   ? get_label(32, 10)
-                           : success ? get_label(14, 18)
-                                     : get_label(15, 2);
-    const bool recorded = record_run(differs   ? QStringLiteral("proof_differs")
-                                     : success ? QStringLiteral("succeeded")
-                                               : QStringLiteral("booking_failed"),
-                                     status);
+    const QString code = differs   ? run_status::proof_differs
+                         : success ? run_status::succeeded
+                                   : run_status::booking_failed;
+    const bool recorded = record_run(code, run_status_words(code));
     // The bookings stand either way; a success is only called one when its record is whole.
     const bool incomplete =
         success && !differs && (run_log_state().file_failed || !csv_saved || !recorded);
-    stamp_end(incomplete ? get_label(32, 17) : status);
+    stamp_end(incomplete ? run_status::record_incomplete : code);
     if (!write_set_at_end()) {
         end_log();
         return success ? RunOutcome::not_saved : RunOutcome::booking_failed;
@@ -952,8 +949,8 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
     if (!lock_lost_) {
         commit();
     }
-    record_unfinished(QStringLiteral("booking_failed"), get_label(15, 2));
-    stamp_end(get_label(15, 2));
+    record_unfinished(run_status::booking_failed, run_status_words(run_status::booking_failed));
+    stamp_end(run_status::booking_failed);
     log(QString());
     log(get_label(15, 3));
     show_message(get_label(15, 3));
@@ -964,8 +961,8 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
 
 RunOutcome Run::finish_lock_lost() {
     set_pointer(0);
-    record_unfinished(QStringLiteral("lock_lost"), get_label(26, 7));
-    stamp_end(get_label(26, 7));
+    record_unfinished(QStringLiteral("lock_lost"), run_status_words(run_status::interrupted));
+    stamp_end(run_status::interrupted);
     log(QString());
     log(get_label(36, 2));
     write_set_at_end();
@@ -976,8 +973,8 @@ RunOutcome Run::finish_lock_lost() {
 void Run::finish_stopped() {
     set_pointer(0);
     const bool committed = commit();
-    record_unfinished(QStringLiteral("stopped"), get_label(26, 7));
-    stamp_end(get_label(26, 7));
+    record_unfinished(QStringLiteral("stopped"), run_status_words(run_status::interrupted));
+    stamp_end(run_status::interrupted);
     log(QString());
     log(get_label(26, 6));
     if (!committed) {

@@ -245,7 +245,7 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
                     velu_error(QStringLiteral("login"), rc);
                     return true;
                 }
-                refusal = server_explanation();
+                refusal = server_refusal(rc);
                 if (refusal.isEmpty()) {
                     refusal = QStringLiteral("(%1)").arg(rc);
                 }

@@ -75,6 +75,10 @@ QString server_explanation() {
     return QString();
 }
 
+QString server_refusal(qint16 rc) {
+    return meaning_of(rc).value_or(server_explanation());
+}
+
 void require_success(qint16 rc, const QString& label) {
     if (rc != 0) {
         velu_error(label, rc);

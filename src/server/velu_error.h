@@ -13,6 +13,9 @@ void velu_error(const QString& operation, qint16 rc);
 // The server's explanation of its last failure (its message), without showing anything; empty
 // when the server cannot tell.
 QString server_explanation();
+// A refusal the user reads (a login the server turns down): in the program's language where the
+// program knows what the answer means, else the server's explanation.
+QString server_refusal(qint16 rc);
 
 // For the routines that end at any refusal: unless rc is 0, velu_error (label, rc) and throw
 // AlreadyReported.

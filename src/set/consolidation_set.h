@@ -69,6 +69,9 @@ struct ConsolidationSet {
     QString last_run_time;
     QString last_run_duration;
     QString last_run_status;
+    // The same end and status, language-neutral: "yyyy-MM-ddTHH:mm:ss" and a run_status code.
+    QString last_run_end;
+    QString last_run_status_code;
     QString cutoff_period;
     QString profile_name;
     int store_profile = 0;

@@ -18,6 +18,8 @@ constexpr Field fields[] = {
     {&ConsolidationSet::last_run_time, &RunFields::time},
     {&ConsolidationSet::last_run_duration, &RunFields::duration},
     {&ConsolidationSet::last_run_status, &RunFields::status},
+    {&ConsolidationSet::last_run_end, &RunFields::end},
+    {&ConsolidationSet::last_run_status_code, &RunFields::status_code},
 };
 
 } // namespace

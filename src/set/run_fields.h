@@ -18,6 +18,8 @@ struct RunFields {
     QString time;
     QString duration;
     QString status;
+    QString end;
+    QString status_code;
     bool operator==(const RunFields&) const = default;
 };
 

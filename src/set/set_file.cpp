@@ -135,6 +135,9 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
     put("DBProfile", flag_text(s.store_profile));
     put("KonsTotal", flag_text(s.consolidate_totals));
     put("KonsUmlagen", flag_text(s.consolidate_allocations));
+    // After every key of earlier versions, which read the file key by key and pass these by.
+    put("KonsEnde", s.last_run_end);
+    put("KonsStatusCode", s.last_run_status_code);
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
         const QString row = s.source_mandants[i].fields().join(row_field_separator);
         fits = fits && row.size() <= longest_set_value;
@@ -189,6 +192,8 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.last_run_time = file.header_value("Konstime1");
     s.last_run_duration = file.header_value("Konsduration");
     s.last_run_status = file.header_value("KonsStatus");
+    s.last_run_end = file.or_empty("KonsEnde");
+    s.last_run_status_code = file.or_empty("KonsStatusCode");
     s.cutoff_period = file.or_empty("NRPeriod");
     s.profile_name = file.or_empty("DBProfileName");
     s.store_profile = whole_number(file.header_value("DBProfile"), "DBProfile", 2, warnings);

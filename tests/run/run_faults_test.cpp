@@ -160,6 +160,13 @@ protected:
         return stored.last_run_status;
     }
 
+    // The status as an editor of another language reads it.
+    QString stored_status_code() const {
+        ConsolidationSet stored;
+        EXPECT_TRUE(open_saveset(file_path_, stored));
+        return stored.last_run_status_code;
+    }
+
     // Nothing of a run is left once it ended: no holder row, no engine lock, no lock file, no
     // working folder.
     void expect_nothing_left(bool row_may_stay = false) const {
@@ -182,6 +189,7 @@ protected:
         EXPECT_EQ(run(), RunOutcome::succeeded);
         EXPECT_EQ(bookings(), clean_);
         EXPECT_EQ(stored_status(), "L14/18");
+        EXPECT_EQ(stored_status_code(), "succeeded");
     }
 
     bool shown(const QString& start) const {
@@ -243,6 +251,7 @@ TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt)
             EXPECT_TRUE(whole); // nothing was changed, and the set says what it said
         } else {
             EXPECT_NE(stored_status(), "L14/18") << "outcome " << static_cast<int>(outcome);
+            EXPECT_NE(stored_status_code(), "succeeded");
         }
         // A holder row whose deletion failed may stay: it names a run that is gone, and the next
         // run removes it.

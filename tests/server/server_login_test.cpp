@@ -138,18 +138,18 @@ TEST_F(ServerLogin, ThreeRefusedLoginsEndWithTheRefusalSaid) {
     server_.answer("get_ces_count", 80);
     for (int i = 0; i < 3; ++i) {
         server_.answer("Login", 1000);
-        server_.answer("get_last_error", 0,
-                       {{1, QStringLiteral("Login: User name or password is not right")},
-                        {3, QStringLiteral("1000")}});
     }
+    // Asked once, for the box that ends the login: the dialog says the refusal in the program's
+    // language, not in the server's English.
+    server_.answer("get_last_error", 0,
+                   {{1, QStringLiteral("Login: User name or password is not right")},
+                    {3, QStringLiteral("1000")}});
     for (int i = 0; i < 5; ++i) {
         front_end_->queue_login(ScriptedLogin{"anna", "falsch"});
     }
     EXPECT_TRUE(login());
     EXPECT_FALSE(server_session().logged_in);
-    EXPECT_EQ(front_end_->login_refusals,
-              (std::vector<QString>{"Login: User name or password is not right",
-                                    "Login: User name or password is not right"}));
+    EXPECT_EQ(front_end_->login_refusals, (std::vector<QString>{"L28/2", "L28/2"}));
     ASSERT_EQ(front_end_->messages.size(), 1u);
     EXPECT_TRUE(front_end_->messages[0].text.contains("L28/2"));
 }

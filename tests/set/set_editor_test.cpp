@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/multi_column_combo.h"
 #include "gui/set_editor.h"
+#include "platform/locale_format.h"
 #include "scripted_front_end.h"
 #include "session_fixture.h"
 #include "set/set_file.h"
@@ -166,6 +167,34 @@ TEST_F(SetEditorTest, TheCutOffListFollowsThePeriodicity) {
     EXPECT_EQ(cutoff->count(), 0);
     EXPECT_EQ(front_end_->messages.back().text, "L15/9");
     cutoff->hidePopup();
+}
+
+// The last run's end and status show in the editor's language, whatever language the run spoke;
+// a set of an earlier version, without the language-neutral keys, shows the words it holds.
+TEST_F(SetEditorTest, TheLastRunShowsInTheEditorsLanguage) {
+    struct Case {
+        QString end;
+        QString code;
+        QString date_shown;
+        QString status_shown;
+    };
+    const QDateTime end(QDate(2026, 12, 14), QTime(10, 5, 0));
+    const QString date_here = format_date_time(end, "dd. mmmm yyyy");
+    for (const Case& c : {Case{"2026-12-14T10:05:00", "succeeded", date_here, "L14/18"},
+                          Case{"2026-12-14T10:05:00", "running", date_here, "L26/7"},
+                          Case{"", "", "14. décembre 2026", "Exécutée avec succès"}}) {
+        const QString path = saved_set("language.kno");
+        ConsolidationSet set;
+        ASSERT_TRUE(open_saveset(path, set));
+        set.last_run_date = "14. décembre 2026";
+        set.last_run_status = "Exécutée avec succès";
+        set.last_run_end = c.end;
+        set.last_run_status_code = c.code;
+        ASSERT_TRUE(write_saveset(set, path));
+        SetEditor editor(path);
+        EXPECT_EQ(child<QLabel>(editor, "lkdate")->text(), c.date_shown);
+        EXPECT_EQ(child<QLabel>(editor, "lkstat")->text(), c.status_shown);
+    }
 }
 
 TEST_F(SetEditorTest, ClearingTheStoredLoginClearsItsValues) {

@@ -42,7 +42,7 @@ const QByteArray empty_header =
     "NullTotal=0\r\nNullUmlagen=0\r\nLogPath=\r\nLogNameT=\r\nLogPT=\r\nDbeg=\r\nDend=\r\n"
     "Dkons=\r\nVELUMandKey=\r\nVELUGjKey=\r\nPeriodizit\xE4t=\r\nPeriodcode=2\r\nKonstime=\r\n"
     "Konstime1=\r\nKonsduration=\r\nKonsStatus=\r\nNRPeriod=\r\nDBProfileName=\r\n"
-    "DBProfile=0\r\nKonsTotal=0\r\nKonsUmlagen=0\r\n";
+    "DBProfile=0\r\nKonsTotal=0\r\nKonsUmlagen=0\r\nKonsEnde=\r\nKonsStatusCode=\r\n";
 
 TEST_F(SetFile, ANewSetWithoutRowsEndsWithNrManZero) {
     ASSERT_TRUE(write_saveset(ConsolidationSet(), path()));

@@ -5,6 +5,7 @@
 #include "common/program_info.h"
 #include "gui/about_box.h"
 #include "gui/apply_labels.h"
+#include "gui/language_dialog.h"
 #include "gui/login_dialog.h"
 #include "gui/message_window.h"
 #include "gui/progress_window.h"
@@ -47,6 +48,7 @@ std::vector<FormCase> forms() {
         {"protocol", [] { return std::make_unique<ProtocolWindow>(); }},
         {"progress", [] { return std::make_unique<ProgressWindow>(); }},
         {"message", [] { return std::make_unique<MessageWindow>(); }},
+        {"frmLanguage", [] { return std::make_unique<LanguageDialog>(); }},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "gui/child_windows.h"
 #include "gui/form_position_widgets.h"
 #include "gui/help_window.h"
+#include "gui/language_dialog.h"
 #include "gui/main_window.h"
 #include "gui/set_editor.h"
 #include "gui/text_selection.h"
@@ -26,10 +27,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -172,6 +175,62 @@ TEST_F(Forms, TheHelpOpensAtThePageOfTheActiveWindowInTheProgramsLanguage) {
     EXPECT_EQ(help_page(), page);
     EXPECT_EQ(page->documentTitle(), "Premiers pas");
     delete page->window();
+}
+
+// F1 opens the page of the dialog that holds the input: the details, the login, a message or a
+// run's question; the help then holds the input itself, so that it can be read.
+TEST_F(Forms, F1InADialogOpensItsPage) {
+    qputenv("XDG_CACHE_HOME", registry_.path("cache").toLocal8Bit());
+    program_info().data_folder = QCoreApplication::applicationDirPath();
+    MainWindow window;
+    window.show();
+    struct Case {
+        int context;
+        const char* page;
+    };
+    for (const Case& c :
+         {Case{300, "/source_details.html"}, Case{400, "/run.html"}, Case{500, "/messages.html"}}) {
+        QDialog dialog(&window);
+        dialog.setProperty("helpContext", c.context);
+        auto* field = new QLineEdit(&dialog);
+        QString shown;
+        bool help_takes_input = false;
+        QTimer::singleShot(0, [&] {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_F1);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == u"HelpWindow" && top->isVisible()) {
+                    shown = top->findChild<QTextBrowser*>()->source().toString();
+                    help_takes_input = top->windowModality() == Qt::ApplicationModal;
+                    top->close();
+                }
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        EXPECT_TRUE(shown.endsWith(QLatin1String(c.page))) << shown.toStdString();
+        EXPECT_TRUE(help_takes_input);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The language is chosen in the program and kept for the next start; the dialog says when it
+// takes effect.
+TEST_F(Forms, TheLanguageIsChosenInTheProgram) {
+    MainWindow window;
+    apply_labels(&window);
+    QAction* menu_entry = action(&window, "hlp_lang");
+    ASSERT_NE(menu_entry, nullptr);
+    EXPECT_EQ(menu_entry->text(), "L38/6");
+    LanguageDialog dialog;
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("optGerman")->isChecked());
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblWhen")->text(), "L38/7");
+    dialog.findChild<QRadioButton*>("optFrench")->setChecked(true);
+    dialog.findChild<QPushButton*>("cmdOK")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QString value;
+    EXPECT_EQ(reg_get_value(RegistryRoot::current_user, product_project_key, "Sprache", value),
+              "F");
 }
 
 TEST_F(Forms, PositionsAreStoredInTwips) {

@@ -173,10 +173,14 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
         // The product's title in the program's language ("VELUDA Groupe" in French), for every
         // caption; where the label file lacks it, the edition's own.
         if (file_exists(info.label_file)) {
-            const QString title = get_label(22, info.edition).trimmed();
-            if (!title.isEmpty()) {
-                info.product_title = title;
-                set_program_title(title);
+            try {
+                const QString title = get_label(22, info.edition).trimmed();
+                if (!title.isEmpty()) {
+                    info.product_title = title;
+                    set_program_title(title);
+                }
+            } catch (const RunTimeError&) {
+                // A label file of an earlier version: the title stays the edition's.
             }
         }
     });

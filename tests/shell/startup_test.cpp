@@ -24,7 +24,10 @@ protected:
         environment_.version_revision = 7;
         environment_.apply_main_window_labels = [this] { labels_applied_ = true; };
     }
-    void TearDown() override { set_label_file(QString()); }
+    void TearDown() override {
+        set_label_file(QString());
+        set_program_title(QStringLiteral("VELUDA Konzern")); // the start sets it for every box
+    }
 
     QString folder(const QString& name) const { return registry_.path(name); }
     void install_program_file(const QString& name) {
@@ -76,6 +79,19 @@ TEST_F(Startup, SettlesEditionOneAndGermanByDefault) {
     EXPECT_TRUE(labels_applied_);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(front_end_->pending_event_runs, 101);
+}
+
+// Every caption names the product in the program's language, as its label file has it.
+TEST_F(Startup, TheProductTitleComesFromTheLabelsOfTheLanguage) {
+    set_user_value(product_project_key, "Sprache", "F");
+    LabelTable french = labels();
+    french[22] = {{1, "VELUDA Groupe"}, {2, "Morvane Suite Consolidation"}};
+    testing::write_file(QDir(folder("program")).filePath("lbl_f.txt"), build_label_file(french));
+    install_program_file("velukons.ini");
+    ASSERT_EQ(start_program(environment_), StartupOutcome::ready);
+    EXPECT_EQ(program_info().product_title, "VELUDA Groupe");
+    EXPECT_EQ(program_title(), "VELUDA Groupe");
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(Startup, AnInstalledProgramFindsItsFilesInItsShareFolder) {

@@ -274,7 +274,13 @@ int cli_run(const QStringList& arguments) {
     }
     install_front_end(std::move(console));
     const int code = run_set_file(path, mode);
-    if (chart.isEmpty() || mode == RunMode::preview) {
+    if (chart.isEmpty()) {
+        return code;
+    }
+    if (mode == RunMode::preview) {
+        // A preview records no run, and the chart shows recorded runs: said, not left to guess.
+        std::fprintf(stderr, "velukons-cli: %s %s\n", qUtf8Printable(get_label(38, 11)),
+                     qUtf8Printable(chart));
         return code;
     }
     auto loaded = load_set(path);

@@ -1,12 +1,12 @@
 #include "gui/figures_window.h"
 
 #include "common/labels.h"
+#include "gui/apply_labels.h"
 #include "gui/child_windows.h"
+#include "gui/figure_charts.h"
+#include "gui/form_position_widgets.h"
 #include "platform/front_end.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
@@ -16,9 +16,9 @@
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStackedBarSeries>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace velukons {
@@ -28,82 +28,27 @@ QChartView* chart_view(QChart* chart, const char* name) {
     auto* view = new QChartView(chart);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(480, 260);
+    view->setMinimumSize(360, 220);
     return view;
 }
 
-// A chart of series titled title, its bars named by categories, its amounts at the left.
-QChart* bar_chart(QAbstractBarSeries* series, const QString& title, const QStringList& categories) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    axis->append(categories);
-    chart->addAxis(axis, Qt::AlignBottom);
-    series->attachAxis(axis);
-    auto* amounts = new QValueAxis;
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
-    // Bars of nothing but zeros give the axis no extent to divide by: it spans one unit.
-    const QList<QBarSet*> sets = series->barSets();
-    const bool all_zero = std::all_of(sets.begin(), sets.end(), [](const QBarSet* set) {
-        for (int i = 0; i < set->count(); ++i) {
-            if (set->at(i) != 0) {
-                return false;
-            }
-        }
-        return true;
-    });
-    if (all_zero) {
-        amounts->setRange(0, 1);
-        amounts->setTickCount(2);
-        amounts->setLabelsVisible(false);
+// The file the user named, with the ending of its kind where it has none.
+QString with_ending(QString path, const QString& ending) {
+    if (!path.endsWith(ending, Qt::CaseInsensitive)) {
+        path += ending;
     }
-    chart->addAxis(amounts, Qt::AlignLeft);
-    series->attachAxis(amounts);
-    if (!all_zero) {
-        amounts->applyNiceNumbers();
-    }
-    return chart;
-}
-
-QChart* periods_chart(const RunFigures& figures) {
-    auto* series = new QStackedBarSeries;
-    for (const SourceFigures& source : figures.sources) {
-        auto* set = new QBarSet(source.mandant_text);
-        for (const double amount : source.per_period) {
-            *set << amount;
-        }
-        series->append(set);
-    }
-    // A run that booked nothing draws no bars: the title says so, lest it read as zeros.
-    const QString title = figures.booked ? get_label(34, 2) : get_label(37, 13);
-    QChart* chart =
-        bar_chart(series, title + QStringLiteral(" (") + figures.run_text + u')', figures.periods);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    return chart;
-}
-
-QChart* changes_chart(const RunFigures& figures) {
-    auto* set = new QBarSet(get_label(34, 3));
-    QStringList sources;
-    for (const auto& [mandant_text, moved] : figures.changes) {
-        sources << mandant_text;
-        *set << moved;
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    QChart* chart = bar_chart(series, get_label(34, 3), sources);
-    chart->legend()->hide();
-    return chart;
+    return path;
 }
 
 } // namespace
 
 FiguresWindow::FiguresWindow(const RunFigures& figures, QWidget* parent)
-    : QWidget(parent), periods_(chart_view(periods_chart(figures), "chtperioden")),
-      changes_(chart_view(changes_chart(figures), "chtaenderungen")) {
+    : QWidget(parent), figures_(figures),
+      periods_(chart_view(periods_chart(figures), "chtperioden")),
+      changes_(chart_view(changes_chart(figures), "chtaenderungen")),
+      table_(figures_table(figures)) {
     setObjectName(QStringLiteral("frmAuswertung"));
-    setWindowTitle(get_label(34, 1));
+    setWindowTitle(get_label(34, 1) + QStringLiteral(" - ") + figures_subtitle(figures));
     auto* png = new QPushButton(get_label(34, 4));
     png->setObjectName(QStringLiteral("cmdpng"));
     auto* pdf = new QPushButton(get_label(34, 5));
@@ -114,11 +59,22 @@ FiguresWindow::FiguresWindow(const RunFigures& figures, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(png);
     buttons->addWidget(pdf);
+    // Each part takes what the user gives it: the window and the parts between them resize.
+    auto* parts = new QSplitter(Qt::Vertical);
+    parts->addWidget(periods_);
+    parts->addWidget(table_);
+    parts->addWidget(changes_);
+    parts->setStretchFactor(0, 3);
+    parts->setStretchFactor(1, 2);
+    parts->setStretchFactor(2, 2);
+    if (changes_->chart()->series().isEmpty()) {
+        changes_->setMaximumHeight(150); // it only says why it has no bars
+    }
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(periods_, 3);
-    layout->addWidget(changes_, 2);
+    layout->addWidget(parts, 1);
     layout->addLayout(buttons);
-    resize(900, 700);
+    resize(1000, 820);
+    set_help_context(this, 700);
 }
 
 bool FiguresWindow::save_png(const QString& path) {
@@ -136,26 +92,83 @@ bool FiguresWindow::save_png(const QString& path) {
 bool FiguresWindow::save_pdf(const QString& path) {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    writer.setResolution(150);
     writer.setTitle(windowTitle());
     QPainter painter;
     if (!painter.begin(&writer)) {
         return false;
     }
     const QRect page = painter.viewport();
-    const int split = page.height() * 3 / 5;
-    periods_->render(&painter, QRectF(page.left(), page.top(), page.width(), split - 20));
-    changes_->render(&painter,
-                     QRectF(page.left(), page.top() + split, page.width(), page.height() - split));
+    int y = page.top();
+    // The heading: what the figures are, of which set, Mandant and run.
+    QFont font = painter.font();
+    font.setPointSizeF(14);
+    font.setBold(true);
+    painter.setFont(font);
+    const int title_height = painter.fontMetrics().lineSpacing();
+    painter.drawText(QRect(page.left(), y, page.width(), title_height), Qt::AlignLeft,
+                     get_label(34, 1));
+    y += title_height;
+    font.setPointSizeF(9);
+    font.setBold(false);
+    painter.setFont(font);
+    const int line = painter.fontMetrics().lineSpacing();
+    painter.drawText(QRect(page.left(), y, page.width(), line), Qt::AlignLeft,
+                     changes_subtitle(figures_));
+    y += line * 2;
+    const int chart_height = (page.bottom() - y) * 3 / 5;
+    periods_->render(&painter, QRectF(page.left(), y, page.width(), chart_height));
+    y += chart_height + line;
+    // The figures under the chart, a row a line, continued on the next pages.
+    const int columns = table_->columnCount();
+    const int first_width = page.width() / 4;
+    const int width = columns > 1 ? (page.width() - first_width) / (columns - 1) : 0;
+    const auto draw_row = [&](const QStringList& cells, bool bold) {
+        if (y + line > page.bottom()) {
+            writer.newPage();
+            y = page.top();
+        }
+        QFont row_font = font;
+        row_font.setBold(bold);
+        painter.setFont(row_font);
+        for (int column = 0; column < cells.size(); ++column) {
+            const QRect cell = column == 0 ? QRect(page.left(), y, first_width, line)
+                                           : QRect(page.left() + first_width + (column - 1) * width,
+                                                   y, width, line);
+            painter.drawText(
+                cell, (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                painter.fontMetrics().elidedText(cells[column], Qt::ElideRight, cell.width() - 4));
+        }
+        y += line;
+    };
+    QStringList header;
+    for (int column = 0; column < columns; ++column) {
+        header << table_->horizontalHeaderItem(column)->text();
+    }
+    draw_row(header, true);
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column) {
+            const QTableWidgetItem* item = table_->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        draw_row(cells, row == table_->rowCount() - 1);
+    }
+    writer.newPage();
+    changes_->render(&painter, QRectF(page));
     return painter.end();
 }
 
 void FiguresWindow::save_as(bool pdf) {
-    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
-                                                      pdf ? QStringLiteral("PDF (*.pdf)")
-                                                          : QStringLiteral("PNG (*.png)"));
-    if (path.isEmpty()) {
+    const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
+                                                        pdf ? QStringLiteral("PDF (*.pdf)")
+                                                            : QStringLiteral("PNG (*.png)"));
+    if (chosen.isEmpty()) {
         return;
     }
+    const QString path = with_ending(chosen, pdf ? QStringLiteral(".pdf") : QStringLiteral(".png"));
     if (!(pdf ? save_pdf(path) : save_png(path))) {
         show_message(get_label(34, 7) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
     }
@@ -178,6 +191,7 @@ void show_figures(const QString& log_path) {
     auto* window = new FiguresWindow(figures);
     window->setAttribute(Qt::WA_DeleteOnClose);
     show_child_window(window);
+    load_frmpos(window, 0, 0, 15000, 12300);
 }
 
 } // namespace velukons

@@ -77,8 +77,10 @@ void load_frmpos(QWidget* form, double left, double top, double width, double he
                 keep_on_screen(window);
             } else if (const auto* frame = qobject_cast<QMdiSubWindow*>(window);
                        frame && frame->mdiArea() && frame->mdiArea()->isVisible()) {
-                // A position kept from a larger main window comes back into the work area.
+                // A size and position kept from a larger main window come back into the work
+                // area, as far as what the form needs allows.
                 const QSize area = frame->mdiArea()->viewport()->size();
+                window->resize(window->size().boundedTo(area).expandedTo(needed));
                 window->move(qMax(0, qMin(window->x(), area.width() - window->width())),
                              qMax(0, qMin(window->y(), area.height() - window->height())));
             }

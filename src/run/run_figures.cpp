@@ -3,6 +3,7 @@
 #include "platform/locale_format.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <algorithm>
 #include <map>
 
@@ -19,6 +20,10 @@ QDate date_of(const QString& text) {
 RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
     RunFigures figures;
     figures.run_text = shown_time(run.finished) + QStringLiteral(", ") + run.status;
+    figures.set_name = QFileInfo(run.set_path).fileName();
+    figures.mandant_text = run.mandant_key.isEmpty()
+                               ? run.mandant_name
+                               : run.mandant_name + QStringLiteral(" (") + run.mandant_key + u')';
     figures.booked = std::any_of(run.sources.begin(), run.sources.end(),
                                  [](const HistorySource& source) { return source.bookings > 0; });
     std::map<QDate, QString> dates;
@@ -41,12 +46,14 @@ RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
         figures.sources.push_back(std::move(shown));
     }
     if (previous) {
+        figures.compared = true;
+        figures.previous_text = shown_time(previous->finished);
         for (const SourceChange& change : compare_runs(*previous, run).sources) {
-            double moved = 0;
+            SourceChangeFigures moved{change.mandant_text};
             for (const TotalChange& total : change.changes) {
-                moved += total.difference();
+                (total.difference() > 0 ? moved.increase : moved.decrease) += total.difference();
             }
-            figures.changes.emplace_back(change.mandant_text, moved);
+            figures.changes.push_back(moved);
         }
     }
     return figures;

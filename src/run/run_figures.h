@@ -16,13 +16,25 @@ struct SourceFigures {
     std::vector<double> per_period; // one per entry of RunFigures::periods
 };
 
+// What a source's figures rose and fell by against the run before, apart: a rise and a fall of
+// the same amount would show as no change at all.
+struct SourceChangeFigures {
+    QString mandant_text;
+    double increase = 0;
+    double decrease = 0; // zero or below
+};
+
 struct RunFigures {
-    QString run_text;    // when the run ended and its status
-    bool booked = false; // whether the run booked anything
-    QStringList periods; // the booking dates that end them, in order
+    QString run_text;     // when the run ended and its status
+    QString set_name;     // the set's file name
+    QString mandant_text; // the consolidation Mandant: name and key
+    bool booked = false;  // whether the run booked anything
+    QStringList periods;  // the booking dates that end them, in order
     std::vector<SourceFigures> sources;
-    // Per source, booked after minus before; empty without a run before.
-    std::vector<std::pair<QString, double>> changes;
+    bool compared = false; // whether there is a run before to compare with
+    QString previous_text; // when that run ended
+    // Per source, what rose and what fell between the run before and this one.
+    std::vector<SourceChangeFigures> changes;
 };
 
 RunFigures run_figures(const RunRecord& run, const RunRecord* previous);

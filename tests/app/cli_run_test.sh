@@ -49,6 +49,10 @@ expect_in "preview deletes the previous bookings" "$work/out" \
 cmp -s "$work/before_preview" "$work/after_preview" || { echo "FAIL: the preview changed the bookings"; failures=$((failures + 1)); }
 cmp -s "$work/set_before_preview" "$demo/demo.kno" || { echo "FAIL: the preview changed the set"; failures=$((failures + 1)); }
 cmp -s "$work/log_before_preview" "$demo/VELUKons.log" || { echo "FAIL: the preview changed the log"; failures=$((failures + 1)); }
+# A preview asked for a chart says that it draws none, and writes no file.
+check "preview with a chart" 0 "$cli" run "$demo/demo.kno" --preview --chart "$work/preview.png" </dev/null
+expect_in "a preview draws no chart" "$work/err" "Ein Probelauf zeichnet keine Auswertung. $work/preview.png"
+[ ! -e "$work/preview.png" ] || { echo "FAIL: the preview wrote a chart"; failures=$((failures + 1)); }
 expect_in "reconciliation in the log" "$demo/VELUKons.log" "Abstimmung ohne Differenz."
 [ -s "$demo/VELUKons.log.abstimmung.csv" ] || { echo "FAIL: no reconciliation file"; failures=$((failures + 1)); }
 

@@ -5,6 +5,7 @@
 #include "common/program_info.h"
 #include "gui/about_box.h"
 #include "gui/apply_labels.h"
+#include "gui/figures_window.h"
 #include "gui/language_dialog.h"
 #include "gui/login_dialog.h"
 #include "gui/message_window.h"
@@ -49,6 +50,7 @@ std::vector<FormCase> forms() {
         {"progress", [] { return std::make_unique<ProgressWindow>(); }},
         {"message", [] { return std::make_unique<MessageWindow>(); }},
         {"frmLanguage", [] { return std::make_unique<LanguageDialog>(); }},
+        {"frmAuswertung", [] { return std::make_unique<FiguresWindow>(RunFigures()); }},
     };
 }
 

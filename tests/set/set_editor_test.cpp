@@ -34,17 +34,8 @@ protected:
         return found;
     }
     QString saved_set(const char* name) {
-        ConsolidationSet set;
-        set.target_name1 = "Konzern";
-        set.fiscal_year_begin = "01.01.2009";
-        set.fiscal_year_end = "31.12.2009";
-        set.cutoff_date = "31.12.2009";
-        set.periodicity_code = "2";
-        set.source_mandants = {SourceMandant::from_fields({"1 / A"}),
-                               SourceMandant::from_fields({"2 / B"}),
-                               SourceMandant::from_fields({"3 / C"})};
         const QString path = folder_.filePath(QLatin1String(name));
-        EXPECT_TRUE(write_saveset(set, path));
+        EXPECT_TRUE(testing::write_quarterly_set(path, {"1 / A", "2 / B", "3 / C"}));
         return path;
     }
 

@@ -43,16 +43,8 @@ protected:
     }
 
     QString saved_set(const char* name) {
-        ConsolidationSet set;
-        set.target_name1 = "Konzern";
-        set.fiscal_year_begin = "01.01.2009";
-        set.fiscal_year_end = "31.12.2009";
-        set.cutoff_date = "31.12.2009";
-        set.periodicity_code = "2";
-        set.source_mandants = {SourceMandant::from_fields({"1 / Nordwerk GmbH"}),
-                               SourceMandant::from_fields({"2 / Südhaus AG"})};
         const QString path = folder_.filePath(QLatin1String(name));
-        EXPECT_TRUE(write_saveset(set, path));
+        EXPECT_TRUE(testing::write_quarterly_set(path, {"1 / Nordwerk GmbH", "2 / Südhaus AG"}));
         return path;
     }
 

@@ -2,17 +2,8 @@
 // button or check box narrower than its text needs. Each form is left as a picture per language
 // in the build folder for a person to look at.
 #include "common/labels.h"
-#include "common/program_info.h"
-#include "gui/about_box.h"
+#include "every_form.h"
 #include "gui/apply_labels.h"
-#include "gui/figures_window.h"
-#include "gui/language_dialog.h"
-#include "gui/login_dialog.h"
-#include "gui/message_window.h"
-#include "gui/progress_window.h"
-#include "gui/protocol_window.h"
-#include "gui/set_editor.h"
-#include "gui/source_details.h"
 #include "scripted_front_end.h"
 #include "test_environment.h"
 
@@ -20,39 +11,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace velukons {
 namespace {
-
-struct FormCase {
-    const char* name;
-    std::function<std::unique_ptr<QWidget>()> make;
-};
-
-std::vector<FormCase> forms() {
-    return {
-        {"KonsFrm", [] { return std::make_unique<SetEditor>(QStringLiteral("N")); }},
-        {"Konsdetman",
-         [] {
-             PeriodFrame frame;
-             frame.fiscal_year_begin = QStringLiteral("01.01.2026");
-             frame.fiscal_year_end = QStringLiteral("31.12.2026");
-             frame.periodicity_code = QStringLiteral("2");
-             frame.cutoff_date = QStringLiteral("31.12.2026");
-             return std::make_unique<SourceDetailsDialog>(QStringLiteral("0"), frame);
-         }},
-        {"getlogname", [] { return std::make_unique<LoginDialog>(); }},
-        {"frmAbout", [] { return std::make_unique<AboutBox>(); }},
-        {"protocol", [] { return std::make_unique<ProtocolWindow>(); }},
-        {"progress", [] { return std::make_unique<ProgressWindow>(); }},
-        {"message", [] { return std::make_unique<MessageWindow>(); }},
-        {"frmLanguage", [] { return std::make_unique<LanguageDialog>(); }},
-        {"frmAuswertung", [] { return std::make_unique<FiguresWindow>(RunFigures()); }},
-    };
-}
 
 // The labels, buttons and check boxes that show on the form as it stands and are narrower or
 // lower than their text.
@@ -94,11 +56,8 @@ protected:
 
 TEST_P(FormLayout, EveryTextShowsWholeAtTheSmallestSize) {
     const QString language = QLatin1String(GetParam());
-    program_info() = ProgramInfo();
-    program_info().version_text = QStringLiteral("1.0.0");
-    set_label_file(QApplication::applicationDirPath() + QStringLiteral("/lbl_") +
-                   language.toLower() + QStringLiteral(".txt"));
-    for (const FormCase& form_case : forms()) {
+    testing::start_in_language(language);
+    for (const testing::FormCase& form_case : testing::every_form()) {
         std::unique_ptr<QWidget> form = form_case.make();
         apply_labels(form.get());
         form->ensurePolished();
@@ -124,9 +83,7 @@ TEST_P(FormLayout, EveryTextShowsWholeAtTheSmallestSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FormLayout, ::testing::Values("D", "F"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param[0] == 'D' ? "German" : "French");
-                         });
+                         testing::language_name);
 
 } // namespace
 } // namespace velukons

@@ -2,14 +2,8 @@
 // frame of the form, in the words the form shows, in German and in French. A page that describes
 // an option the form does not have, or leaves out one it has, fails here.
 #include "common/labels.h"
-#include "common/program_info.h"
+#include "every_form.h"
 #include "gui/apply_labels.h"
-#include "gui/figures_window.h"
-#include "gui/language_dialog.h"
-#include "gui/login_dialog.h"
-#include "gui/protocol_window.h"
-#include "gui/set_editor.h"
-#include "gui/source_details.h"
 #include "scripted_front_end.h"
 #include "test_environment.h"
 
@@ -21,41 +15,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace velukons {
 namespace {
-
-struct HelpCase {
-    const char* form;
-    std::function<std::unique_ptr<QWidget>()> make;
-};
-
-std::vector<HelpCase> forms() {
-    return {
-        {"KonsFrm",
-         [] {
-             auto editor = std::make_unique<SetEditor>(QStringLiteral("N"));
-             editor->activated(); // where the editor takes its help context
-             return editor;
-         }},
-        {"Konsdetman",
-         [] {
-             PeriodFrame frame;
-             frame.fiscal_year_begin = QStringLiteral("01.01.2026");
-             frame.fiscal_year_end = QStringLiteral("31.12.2026");
-             frame.periodicity_code = QStringLiteral("2");
-             frame.cutoff_date = QStringLiteral("31.12.2026");
-             return std::make_unique<SourceDetailsDialog>(QStringLiteral("0"), frame);
-         }},
-        {"protocol", [] { return std::make_unique<ProtocolWindow>(); }},
-        {"getlogname", [] { return std::make_unique<LoginDialog>(); }},
-        {"frmLanguage", [] { return std::make_unique<LanguageDialog>(); }},
-        {"frmAuswertung", [] { return std::make_unique<FiguresWindow>(RunFigures()); }},
-    };
-}
 
 // The page a help context opens, as the help project of the language maps it.
 QString page_of(const QString& language_folder, int context) {
@@ -134,35 +97,33 @@ protected:
 
 TEST_P(HelpPages, NameEveryControlOfTheirForm) {
     const QString language = QLatin1String(GetParam());
-    program_info() = ProgramInfo();
-    program_info().language = language;
-    set_label_file(QApplication::applicationDirPath() + QStringLiteral("/lbl_") +
-                   language.toLower() + QStringLiteral(".txt"));
+    testing::start_in_language(language);
     const QString folder =
         QStringLiteral(VELUKONS_HELP_SOURCE "/") + (language == u"F" ? "fr" : "de");
-    for (const HelpCase& help_case : forms()) {
+    for (const testing::FormCase& help_case : testing::every_form()) {
         std::unique_ptr<QWidget> form = help_case.make();
+        const QVariant context_property = form->property("helpContext");
+        if (!context_property.isValid()) {
+            continue; // a window without a page of its own: the picture, the progress
+        }
         apply_labels(form.get());
         form->show();
         QApplication::processEvents();
-        const int context = form->property("helpContext").toInt();
+        const int context = context_property.toInt();
         const QString page = page_of(folder, context);
-        ASSERT_FALSE(page.isEmpty()) << help_case.form << " has no page for context " << context;
+        ASSERT_FALSE(page.isEmpty()) << help_case.name << " has no page for context " << context;
         const QString text = plain_text_of(page);
         ASSERT_FALSE(text.isEmpty()) << page.toStdString();
         for (const QString& words : shown_words(form.get())) {
             EXPECT_TRUE(text.contains(words, Qt::CaseInsensitive))
-                << help_case.form << ": \"" << words.toStdString() << "\" is not on "
+                << help_case.name << ": \"" << words.toStdString() << "\" is not on "
                 << page.toStdString();
         }
         form->hide();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HelpPages, ::testing::Values("D", "F"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param[0] == 'D' ? "German" : "French");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, HelpPages, ::testing::Values("D", "F"), testing::language_name);
 
 } // namespace
 } // namespace velukons

@@ -1,6 +1,7 @@
 #include "test_environment.h"
 
 #include "common/labels.h"
+#include "set/set_file.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -34,6 +35,19 @@ LabelTable reference_labels() {
 void install_label_file(const QString& path, const LabelTable& table) {
     write_file(path, build_label_file(table));
     set_label_file(path);
+}
+
+bool write_quarterly_set(const QString& path, const QStringList& sources) {
+    ConsolidationSet set;
+    set.target_name1 = QStringLiteral("Konzern");
+    set.fiscal_year_begin = QStringLiteral("01.01.2009");
+    set.fiscal_year_end = QStringLiteral("31.12.2009");
+    set.cutoff_date = QStringLiteral("31.12.2009");
+    set.periodicity_code = QStringLiteral("2");
+    for (const QString& source : sources) {
+        set.source_mandants.push_back(SourceMandant::from_fields({source}));
+    }
+    return write_saveset(set, path);
 }
 
 QByteArray read_file(const QString& path) {

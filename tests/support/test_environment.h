@@ -4,6 +4,7 @@
 #include "qt_printers.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace velukons::testing {
@@ -31,6 +32,10 @@ LabelTable reference_labels();
 
 // Writes table as a label file at path and makes it the program's label file.
 void install_label_file(const QString& path, const LabelTable& table);
+
+// Writes a quarterly set of the fiscal year 2009, cut off at its end, of the source Mandanten
+// named, to path; true when written.
+bool write_quarterly_set(const QString& path, const QStringList& sources);
 
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& bytes);

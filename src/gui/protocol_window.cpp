@@ -128,21 +128,8 @@ void ProtocolWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-namespace {
-
-QPointer<ProtocolWindow>& run_window() {
-    static QPointer<ProtocolWindow> window;
-    return window;
-}
-
-} // namespace
-
-ProtocolWindow* open_run_protocol_window() {
-    return run_window();
-}
-
 ProtocolWindow& run_protocol_window() {
-    QPointer<ProtocolWindow>& window = run_window();
+    static QPointer<ProtocolWindow> window;
     if (!window) {
         window = new ProtocolWindow;
         show_child_window(window);

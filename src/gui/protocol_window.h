@@ -41,7 +41,5 @@ private:
 
 // The one window a run logs into; created and shown by its first use.
 ProtocolWindow& run_protocol_window();
-// The window a run logs into where one is open; null otherwise.
-ProtocolWindow* open_run_protocol_window();
 
 } // namespace velukons

@@ -273,7 +273,15 @@ void SetEditor::run(RunMode mode) {
     enable_during_run(false);
     // A run saves the editor's changes first: never over what a run of another process wrote.
     take_what_runs_wrote(file_path_);
-    run_consolidation(set_, file_path_, modified_, *this, mode);
+    RunSummary summary;
+    run_consolidation(set_, file_path_, modified_, *this, mode, {}, &summary);
+    // The protocol window ends with what the run did, as the message at its end said it.
+    if (summary.started && set_.show_log_window != 0) {
+        front_end().protocol_add_row(QString());
+        for (const QString& line : run_summary_lines(summary)) {
+            front_end().protocol_add_row(line);
+        }
+    }
     if (!modified_) {
         remember_run_fields(file_path_); // the run wrote the set as the editor holds it
     }

@@ -62,14 +62,8 @@ Answer WidgetsFrontEnd::message_box(const MessageBoxRequest& request) {
     if (request.summary.isEmpty()) {
         box.setText(request.text);
     } else {
-        // The run's end names what it did, in the message and below the lines of its log.
+        // The run's end names what it did.
         box.setText(request.text.trimmed() + QStringLiteral("\n\n") + request.summary.join(u'\n'));
-        if (ProtocolWindow* protocol = open_run_protocol_window()) {
-            protocol->add_row(QString());
-            for (const QString& line : request.summary) {
-                protocol->add_row(line);
-            }
-        }
     }
     box.setIcon(icon_of(request.icon));
     // F1 on a message or a run's question opens the page of the messages.

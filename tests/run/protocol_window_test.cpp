@@ -48,12 +48,9 @@ TEST_F(ProtocolWindows, ARunLogsIntoTheSharedWindow) {
     window.close();
 }
 
-// The message that ends a run names what the run did, and the protocol window ends with the same.
-TEST_F(ProtocolWindows, TheRunsEndShowsItsSummaryInTheMessageAndTheWindow) {
+// The message that ends a run names what the run did.
+TEST_F(ProtocolWindows, TheRunsEndShowsItsSummaryInTheMessage) {
     WidgetsFrontEnd front_end;
-    ProtocolWindow& window = run_protocol_window();
-    window.add_row("Konsolidierung beendet");
-    const int before = window.row_count();
     MessageBoxRequest end;
     end.text = "Die Konsolidierung wurde erfolgreich durchgeführt.\n";
     end.summary = {"Ergebnis des Laufs: erfolgreich", "Konsolidierungsmandant: Konzern (7)",
@@ -69,10 +66,6 @@ TEST_F(ProtocolWindows, TheRunsEndShowsItsSummaryInTheMessageAndTheWindow) {
     front_end.message_box(end);
     EXPECT_EQ(shown,
               "Die Konsolidierung wurde erfolgreich durchgeführt.\n\n" + end.summary.join(u'\n'));
-    ASSERT_EQ(window.row_count(), before + 1 + end.summary.size());
-    EXPECT_EQ(window.row(before), "");
-    EXPECT_EQ(window.row(window.row_count() - 1), "Protokoll: /tmp/run.log");
-    window.close();
 }
 
 TEST_F(ProtocolWindows, AnEarlierLogOpensInAWindowOfItsOwn) {

@@ -98,5 +98,20 @@ TEST_F(SetEditorRun, TheListCannotBeChangedWhileItsRunIsUnderWay) {
     EXPECT_TRUE(editor_->findChild<QTableWidget*>("ssdbg1")->isEnabled());
 }
 
+// A run's end names what it did: in its last message, and, where its log shows in the protocol
+// window, as the window's last lines.
+TEST_F(SetEditorRun, TheRunsSummaryEndsItsMessageAndItsProtocol) {
+    editor_->set().show_log_window = 1;
+    editor_->run();
+    ASSERT_FALSE(front_end_->messages.empty());
+    const QStringList summary = front_end_->messages.back().summary;
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_EQ(summary.first(), "L35/1 L36/10");
+    const std::vector<QString>& rows = front_end_->protocol_rows;
+    ASSERT_GE(rows.size(), static_cast<std::size_t>(summary.size()));
+    const QStringList last(rows.end() - summary.size(), rows.end());
+    EXPECT_EQ(last, summary);
+}
+
 } // namespace
 } // namespace velukons

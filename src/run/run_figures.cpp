@@ -1,6 +1,7 @@
 #include "run/run_figures.h"
 
 #include "platform/locale_format.h"
+#include "set/last_run.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -19,7 +20,10 @@ QDate date_of(const QString& text) {
 
 RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
     RunFigures figures;
-    figures.run_text = shown_time(run.finished) + QStringLiteral(", ") + run.status;
+    // The status in the program's language, whatever language the run spoke.
+    const QString status = run_status_words(run.outcome);
+    figures.run_text =
+        shown_time(run.finished) + QStringLiteral(", ") + (status.isEmpty() ? run.status : status);
     figures.set_name = QFileInfo(run.set_path).fileName();
     figures.mandant_text = run.mandant_key.isEmpty()
                                ? run.mandant_name

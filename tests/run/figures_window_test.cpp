@@ -59,7 +59,7 @@ TEST_F(Figures, ThePeriodsStackTheSourcesAndTheChangesAreThoseOfTheRunBefore) {
     EXPECT_EQ(stacked->barSets()[0]->label(), "1 / Nord"); // the larger first
     // The chart names the set, the consolidation Mandant and the run.
     const QString title = periods->chart()->title();
-    for (const char* named : {"L34/2", "konzern.kno", "Konzern (26)"}) {
+    for (const char* named : {"L34/2", "konzern.kno", "Konzern (26)", "L14/18"}) {
         EXPECT_TRUE(title.contains(named)) << named << " in " << title.toStdString();
     }
     auto* changes = window.findChild<QChartView*>("chtaenderungen");

@@ -228,6 +228,7 @@ QTableWidget* figures_table(const RunFigures& figures) {
     table->setHorizontalHeaderLabels(captions);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false); // Tab goes on to the buttons; arrows move in the table
     const std::vector<QColor> colors = source_colors(figures);
     std::vector<double> sums(static_cast<std::size_t>(periods) + 1);
     const auto amount = [](double value) {

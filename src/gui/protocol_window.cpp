@@ -30,6 +30,7 @@ ProtocolWindow::ProtocolWindow()
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false); // Tab goes on to the buttons; arrows move in the lines
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     print_->setObjectName(QStringLiteral("Command2"));
     auto* close = new QPushButton(QStringLiteral("Schliessen"), this);

@@ -5,6 +5,7 @@
 #include "gui/form_position_widgets.h"
 #include "gui/main_window.h"
 #include "gui/multi_column_combo.h"
+#include "gui/protocol_window.h"
 #include "gui/set_editor.h"
 #include "scripted_front_end.h"
 #include "session_fixture.h"
@@ -225,6 +226,20 @@ TEST_F(EditorWindows, ALongRunStatusLeavesTheOptionsWhole) {
         QApplication::processEvents();
     }
     EXPECT_GE(overwrite->width(), overwrite->minimumSizeHint().width());
+}
+
+// The protocol window opens wide enough for a log line, whole inside the work area, in its
+// lower right corner where the editor's fields stay in view.
+TEST_F(EditorWindows, TheProtocolWindowOpensWideInsideTheWorkArea) {
+    ProtocolWindow& protocol = run_protocol_window();
+    auto* frame = qobject_cast<QMdiSubWindow*>(protocol.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const QRect area = window_.work_area()->viewport()->rect();
+    EXPECT_GE(frame->width(), 9000 * protocol.logicalDpiX() / 1440 - 1);
+    EXPECT_TRUE(area.contains(frame->geometry())) << frame->x() << "," << frame->y();
+    EXPECT_EQ(frame->geometry().right(), area.right());
+    frame->close();
+    settle();
 }
 
 class MainWindowPlacement : public testing::SessionFixture {

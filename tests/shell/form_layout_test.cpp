@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace velukons {
 namespace {
@@ -77,6 +79,42 @@ TEST_P(FormLayout, EveryTextShowsWholeAtTheSmallestSize) {
                                      .arg(QLatin1String(form_case.name), language)
                                      .arg(page + 1);
             EXPECT_TRUE(form->grab().save(file)) << file.toStdString();
+        }
+        form->hide();
+    }
+}
+
+// Every command of a form is reached by keyboard: Tab, from the form's first field on, comes to
+// each button and check box that shows, and no control keeps it for itself.
+TEST_P(FormLayout, TabReachesEveryCommand) {
+    testing::start_in_language(QLatin1String(GetParam()));
+    for (const testing::FormCase& form_case : testing::every_form()) {
+        std::unique_ptr<QWidget> form = form_case.make();
+        apply_labels(form.get());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << form_case.name;
+        QWidget* first = form.get();
+        while ((first = first->nextInFocusChain()) != form.get() &&
+               !(first->isVisibleTo(form.get()) && first->isEnabled() &&
+                 (first->focusPolicy() & Qt::TabFocus))) {
+        }
+        if (first == form.get()) {
+            continue; // nothing takes the focus: the start picture, the progress
+        }
+        first->setFocus(Qt::TabFocusReason);
+        std::set<QWidget*> reached;
+        for (int press = 0; press < 120 && QApplication::focusWidget(); ++press) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(form.get()) && button->isEnabled() &&
+                (button->focusPolicy() & Qt::TabFocus) && !button->text().isEmpty()) {
+                EXPECT_TRUE(reached.count(button))
+                    << form_case.name << ": " << button->objectName().toStdString()
+                    << " is never reached by Tab";
+            }
         }
         form->hide();
     }

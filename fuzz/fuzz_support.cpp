@@ -28,6 +28,7 @@ public:
     std::optional<QString> choose_file(bool, const QString&) override { return std::nullopt; }
     void protocol_caption(const QString&) override {}
     void protocol_print_enabled(bool) override {}
+    void protocol_print_shown_rows() override {}
     void protocol_raise() override {}
     void protocol_add_row(const QString&) override {}
 };

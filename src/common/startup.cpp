@@ -172,16 +172,15 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
         set_label_file(info.label_file);
         // The product's title in the program's language ("VELUDA Groupe" in French), for every
         // caption; where the label file lacks it, the edition's own.
-        if (file_exists(info.label_file)) {
-            try {
-                const QString title = get_label(22, info.edition).trimmed();
-                if (!title.isEmpty()) {
-                    info.product_title = title;
-                    set_program_title(title);
-                }
-            } catch (const RunTimeError&) {
-                // A label file of an earlier version: the title stays the edition's.
+        try {
+            const QString title = get_label(22, info.edition).trimmed();
+            if (!title.isEmpty()) {
+                info.product_title = title;
+                set_program_title(title);
             }
+        } catch (const RunTimeError&) {
+            // No label file, or one of an earlier version: the title stays the edition's (a
+            // missing file is told right after).
         }
     });
     run_step([&] {

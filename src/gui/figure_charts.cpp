@@ -139,13 +139,14 @@ QChart* periods_chart(const RunFigures& figures) {
     }
     auto* series = new QStackedBarSeries;
     const std::vector<std::size_t> order = by_size(figures);
+    const std::vector<QColor> colors = source_colors(figures);
     QBarSet* others = nullptr;
     for (int rank = 0; rank < static_cast<int>(order.size()); ++rank) {
-        const SourceFigures& source = figures.sources[order[static_cast<std::size_t>(rank)]];
-        QBarSet* set = nullptr;
+        const std::size_t index = order[static_cast<std::size_t>(rank)];
+        const SourceFigures& source = figures.sources[index];
         if (charted_alone(figures, rank)) {
-            set = new QBarSet(source.mandant_text);
-            set->setColor(color_of_rank(rank));
+            auto* set = new QBarSet(source.mandant_text);
+            set->setColor(colors[index]);
             for (const double amount : source.per_period) {
                 *set << amount;
             }
@@ -154,7 +155,7 @@ QChart* periods_chart(const RunFigures& figures) {
         }
         if (!others) {
             others = new QBarSet(get_label(38, 8));
-            others->setColor(others_color);
+            others->setColor(colors[index]);
             for (qsizetype period = 0; period < figures.periods.size(); ++period) {
                 *others << 0;
             }

@@ -26,11 +26,13 @@ void RunProgress::begin_source(int number, const QString& position_words) {
     position_words_ = position_words;
     within_ = step_base_ = 0;
     step_minimum_ = step_maximum_ = 0;
+    weigh_sources();
 }
 
 void RunProgress::source_lines(qint64 lines) {
     if (active_ && source_ > 0) {
         lines_[static_cast<std::size_t>(source_ - 1)] = std::max<qint64>(lines, 1);
+        weigh_sources();
     }
 }
 
@@ -38,10 +40,7 @@ void RunProgress::end_run() {
     *this = RunProgress();
 }
 
-double RunProgress::weight_of(std::size_t source) const {
-    if (lines_[source] > 0) {
-        return static_cast<double>(lines_[source]);
-    }
+void RunProgress::weigh_sources() {
     qint64 known = 0;
     qint64 sum = 0;
     for (const qint64 lines : lines_) {
@@ -50,7 +49,19 @@ double RunProgress::weight_of(std::size_t source) const {
             sum += lines;
         }
     }
-    return known > 0 ? static_cast<double>(sum) / static_cast<double>(known) : 1.0;
+    const double unknown = known > 0 ? static_cast<double>(sum) / static_cast<double>(known) : 1.0;
+    const auto weight = [&](std::size_t source) {
+        return lines_[source] > 0 ? static_cast<double>(lines_[source]) : unknown;
+    };
+    weight_before_ = 0;
+    weight_total_ = 0;
+    for (std::size_t source = 0; source < lines_.size(); ++source) {
+        weight_total_ += weight(source);
+        if (static_cast<int>(source) < source_ - 1) {
+            weight_before_ += weight(source);
+        }
+    }
+    weight_current_ = source_ > 0 ? weight(static_cast<std::size_t>(source_ - 1)) : 0;
 }
 
 int RunProgress::share_after(const ProgressUpdate& update) {
@@ -70,18 +81,9 @@ int RunProgress::share_after(const ProgressUpdate& update) {
     if (source_ == 0) {
         done = preparation_share * within_;
     } else {
-        double before = 0;
-        double total = 0;
-        for (std::size_t source = 0; source < lines_.size(); ++source) {
-            const double weight = weight_of(source);
-            total += weight;
-            if (static_cast<int>(source) < source_ - 1) {
-                before += weight;
-            }
-        }
-        const double current = weight_of(static_cast<std::size_t>(source_ - 1));
-        done = preparation_share +
-               (1.0 - preparation_share) * (before + within_ * current) / std::max(total, 1.0);
+        done = preparation_share + (1.0 - preparation_share) *
+                                       (weight_before_ + within_ * weight_current_) /
+                                       std::max(weight_total_, 1.0);
     }
     shown_ = std::max(shown_, std::clamp(static_cast<int>(done * whole), 0, whole));
     return shown_;

@@ -33,7 +33,9 @@ public:
     ProgressUpdate as_whole_run(const ProgressUpdate& step);
 
 private:
-    double weight_of(std::size_t source) const;
+    // The weights of the sources before the one under way, of it and of all: weighed anew only
+    // when a source begins or its lines are counted, never with each update of a step.
+    void weigh_sources();
 
     bool active_ = false;
     std::vector<qint64> lines_; // per source; 0 while unknown
@@ -44,6 +46,9 @@ private:
     int step_minimum_ = 0;
     int step_maximum_ = 0;
     int shown_ = 0;
+    double weight_before_ = 0;
+    double weight_current_ = 0;
+    double weight_total_ = 0;
 };
 
 // The run's progress, shared by the run and the window or terminal that shows it.

@@ -1034,7 +1034,8 @@ RunOutcome Run::go() {
 }
 
 void Run::fill_summary() {
-    if (!logged_) {
+    // Once: the run's end message fills it before the run ends, and nothing changes after.
+    if (!logged_ || summary_.started) {
         return;
     }
     summary_.started = true;

@@ -2,6 +2,9 @@
 
 #include "common/labels.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
+
+#include <utility>
 
 namespace velukons {
 namespace {
@@ -11,23 +14,48 @@ const QString date_pattern = QStringLiteral("dd. mmmm yyyy");
 
 } // namespace
 
-QString run_status_words(const QString& code) {
+namespace {
+
+// The label of a status code; {0, 0} for a code the program does not know.
+std::pair<int, int> status_label(const QString& code) {
     if (code == run_status::succeeded) {
-        return get_label(14, 18);
+        return {14, 18};
     }
     if (code == run_status::booking_failed) {
-        return get_label(15, 2);
+        return {15, 2};
     }
     if (code == run_status::proof_differs) {
-        return get_label(32, 10);
+        return {32, 10};
     }
     if (code == run_status::record_incomplete) {
-        return get_label(32, 17);
+        return {32, 17};
     }
     if (code == run_status::running || code == run_status::interrupted) {
-        return get_label(26, 7);
+        return {26, 7};
     }
-    return QString();
+    return {0, 0};
+}
+
+// Whether the words the set holds are the code's in one of the program's languages. A program of
+// an earlier version writes only the words: a code beside other words is an earlier run's.
+bool words_match_code(const QString& words, const std::pair<int, int>& label) {
+    try {
+        for (const QString& path : language_label_files()) {
+            if (get_label_from(path, label.first, label.second) == words) {
+                return true;
+            }
+        }
+    } catch (const RunTimeError&) {
+        // A label file that cannot be read confirms nothing.
+    }
+    return false;
+}
+
+} // namespace
+
+QString run_status_words(const QString& code) {
+    const auto [group, index] = status_label(code);
+    return group == 0 ? QString() : get_label(group, index);
 }
 
 void mark_run_status(ConsolidationSet& set, const QString& code) {
@@ -46,13 +74,19 @@ void stamp_run_end(ConsolidationSet& set, const QDateTime& started, const QDateT
 }
 
 QString last_run_date_shown(const ConsolidationSet& set) {
+    // The end the set holds language-neutral, where it is the end of the run whose time the set
+    // shows: a program of an earlier version writes only the date and time in words.
     const QDateTime end = QDateTime::fromString(set.last_run_end, stamp_format);
-    return end.isValid() ? format_date_time(end, date_pattern) : set.last_run_date;
+    return end.isValid() && end.toString(QStringLiteral("HH:mm:ss")) == set.last_run_time
+               ? format_date_time(end, date_pattern)
+               : set.last_run_date;
 }
 
 QString last_run_status_shown(const ConsolidationSet& set) {
-    const QString words = run_status_words(set.last_run_status_code);
-    return words.isEmpty() ? set.last_run_status : words;
+    const std::pair<int, int> label = status_label(set.last_run_status_code);
+    return label.first != 0 && words_match_code(set.last_run_status, label)
+               ? get_label(label.first, label.second)
+               : set.last_run_status;
 }
 
 } // namespace velukons

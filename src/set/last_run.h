@@ -29,7 +29,7 @@ void stamp_run_end(ConsolidationSet& set, const QDateTime& started, const QDateT
                    const QString& code);
 
 // What the editor shows: the language-neutral values in the program's language where the set
-// has them, else the words the run wrote.
+// has them and they belong to the run whose words it holds, else those words.
 QString last_run_date_shown(const ConsolidationSet& set);
 QString last_run_status_shown(const ConsolidationSet& set);
 

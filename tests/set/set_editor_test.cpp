@@ -160,31 +160,40 @@ TEST_F(SetEditorTest, TheCutOffListFollowsThePeriodicity) {
     cutoff->hidePopup();
 }
 
-// The last run's end and status show in the editor's language, whatever language the run spoke;
-// a set of an earlier version, without the language-neutral keys, shows the words it holds.
+// The last run's end and status show in the editor's language, whatever language the run spoke.
+// A set of an earlier version, without the language-neutral keys, shows the words it holds; so
+// does a set that such a version wrote after a run of this one, whose keys are an earlier run's.
 TEST_F(SetEditorTest, TheLastRunShowsInTheEditorsLanguage) {
+    const QString folder = QApplication::applicationDirPath();
+    const QString french_success = get_label_from(folder + "/lbl_f.txt", 14, 18);
+    const QString french_running = get_label_from(folder + "/lbl_f.txt", 26, 7);
+    set_label_file(folder + "/lbl_d.txt");
+    const QDateTime end(QDate(2026, 12, 14), QTime(10, 5, 0));
+    const QString date_here = format_date_time(end, "dd. mmmm yyyy");
     struct Case {
-        QString end;
+        QString time;   // as the set's words hold it
+        QString status; // as the set's words hold it
         QString code;
         QString date_shown;
         QString status_shown;
     };
-    const QDateTime end(QDate(2026, 12, 14), QTime(10, 5, 0));
-    const QString date_here = format_date_time(end, "dd. mmmm yyyy");
-    for (const Case& c : {Case{"2026-12-14T10:05:00", "succeeded", date_here, "L14/18"},
-                          Case{"2026-12-14T10:05:00", "running", date_here, "L26/7"},
-                          Case{"", "", "14. décembre 2026", "Exécutée avec succès"}}) {
+    for (const Case& c :
+         {Case{"10:05:00", french_success, "succeeded", date_here, get_label(14, 18)},
+          Case{"10:05:00", french_running, "running", date_here, get_label(26, 7)},
+          Case{"11:30:00", get_label(15, 2), "succeeded", "14. décembre 2026", get_label(15, 2)},
+          Case{"10:05:00", french_success, "", "14. décembre 2026", french_success}}) {
         const QString path = saved_set("language.kno");
         ConsolidationSet set;
         ASSERT_TRUE(open_saveset(path, set));
         set.last_run_date = "14. décembre 2026";
-        set.last_run_status = "Exécutée avec succès";
-        set.last_run_end = c.end;
+        set.last_run_time = c.time;
+        set.last_run_status = c.status;
+        set.last_run_end = c.code.isEmpty() ? QString() : QString("2026-12-14T10:05:00");
         set.last_run_status_code = c.code;
         ASSERT_TRUE(write_saveset(set, path));
         SetEditor editor(path);
-        EXPECT_EQ(child<QLabel>(editor, "lkdate")->text(), c.date_shown);
-        EXPECT_EQ(child<QLabel>(editor, "lkstat")->text(), c.status_shown);
+        EXPECT_EQ(child<QLabel>(editor, "lkdate")->text(), c.date_shown) << c.time.toStdString();
+        EXPECT_EQ(child<QLabel>(editor, "lkstat")->text(), c.status_shown) << c.time.toStdString();
     }
 }
 

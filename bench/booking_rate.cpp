@@ -5,6 +5,7 @@
 // --postgresql works on the cluster of scripts/with-postgres.sh. --rows-of also inserts the very
 // rows a run booked into a Mandant of an SQLite database, raw, on the same engine: the baseline
 // of the run's own figures, beside the bench's rows of one account and one text.
+#include "contract/booking_operations.h"
 #include "platform/automation.h"
 #include "platform/locale_format.h"
 #include "raw_baseline.h"
@@ -86,15 +87,19 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
     QElapsedTimer timer;
     timer.start();
     for (const bench::BenchRow& row : rows) {
-        QString key(200, u' ');
-        QString voucher = row.voucher, date = row.date, amount = row.amount;
-        QString marker = "f", value_date = "31.12.2026", text = "Konsolidierung (Bench)",
-                account = "4000", centre = "100", object = "0", t14 = "0", t15, side = "s",
-                kind = "kst";
-        qint32 mode = 1, n13 = 0, n17 = 0, origin = 500;
-        if (slot3->call("set_rohbuc_info", mode, key, marker, voucher, date, value_date, text, text,
-                        amount, account, centre, object, n13, t14, t15, side, n17, kind,
-                        origin) != 0) {
+        velukons::contract::SetRohbucInfo booking;
+        velukons::contract::RawBooking& b = booking.booking;
+        b.voucher = row.voucher;
+        b.booking_date = row.date;
+        b.value_date = "31.12.2026";
+        b.text = b.text_again = "Konsolidierung (Bench)";
+        b.amount = row.amount;
+        b.account = "4000";
+        b.cost_centre = "100";
+        b.cost_object = "0";
+        b.side = "s";
+        b.kind = "kst";
+        if (velukons::contract::call(*slot3, booking) != 0) {
             std::fprintf(stderr, "booking refused\n");
             std::exit(1);
         }

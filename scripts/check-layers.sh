@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Fails when a file includes a header of a higher layer. Layers, lowest first: platform, common,
-# server, set, booking, run, gui, app; a layer includes only its own and lower layers. The
-# stand-in server (veluserver/) includes the platform layer alone.
+# Fails when a file includes a header of a higher layer. Layers, lowest first: platform, contract,
+# common, server, set, booking, run, charts, gui, app; a layer includes only its own and lower layers. The
+# stand-in server (veluserver/) includes the platform and the contract alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(platform common server set booking run gui app)
+layers=(platform contract common server set booking run charts gui app)
 rank() {
   local i
   for i in "${!layers[@]}"; do
@@ -15,7 +15,7 @@ rank() {
 failures=0
 while IFS= read -r file; do
   if [[ $file == veluserver/* ]]; then
-    own=0
+    own=$(rank contract)
   else
     own=$(rank "$(echo "$file" | cut -d/ -f2)")
   fi

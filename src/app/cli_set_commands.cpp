@@ -1,7 +1,7 @@
 #include "app/cli_set_commands.h"
 
+#include "charts/figure_views.h"
 #include "common/labels.h"
-#include "gui/figures_window.h"
 #include "platform/console_front_end.h"
 #include "platform/run_time_error.h"
 #include "run/run_driver.h"

@@ -76,6 +76,6 @@ int main(int argc, char** argv) {
     for (const QString& set : sets) {
         main_window.open_set_file(QFileInfo(set).absoluteFilePath());
     }
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "booking/booking_rules.h"
 #include "booking/cons_mand_cr.h"
+#include "booking/value_record.h"
 #include "platform/ansi_text_file.h"
 
 #include <QString>
@@ -14,35 +16,6 @@
 
 // The state of one call of cons_mand_cr, shared by the routines that book a source Mandant.
 namespace velukons {
-
-// The origin number every booking of a consolidation carries.
-inline constexpr qint32 booking_origin = 500;
-
-// The header line of a source in the value file, in either edition, and the older form.
-bool is_value_file_header(const QString& line);
-
-// A value-file line taken apart (its fields as the booking rules name them).
-struct ValueRecord {
-    QString line; // as read
-    qint32 line_number = 0;
-    QString cost_type_description;
-    QString cost_type_number;
-    QString cost_centre;
-    QString cost_object;
-    QString centre_description;
-    std::array<double, 18> months{};
-    std::array<double, 6> quarters{};
-    std::array<double, 3> half_years{};
-    double year = 0;
-    qint32 consolidation_mark = 0;
-    QString line_account;
-    qint32 type1 = 0;
-    qint32 type2 = 0;
-    QString substitute;
-};
-
-// Only the amounts of periodicity (1 months, 2 quarters, 3 half-years) and the year are read.
-ValueRecord read_value_record(const QString& line, int periodicity);
 
 inline constexpr int account_columns = 12;
 using AccountRow = std::array<QString, account_columns + 1>; // columns 1 to 12; 0 unused
@@ -59,9 +32,8 @@ struct BookingState {
     qint32 booked = 0;
     QString voucher;
     bool combine_created = false;
-    // The dates every booking of this source carries, worked out at its first booking.
+    // The value date every booking of this source carries, worked out at its first booking.
     mutable std::optional<QString> value_date;
-    mutable std::map<int, QString> period_end_dates;
 
     // Flags of the current record.
     bool rule_line = false;
@@ -82,10 +54,14 @@ struct BookingState {
     std::unique_ptr<AnsiLineReader> value_file;
     std::unique_ptr<AnsiLineReader> account_file;
 
-    // Options read as the booking rules compare them.
-    bool is_one(const QString& value) const;
-    bool is_set(const QString& value) const;
+    // The source's options as the booking rules read them, at its first booking.
+    const BookingRules& rules() const;
+    // Read before the first booking: the value records are read by it.
     int periodicity() const;
+    bool is_set(const QString& value) const;
+
+private:
+    mutable std::optional<BookingRules> rules_;
 };
 
 // Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
@@ -114,20 +90,14 @@ void log_booking_failure(BookingState& state, const QString& account, const QStr
 void add_to_combination(BookingState& state, const QString& account, int period);
 void write_combined_bookings(BookingState& state);
 
-// The periods of periodicity 1 to 4 (18, 6, 3, 1) and the amount a record offers for period l.
-int periods_of(int periodicity);
-double period_amount(const ValueRecord& record, int periodicity, int period);
-
 // The text of a source's bookings: its booking text, with the Mandant in brackets when the set
 // asks for it. The details dialog shows it as the example.
 QString record_booking_text(const QString& text, const QString& mandant_text, bool mandant_in_text);
 
 // Shared by the direct and the combined bookings: the value date, the amount as the server takes
-// it, the booking date of period l.
+// it.
 QString value_date(const BookingState& state);
 QString amount_text(double amount);
-bool is_zero_amount(const QString& amount);
-QString period_end_date(const BookingState& state, int period);
 
 // Writes one raw booking; the server's code.
 qint16 write_booking(BookingState& state, const QString& date, const QString& text,

@@ -4,6 +4,7 @@
 #include "common/labels.h"
 #include "common/run_log.h"
 #include "common/text_helpers.h"
+#include "contract/server_codes.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -12,7 +13,6 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 account_missing = 1426;
 constexpr int most_creations_per_booking = 3;
 
 int period_column(int periodicity, int period) {
@@ -28,18 +28,15 @@ int period_column(int periodicity, int period) {
     }
 }
 
-QString combined_date(const BookingState& state, int period) {
-    if (state.periodicity() == 4) {
-        return format_date(add_months(to_date(state.args.fiscal_year_begin), 12).addDays(-1),
-                           QStringLiteral("dd.mm.yyyy"));
-    }
-    return period_end_date(state, period);
+bool sum_books_nothing(const QString& sum) {
+    return sum.isEmpty() || velukons::books_nothing(parse_number(sum).value_or(0));
 }
 
 } // namespace
 
 void add_to_combination(BookingState& state, const QString& account, int period) {
-    if (!state.is_one(state.args.combine_cost_centres)) {
+    const BookingRules& rules = state.rules();
+    if (!rules.combine_cost_centres) {
         return;
     }
     auto found = std::find_if(
@@ -55,24 +52,22 @@ void add_to_combination(BookingState& state, const QString& account, int period)
     }
     CombinationRow& row = *found;
     row[1] = account;
-    const int periodicity = state.periodicity();
-    double amount = period_amount(state.record, periodicity, period);
-    if (periodicity >= 1 && periodicity <= 3) {
-        amount = to_int32(amount);
-    }
-    QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
+    const double amount =
+        combination_amount(rules, period_amount(state.record, rules.periodicity, period));
+    QString& sum = row[static_cast<std::size_t>(period_column(rules.periodicity, period))];
     sum = amount_text(CDouble(sum) + amount);
     row[31] = state.record.centre_description;
     row[30] = QStringLiteral("k");
 }
 
 void write_combined_bookings(BookingState& state) {
-    const int periodicity = state.periodicity();
+    const BookingRules& rules = state.rules();
+    const int periodicity = rules.periodicity;
     int total = 0;
     for (const CombinationRow& row : state.combination) {
         for (int period = 1; period <= periods_of(periodicity); ++period) {
             const QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
-            total += !sum.isEmpty() && !is_zero_amount(sum) ? 1 : 0;
+            total += sum_books_nothing(sum) ? 0 : 1;
         }
     }
     front_end().show_progress({get_label(19, 6), std::nullopt, 0, total, 0});
@@ -81,7 +76,7 @@ void write_combined_bookings(BookingState& state) {
     for (const CombinationRow& row : state.combination) {
         for (int period = 1; period <= periods_of(periodicity); ++period) {
             const QString& sum = row[static_cast<std::size_t>(period_column(periodicity, period))];
-            if (sum.isEmpty() || is_zero_amount(sum)) {
+            if (sum_books_nothing(sum)) {
                 continue;
             }
             if (periodicity >= 1 && periodicity <= 3) {
@@ -93,7 +88,7 @@ void write_combined_bookings(BookingState& state) {
             const QString side = booking_side(state, account);
             const QString text = QStringLiteral("Kosolidierte Kst für Mandant: (") +
                                  state.args.mandant_text + QStringLiteral(") - Konto ") + account;
-            const QString date = combined_date(state, period);
+            const QString& date = rules.combined_date(period);
             for (int creations = 0;; ++creations) {
                 const qint16 rc =
                     write_booking(state, date, text, sum, account, state.args.combined_account,
@@ -111,11 +106,11 @@ void write_combined_bookings(BookingState& state) {
                                    state.args.combined_account + u' ' + get_label(18, 10) + u' ' +
                                    state.voucher + u' ' + get_label(18, 11) + u' ' + date + u' ' +
                                    get_label(18, 12),
-                               1);
+                               log_mode::line);
                     }
                     break;
                 }
-                if (rc != account_missing || creations >= most_creations_per_booking) {
+                if (rc != server_code::account_missing || creations >= most_creations_per_booking) {
                     velu_error(QStringLiteral("set_rohbuc_info"), rc);
                     log_booking_failure(state, account, state.args.combined_account,
                                         QStringLiteral("0"), date);

@@ -7,6 +7,9 @@
 #include "common/run_log.h"
 #include "common/temp_files.h"
 #include "common/text_helpers.h"
+#include "contract/booking_operations.h"
+#include "contract/mandant_operations.h"
+#include "contract/server_codes.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -18,19 +21,16 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 no_booking_yet = 99;
-
 void start_voucher_number(BookingState& state) {
     diagnostic(QStringLiteral("Evaluiere letzte Belegnummer"));
-    qint32 number = 0;
-    const qint16 rc =
-        velusvr(ServerSlot::bookings).call(QStringLiteral("get_next_rbuc_belnum"), number);
-    if (rc != 0 && rc != no_booking_yet) {
+    contract::GetNextRbucBelnum next;
+    const qint16 rc = contract::call(velusvr(ServerSlot::bookings), next);
+    if (rc != 0 && rc != server_code::nothing_to_do) {
         velu_error(QStringLiteral("next_rbuc"), rc);
         throw AlreadyReported{};
     }
-    diagnostic(QStringLiteral("Höchste Belegnummer ist: ") + QString::number(number));
-    state.voucher = QString::number(number);
+    diagnostic(QStringLiteral("Höchste Belegnummer ist: ") + QString::number(next.next));
+    state.voucher = QString::number(next.next);
 }
 
 void book_records(BookingState& state) {
@@ -44,7 +44,8 @@ void book_records(BookingState& state) {
                 return;
             }
             if (program_info().debug_level == 99) {
-                do_log(QStringLiteral("Record read: ") + replace_char(*line, "\t", ">"), 1);
+                do_log(QStringLiteral("Record read: ") + replace_char(*line, "\t", ">"),
+                       log_mode::line);
             }
             if (line->isEmpty()) {
                 break; // back to the diagnostic point
@@ -90,9 +91,9 @@ void run_booking(BookingState& state) {
     check_velusvr(ServerSlot::master_data);
     check_velusvr(ServerSlot::bookings);
     AutomationObject& server = velusvr(ServerSlot::session);
-    require_success(server.call(QStringLiteral("set_act_man"), a.target_mandant_key),
+    require_success(contract::call(server, contract::SetActMan{a.target_mandant_key}),
                     QStringLiteral("set_act_man"));
-    require_success(server.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key),
+    require_success(contract::call(server, contract::SetActByr{a.target_fiscal_year_key}),
                     QStringLiteral("set_act_byr"));
     state.value_file = std::make_unique<AnsiLineReader>(temp_file_path(a.value_file));
     state.account_file = std::make_unique<AnsiLineReader>(
@@ -118,7 +119,7 @@ void run_booking(BookingState& state) {
     book_records(state);
     do_log(get_label(18, 13) + QStringLiteral("  ") + QString::number(state.created) + u' ' +
                get_label(18, 14) + QStringLiteral("  ") + QString::number(state.booked),
-           1);
+           log_mode::line);
     if (state.is_set(a.combine_cost_centres)) {
         front_end().run_pending_events();
         write_combined_bookings(state);
@@ -157,7 +158,7 @@ bool cons_mand_cr(BookingArguments& arguments) {
         show_error(QStringLiteral("cons_mand_cr"), error);
     }
     close_run(state);
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     return false;
 }
 

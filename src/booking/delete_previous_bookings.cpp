@@ -1,17 +1,19 @@
 #include "booking/delete_previous_bookings.h"
 
 #include "common/labels.h"
+#include "contract/booking_operations.h"
+#include "contract/server_codes.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
+#include "platform/vb_booleans.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,8 +21,6 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 not_deletable = 1009;
-constexpr qint32 vb_true = -1;
 // Each call asks for about 15 ms of the server's work, so that the window answers in between
 // on any machine: the count of the next call follows the time the last one took. A call that
 // commits can take three times as long, and the window waits for the call under way on top of
@@ -97,17 +97,17 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
                     break;
                 }
                 first_call = false;
-                qint32 month_deleted = 0, month_refused = 0;
+                contract::DelRohbucRange deletion;
+                deletion.range = {months[i].first, months[i].second, origin};
+                deletion.at_most = call_size;
                 call_time.start();
-                result = bookings.call(QStringLiteral("del_rohbuc_range"), months[i].first,
-                                       months[i].second, origin, call_size, month_deleted,
-                                       month_refused);
+                result = contract::call(bookings, deletion);
                 if (result != 0) {
                     return fail("del_rohbuc_range", static_cast<qint16>(result));
                 }
-                deleted += month_deleted;
-                refused += month_refused;
-                more = month_deleted >= call_size;
+                deleted += deletion.deleted;
+                refused += deletion.posted;
+                more = deletion.deleted >= call_size;
                 if (more) {
                     call_size = next_call_size(call_size, call_time.elapsed());
                 }
@@ -131,11 +131,12 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
             throw;
         }
     }
-    qint32 count = 0;
-    result = bookings.call(QStringLiteral("get_rohbuc_count"), count);
+    contract::GetRohbucCount counted;
+    result = contract::call(bookings, counted);
     if (result != 0) {
         return fail("rohbuc_count", static_cast<qint16>(result));
     }
+    const qint32 count = counted.count;
     if (count < 1) {
         if (!quiet) {
             front_end().close_progress();
@@ -145,8 +146,8 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
     if (!quiet) {
         front_end().show_progress({std::nullopt, std::nullopt, 0, count, 0});
     }
-    qint32 rows = 0;
-    result = bookings.call(QStringLiteral("create_rohbuc_ds"), rows, QString(), QString());
+    contract::CreateRohbucDs dataset;
+    result = contract::call(bookings, dataset);
     if (result != 0) {
         return fail("create_rohbuc_ds", static_cast<qint16>(result));
     }
@@ -158,22 +159,22 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
             result = vb_true; // not all deleted: the run must not book on top
             break;
         }
-        std::array<QString, 19> f;
-        f.fill(QString(200, u' '));
-        qint32 n13 = 0, n17 = 0, n19 = 0;
-        result = bookings.call(QStringLiteral("get_rohbuc_info"), row, f[0], f[1], f[2], f[3], f[4],
-                               f[5], f[6], f[7], f[8], f[9], f[10], f[11], n13, f[13], f[14], f[15],
-                               n17, f[17], n19);
+        contract::GetRohbucInfo info;
+        contract::blank_texts(info, 200);
+        info.row = row;
+        result = contract::call(bookings, info);
         if (result != 0) {
             return fail("get_rohbuc_info", static_cast<qint16>(result));
         }
-        const QDate booked = to_date(f[4]);
-        if (n19 == origin && booked >= first && booked <= last) {
-            result = bookings.call(QStringLiteral("del_rohbuc"), f[0].trimmed());
+        const QDate booked = to_date(info.booking.booking_date);
+        if (info.booking.origin == origin && booked >= first && booked <= last) {
+            contract::DelRohbuc deletion;
+            deletion.key = info.key.trimmed();
+            result = contract::call(bookings, deletion);
             front_end().run_pending_events();
             if (result == 0) {
                 ++deleted;
-            } else if (result == not_deletable) {
+            } else if (result == server_code::booking_posted) {
                 ++refused;
             } else {
                 return fail("del_rohbuc", static_cast<qint16>(result));

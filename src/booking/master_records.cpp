@@ -4,6 +4,9 @@
 #include "common/labels.h"
 #include "common/run_log.h"
 #include "common/text_helpers.h"
+#include "contract/consolidation_origin.h"
+#include "contract/master_data_operations.h"
+#include "contract/server_codes.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -13,8 +16,6 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 entry_exists = 1419;
-constexpr qint16 nothing_to_create = 99;
 constexpr int default_room = 1001;
 
 void count_created(BookingState& state, const QString& type, const QString& number) {
@@ -22,7 +23,8 @@ void count_created(BookingState& state, const QString& type, const QString& numb
     ++state.args.created[type];
     refresh_counts(state);
     if (const auto label = entry_type_label(type)) {
-        do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12), 1);
+        do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12),
+               log_mode::line);
     }
 }
 
@@ -39,7 +41,7 @@ std::optional<int> header_count(const QString& header) {
 void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
     const QString& type = row[8];
     if (type == u"kst" && (CDouble(state.args.consolidate_cost_centres) == 0 ||
-                           state.is_one(state.args.combine_cost_centres))) {
+                           is_one(state.args.combine_cost_centres))) {
         front_end().run_pending_events();
         return;
     }
@@ -49,21 +51,29 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
     } else if (type == u"kst" && text6.isEmpty()) {
         text6 = QStringLiteral("2");
     }
-    QString key(50, u' ');
-    const qint16 rc = velusvr(ServerSlot::master_data)
-                          .call(QStringLiteral("set_kkon_info"), 1, key, row[3], row[4], row[5],
-                                text6, row[7], type, QString(50, u' '), 1,
-                                to_int32(CDouble(row[11])), to_int32(CDouble(row[12])));
+    contract::SetKkonInfo entry;
+    entry.key = QString(50, u' ');
+    entry.entry = {row[3],
+                   row[4],
+                   row[5],
+                   text6,
+                   row[7],
+                   type,
+                   QString(50, u' '),
+                   1,
+                   to_int32(CDouble(row[11])),
+                   to_int32(CDouble(row[12]))};
+    const qint16 rc = contract::call(velusvr(ServerSlot::master_data), entry);
     if (rc == 0) {
         count_created(state, type, row[3]);
-    } else if (rc == entry_exists) {
+    } else if (rc == server_code::entry_exists) {
         front_end().run_pending_events();
     } else {
         velu_error(QStringLiteral("cons_mand_cr"), rc);
         if (const auto label = entry_type_label(type)) {
             do_log(QStringLiteral("Fehler bei: ") + get_label(18, *label) + QStringLiteral(": ") +
                        row[3] + u' ' + get_label(18, 12),
-                   1);
+                   log_mode::line);
         }
         throw AlreadyReported{};
     }
@@ -156,11 +166,11 @@ void ensure_master_record(BookingState& state, const QString& request) {
     QString number, type, argument6, argument7;
     QString description;
     if (request == u"kar") {
-        number = state.rule_line ? r.line_account : r.cost_type_number;
+        number = record_account(r, state.rule_line);
         description = r.cost_type_description;
         type = QStringLiteral("kar");
         argument7 = state.rule_line ? QStringLiteral("k") : r.substitute;
-    } else if (CDouble(nz_value(r.cost_centre)) >= 1) {
+    } else if (books_on_cost_centre(r.cost_centre, BadNumber::shown)) {
         number = r.cost_centre;
         description = r.centre_description;
         type = QStringLiteral("kst");
@@ -170,15 +180,15 @@ void ensure_master_record(BookingState& state, const QString& request) {
         description = r.centre_description;
         type = QStringLiteral("ktr");
     }
-    if (type == u"kst" &&
-        (state.combine_created || !state.is_one(state.args.consolidate_cost_centres))) {
+    if (type == u"kst" && (state.combine_created || !state.rules().consolidate_cost_centres)) {
         return;
     }
-    QString key(250, u' ');
-    const qint16 rc = velusvr(ServerSlot::master_data)
-                          .call(QStringLiteral("set_kkon_info"), 1, key, number, description,
-                                QString(), argument6, argument7, type, QString(), 1, 0, 500);
-    if (rc == nothing_to_create || rc == entry_exists) {
+    contract::SetKkonInfo entry;
+    entry.key = QString(250, u' ');
+    entry.entry = {number, description, QString(), argument6, argument7,
+                   type,   QString(),   1,         0,         contract::consolidation_origin};
+    const qint16 rc = contract::call(velusvr(ServerSlot::master_data), entry);
+    if (rc == server_code::nothing_to_do || rc == server_code::entry_exists) {
         front_end().run_pending_events();
         return;
     }

@@ -2,6 +2,10 @@
 
 #include "booking/booking_state.h"
 #include "common/temp_files.h"
+#include "contract/booking_operations.h"
+#include "contract/consolidation_origin.h"
+#include "contract/mandant_operations.h"
+#include "contract/server_codes.h"
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
@@ -17,7 +21,6 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 unsupported_filter = 1008;
 // Amounts are kept to the cent: a smaller gap is the sum's rounding, not a difference.
 constexpr double smallest_difference = 0.005;
 
@@ -92,19 +95,10 @@ namespace {
 
 using Cells = ExpectedBookings::Cells;
 
-// What the booking step's text form of an amount calls zero: the form keeps 15 digits, so only
-// zero itself.
-bool books_nothing(double amount) {
-    return amount == 0;
-}
-
 // The whole-number form the combination sums, where the amount has one.
-double combined_amount(double amount, int periodicity) {
-    if (periodicity < 1 || periodicity > 3) {
-        return amount;
-    }
+double combined_amount(const BookingRules& rules, double amount) {
     try {
-        return to_int32(amount);
+        return combination_amount(rules, amount);
     } catch (const RunTimeError&) {
         return amount; // the booking failed on it, and the proof shows the cell as not booked
     }
@@ -112,17 +106,18 @@ double combined_amount(double amount, int periodicity) {
 
 bool activate_target(const BookingArguments& a) {
     AutomationObject& session = velusvr(ServerSlot::session);
-    return session.call(QStringLiteral("set_act_man"), a.target_mandant_key) == 0 &&
-           session.call(QStringLiteral("set_act_byr"), a.target_fiscal_year_key) == 0;
+    return contract::call(session, contract::SetActMan{a.target_mandant_key}) == 0 &&
+           contract::call(session, contract::SetActByr{a.target_fiscal_year_key}) == 0;
 }
 
 // The server hands over only what the proof compares, where it offers that.
 std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
-    qint32 rows = 0;
+    contract::CreateRohbucAmountDs dataset;
+    dataset.first_voucher = a.first_voucher;
+    dataset.last_voucher = a.last_voucher;
     try {
-        if (bookings.call(QStringLiteral("create_rohbuc_amount_ds"), rows, a.first_voucher,
-                          a.last_voucher, booking_origin) != 0) {
+        if (contract::call(bookings, dataset) != 0) {
             return false;
         }
     } catch (const RunTimeError& error) {
@@ -131,24 +126,20 @@ std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
         }
         return std::nullopt;
     }
-    QString account, kind, entry, date, side;
-    double amount = 0;
-    for (qint32 row = 1; row <= rows; ++row) {
+    contract::GetRohbucAmountInfo booking;
+    for (qint32 row = 1; row <= dataset.rows; ++row) {
         if (row % 256 == 0) {
             front_end().run_pending_events();
         }
-        account.clear();
-        kind.clear();
-        entry.clear();
-        date.clear();
-        side.clear();
-        if (bookings.call(QStringLiteral("get_rohbuc_amount_info"), row, account, kind, entry, date,
-                          amount, side) != 0) {
+        booking = {};
+        booking.row = row;
+        if (contract::call(bookings, booking) != 0) {
             return false;
         }
-        ProofCell& cell = out.at(account.trimmed(), kind.trimmed().toLower(), entry.trimmed(),
-                                 date.trimmed(), side.trimmed().toLower());
-        cell.booked += amount;
+        ProofCell& cell = out.at(booking.account.trimmed(), booking.kind.trimmed().toLower(),
+                                 booking.entry.trimmed(), booking.date.trimmed(),
+                                 booking.side.trimmed().toLower());
+        cell.booked += booking.amount;
         ++cell.bookings;
     }
     return true;
@@ -157,38 +148,37 @@ std::optional<bool> read_amounts(const BookingArguments& a, Cells& out) {
 // Otherwise every booking of the voucher range is read back.
 bool walked_cells(const BookingArguments& a, Cells& out) {
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
-    qint32 rows = 0;
-    qint16 rc = bookings.call(
-        QStringLiteral("create_rohbuc_ds"), rows,
-        QStringLiteral("rbuc_belnum between %1 and %2").arg(a.first_voucher).arg(a.last_voucher),
-        QString());
-    if (rc == unsupported_filter) {
-        rc = bookings.call(QStringLiteral("create_rohbuc_ds"), rows, QString(), QString());
+    contract::CreateRohbucDs dataset;
+    dataset.filter =
+        QStringLiteral("rbuc_belnum between %1 and %2").arg(a.first_voucher).arg(a.last_voucher);
+    qint16 rc = contract::call(bookings, dataset);
+    if (rc == server_code::unsupported_filter) {
+        dataset.filter.clear();
+        rc = contract::call(bookings, dataset);
     }
     if (rc != 0) {
         return false;
     }
-    for (qint32 row = 1; row <= rows; ++row) {
+    for (qint32 row = 1; row <= dataset.rows; ++row) {
         if (row % 256 == 0) {
             front_end().run_pending_events();
         }
-        QString key, key2, marker, voucher, date, value_date, text1, text2, amount, account,
-            cost_centre, cost_object, t15, t16, side, kind;
-        qint32 n14 = 0, n18 = 0, origin = 0;
-        if (bookings.call(QStringLiteral("get_rohbuc_info"), row, key, key2, marker, voucher, date,
-                          value_date, text1, text2, amount, account, cost_centre, cost_object, n14,
-                          t15, t16, side, n18, kind, origin) != 0) {
+        contract::GetRohbucInfo info;
+        info.row = row;
+        const contract::RawBooking& b = info.booking;
+        if (contract::call(bookings, info) != 0) {
             return false;
         }
-        const qint64 number = voucher.trimmed().toLongLong();
-        if (origin != booking_origin || number < a.first_voucher || number > a.last_voucher) {
+        const qint64 number = b.voucher.trimmed().toLongLong();
+        if (b.origin != contract::consolidation_origin || number < a.first_voucher ||
+            number > a.last_voucher) {
             continue;
         }
-        kind = kind.trimmed().toLower();
-        const QString entry = kind == u"kst" ? cost_centre.trimmed() : cost_object.trimmed();
-        ProofCell& cell =
-            out.at(account.trimmed(), kind, entry, date.trimmed(), side.trimmed().toLower());
-        cell.booked += parse_number(amount).value_or(0);
+        const QString kind = b.kind.trimmed().toLower();
+        const QString entry = kind == u"kst" ? b.cost_centre.trimmed() : b.cost_object.trimmed();
+        ProofCell& cell = out.at(b.account.trimmed(), kind, entry, b.booking_date.trimmed(),
+                                 b.side.trimmed().toLower());
+        cell.booked += parse_number(b.amount).value_or(0);
         ++cell.bookings;
     }
     return true;
@@ -225,46 +215,38 @@ ExpectedBookings::ExpectedBookings() : cells_(std::make_unique<Cells>()) {}
 ExpectedBookings::~ExpectedBookings() = default;
 
 void ExpectedBookings::add(const BookingState& state) {
-    const BookingArguments& a = state.args;
-    const int periodicity = state.periodicity();
+    const BookingRules& rules = state.rules();
     if (!rules_) {
-        rules_ = Rules{periodicity, state.is_one(a.consolidate_cost_centres),
-                       state.is_one(a.combine_cost_centres),
-                       std::min(to_int32(to_double(a.cutoff_period)), periods_of(periodicity)),
-                       format_date(to_date(a.fiscal_year_end), QStringLiteral("dd.mm.yyyy"))};
+        rules_ = rules;
     }
     const ValueRecord& r = state.record;
-    const QString& account = state.rule_line ? r.line_account : r.cost_type_number;
-    auto side = sides_.find(account);
-    if (side == sides_.end()) {
-        side = sides_.emplace(account, side_of_account(state, account)).first;
-    }
     // As the booking step decides it, but without a second box for a number that is none: the
     // booking step shows it, and takes it as 0 as this does.
-    const bool on_cost_centre = parse_number(r.cost_centre).value_or(0) >= 1;
-    const QString kind = on_cost_centre ? QStringLiteral("kst") : QStringLiteral("ktr");
-    const QString& entry = on_cost_centre ? r.cost_centre : r.cost_object;
-    const auto add_amount = [&](int period, double amount, const QString& date) {
+    const RecordTarget target = record_target(r, state.rule_line, BadNumber::taken_as_zero);
+    auto side = sides_.find(target.account);
+    if (side == sides_.end()) {
+        side = sides_.emplace(target.account, side_of_account(state, target.account)).first;
+    }
+    const auto add_amount = [&](int period, double amount) {
+        const QString& date = rules.booking_date(period);
         cells_->periods.try_emplace(date, period);
-        if (on_cost_centre && !rules_->consolidate) {
+        switch (period_booking(rules, target.on_cost_centre, amount)) {
+        case PeriodBooking::none:
             return;
-        }
-        if (on_cost_centre && rules_->combine) {
-            combined_[{account, date}] += combined_amount(amount, periodicity);
+        case PeriodBooking::combined:
+            combined_[{target.account, period}] += combined_amount(rules, amount);
             return;
+        case PeriodBooking::direct:
+            cells_->at(target.account, target.kind(), target.entry(), date, side->second)
+                .expected += amount;
         }
-        if (books_nothing(amount)) {
-            return;
-        }
-        cells_->at(account, kind, entry, date, side->second).expected += amount;
     };
-    if (periodicity >= 1 && periodicity <= 3) {
-        for (int period = 1; period <= rules_->last_period; ++period) {
-            add_amount(period, period_amount(r, periodicity, period),
-                       period_end_date(state, period));
+    if (rules.periodicity >= 1 && rules.periodicity <= 3) {
+        for (int period = 1; period <= rules.last_period; ++period) {
+            add_amount(period, period_amount(r, rules.periodicity, period));
         }
-    } else if (periodicity == 4) {
-        add_amount(1, r.year, rules_->year_end);
+    } else if (rules.periodicity == 4) {
+        add_amount(1, r.year);
     }
 }
 
@@ -303,16 +285,12 @@ void ExpectedBookings::close(const BookingArguments& a) {
         if (books_nothing(sum)) {
             continue;
         }
-        QString date = where.second;
-        if (rules_ && rules_->periodicity == 4) {
-            // The combined yearly booking falls on the twelfth month's end.
-            date = format_date(add_months(to_date(a.fiscal_year_begin), 12).addDays(-1),
-                               QStringLiteral("dd.mm.yyyy"));
-            cells_->periods.try_emplace(date, 1);
-        }
-        const auto side = sides_.find(where.first);
+        const auto& [account, period] = where;
+        const QString& date = rules_->combined_date(period);
+        cells_->periods.try_emplace(date, period);
+        const auto side = sides_.find(account);
         cells_
-            ->at(where.first, QStringLiteral("kst"), a.combined_account, date,
+            ->at(account, QStringLiteral("kst"), a.combined_account, date,
                  side == sides_.end() ? QStringLiteral("s") : side->second)
             .expected += sum;
     }
@@ -369,11 +347,11 @@ std::optional<RangeTotals> read_range_totals(const std::vector<std::pair<qint32,
         asked << QStringLiteral("%1-%2").arg(first).arg(last);
     }
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
-    qint32 rows = 0;
+    contract::CreateRohbucTotalDs dataset;
+    dataset.ranges = asked.join(u',');
     try {
-        if (bookings.call(QStringLiteral("create_rohbuc_total_ds"), rows, asked.join(u','),
-                          booking_origin) != 0 ||
-            rows != static_cast<qint32>(ranges.size()) + 1) {
+        if (contract::call(bookings, dataset) != 0 ||
+            dataset.rows != static_cast<qint32>(ranges.size()) + 1) {
             return std::nullopt;
         }
     } catch (const RunTimeError& error) {
@@ -385,13 +363,14 @@ std::optional<RangeTotals> read_range_totals(const std::vector<std::pair<qint32,
         return unknown;
     }
     RangeTotals totals;
-    for (qint32 row = 1; row <= rows; ++row) {
-        qint32 first = 0, count = 0;
-        double total = 0;
-        if (bookings.call(QStringLiteral("get_rohbuc_total_info"), row, first, count, total) != 0) {
+    for (qint32 row = 1; row <= dataset.rows; ++row) {
+        contract::GetRohbucTotalInfo total;
+        total.row = row;
+        if (contract::call(bookings, total) != 0) {
             return std::nullopt;
         }
-        (row < rows ? totals.ranges.emplace_back() : totals.outside) = {count, total};
+        (row < dataset.rows ? totals.ranges.emplace_back() : totals.outside) = {total.bookings,
+                                                                                total.total};
     }
     return totals;
 }

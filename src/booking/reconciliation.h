@@ -1,5 +1,6 @@
 #pragma once
 
+#include "booking/booking_rules.h"
 #include "booking/cons_mand_cr.h"
 
 #include <QDate>
@@ -78,18 +79,11 @@ private:
                                     const std::function<void(const ProofCell&)>&);
     void close(const BookingArguments& arguments);
 
-    struct Rules {
-        int periodicity = 0;
-        bool consolidate = false;
-        bool combine = false;
-        int last_period = 0;
-        QString year_end; // the date of a yearly booking
-    };
     std::unique_ptr<Cells> cells_;
-    std::optional<Rules> rules_;
+    std::optional<BookingRules> rules_;
     // The side each account is booked on, as the booking step finds it in the account file.
     std::map<QString, QString> sides_;
-    std::map<std::pair<QString, QString>, double> combined_; // account, date
+    std::map<std::pair<QString, int>, double> combined_; // account, period
 };
 
 // Proves the booking of the source that arguments describe, once it is committed. each_cell sees

@@ -26,7 +26,8 @@ void show_error(const QString& routine_name, const RunTimeError& error) {
 }
 
 void set_pointer(int mode) {
-    front_end().set_pointer(mode == 11 ? Pointer::hourglass : Pointer::normal);
+    front_end().set_pointer(mode == mouse_pointer::hourglass ? Pointer::hourglass
+                                                             : Pointer::normal);
 }
 
 QString clean_ctrl_chars(QString& text) {

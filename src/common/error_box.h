@@ -13,6 +13,11 @@ void show_error(QString& routine_name, const RunTimeError& error);
 void show_error(const QString& routine_name, const RunTimeError& error);
 
 // 11: the hourglass for the whole screen; any other value: the normal pointer.
+// The mouse pointer by the legacy codes the routines pass.
+namespace mouse_pointer {
+inline constexpr int normal = 0;
+inline constexpr int hourglass = 11;
+} // namespace mouse_pointer
 void set_pointer(int mode);
 
 // Backspace, tab, line feed and carriage return each become one blank; text is changed in place

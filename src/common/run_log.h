@@ -29,8 +29,14 @@ bool is_replaceable_log(const QString& log_path);
 // Whether the log file can be created or replaced at log_path (its folder and the file allow it).
 bool log_is_writable(const QString& log_path);
 
-// mode 2: start of a run and its first line (reads log_path and the two switches); 1 and -1: one
-// line; 0: end of the run; any other mode: nothing.
+// What a call of do_log does: begin_run starts a run and writes its first line (it reads
+// log_path and the two switches); line (and -1) writes one line; end_run ends the run; any other
+// mode does nothing.
+namespace log_mode {
+inline constexpr qint16 end_run = 0;
+inline constexpr qint16 line = 1;
+inline constexpr qint16 begin_run = 2;
+} // namespace log_mode
 void do_log(const QString& text, qint16 mode, const QString& log_path = QString(),
             int log_file_on = 0, int log_window_on = 0);
 

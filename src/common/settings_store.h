@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/registry_store.h"
+#include "platform/vb_booleans.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,10 +15,6 @@ inline const QString basedata_key = program_key + QStringLiteral("\\Basedata");
 inline const QString screenpos_key = program_key + QStringLiteral("\\screenpos");
 inline const QString recent_files_key = program_key + QStringLiteral("\\recent Files");
 inline const QString product_project_key = QStringLiteral("Software\\quiro\\veluda\\Projekt");
-
-// 16-bit Booleans as the program passes them around.
-inline constexpr qint16 vb_true = -1;
-inline constexpr qint16 vb_false = 0;
 
 // The value as text, cut at its first NUL; value receives it uncut. A missing key or value gives
 // the default as text, or "False" without one; a run-time error gives its number as text.

@@ -31,7 +31,7 @@ void report_startup_error(const RunTimeError& error) {
                          QString::number(error.number()) + label_or_empty(14, 9) + error.source() +
                          u'\r' + error.description();
     show_message(text, Buttons::ok_only);
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 template <typename Step> void run_step(Step&& step) {
@@ -127,7 +127,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
             : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                   .filePath(QStringLiteral("velukons"));
     run_pending_events(1);
-    set_pointer(11);
+    set_pointer(mouse_pointer::hourglass);
 
     run_step([&] { info.debug_level = to_int16(to_double(debug_setting())); });
     run_step([&] {
@@ -188,7 +188,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
             environment.show_splash();
         }
     });
-    set_pointer(11);
+    set_pointer(mouse_pointer::hourglass);
     run_pending_events(100);
 
     if (!file_exists(info.label_file)) {
@@ -196,7 +196,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
                                     "Applikation wird beendet !\n\n"
                                     "Translation not available...     "
                                     "Application will be stopped !"));
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return StartupOutcome::end_program;
     }
     run_step([&] {
@@ -216,7 +216,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
             message = get_label(14, 1) + u'\n' + get_label(14, 2) + u' ' + get_label(14, 3);
         });
         show_message(message);
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return StartupOutcome::end_program;
     }
     return StartupOutcome::ready;

@@ -31,10 +31,6 @@ void show_cdouble_error(const RunTimeError& error) {
 
 } // namespace
 
-QVariant null_value() {
-    return QVariant::fromValue(nullptr);
-}
-
 bool is_null(const QVariant& value) {
     return value.typeId() == QMetaType::Nullptr;
 }
@@ -74,11 +70,6 @@ QVariant nz_value(const QVariant& value, const QVariant& default_value) {
         return QVariant(qint16{0});
     }
     return value;
-}
-
-QString cut_at_nul(const QString& text) {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.left(nul);
 }
 
 qint16 count_delims(const QVariant& text, const QVariant& delimiter) {
@@ -156,10 +147,6 @@ QString replace_char(const QVariant& text, const QString& character, const QStri
         }
     }
     return working;
-}
-
-QVariant default_if_unset(const QVariant& value, const QVariant& default_value) {
-    return value.typeId() == QMetaType::QString && value.toString() == u"?" ? default_value : value;
 }
 
 QString dir_of_path(const QString& path) {

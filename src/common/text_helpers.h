@@ -9,8 +9,7 @@
 // and count positions from 1.
 namespace velukons {
 
-// A null value (as distinct from an empty one, which is QVariant()).
-QVariant null_value();
+// Whether value is null (as distinct from an empty one, which is QVariant()).
 bool is_null(const QVariant& value);
 
 // Null, empty and blank texts give 0; a text that is no number in the user's locale shows the
@@ -23,8 +22,6 @@ inline double CDouble(const QString& text) {
 
 // Null gives the default (16-bit 0 without one); empty and the empty text give 16-bit 0.
 QVariant nz_value(const QVariant& value, const QVariant& default_value = QVariant());
-
-QString cut_at_nul(const QString& text);
 
 // How often delimiter occurs; a null delimiter gives 0.
 qint16 count_delims(const QVariant& text, const QVariant& delimiter);
@@ -39,9 +36,6 @@ QVariant get_field(const QVariant& text, const QVariant& delimiter, const QVaria
 QVariant get_field(const QVariant& text, const QVariant& delimiter, const QVariant& start);
 
 QString replace_char(const QVariant& text, const QString& character, const QString& replacement);
-
-// The default when value is the text "?" that the settings store gives for a missing key.
-QVariant default_if_unset(const QVariant& value, const QVariant& default_value);
 
 // The path without its last part; the separator is "/", and "\" in stored paths. A path without
 // a separator raises run-time error 5.

@@ -1,9 +1,10 @@
 #include "gui/figures_window.h"
 
+#include "charts/figure_charts.h"
+#include "charts/figure_views.h"
 #include "common/labels.h"
 #include "gui/apply_labels.h"
 #include "gui/child_windows.h"
-#include "gui/figure_charts.h"
 #include "gui/form_position_widgets.h"
 #include "platform/front_end.h"
 
@@ -14,7 +15,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -23,14 +23,6 @@
 
 namespace velukons {
 namespace {
-
-QChartView* chart_view(QChart* chart, const char* name) {
-    auto* view = new QChartView(chart);
-    view->setObjectName(QLatin1String(name));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 220);
-    return view;
-}
 
 // The file the user named, with the ending of its kind where it has none.
 QString with_ending(QString path, const QString& ending) {
@@ -43,10 +35,8 @@ QString with_ending(QString path, const QString& ending) {
 } // namespace
 
 FiguresWindow::FiguresWindow(const RunFigures& figures, QWidget* parent)
-    : QWidget(parent), figures_(figures),
-      periods_(chart_view(periods_chart(figures), "chtperioden")),
-      changes_(chart_view(changes_chart(figures), "chtaenderungen")),
-      table_(figures_table(figures)) {
+    : QWidget(parent), figures_(figures), periods_(periods_view(figures)),
+      changes_(changes_view(figures)), table_(figures_table(figures)) {
     setObjectName(QStringLiteral("frmAuswertung"));
     setWindowTitle(get_label(34, 1) + QStringLiteral(" - ") + figures_subtitle(figures));
     auto* png = new QPushButton(get_label(34, 4));
@@ -78,15 +68,7 @@ FiguresWindow::FiguresWindow(const RunFigures& figures, QWidget* parent)
 }
 
 bool FiguresWindow::save_png(const QString& path) {
-    const QPixmap top = periods_->grab();
-    const QPixmap bottom = changes_->grab();
-    QPixmap both(std::max(top.width(), bottom.width()), top.height() + bottom.height());
-    both.fill(Qt::white);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, top);
-    painter.drawPixmap(0, top.height(), bottom);
-    painter.end();
-    return both.save(path, "PNG");
+    return save_charts_png(periods_, changes_, path);
 }
 
 bool FiguresWindow::save_pdf(const QString& path) {
@@ -172,14 +154,6 @@ void FiguresWindow::save_as(bool pdf) {
     if (!(pdf ? save_pdf(path) : save_png(path))) {
         show_message(get_label(34, 7) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
     }
-}
-
-bool write_figures_png(const RunFigures& figures, const QString& path) {
-    FiguresWindow window(figures);
-    window.resize(1000, 800);
-    window.ensurePolished();
-    window.layout()->activate();
-    return window.save_png(path);
 }
 
 void show_figures(const QString& log_path) {

@@ -33,7 +33,4 @@ private:
 // Opens the window for the runs recorded beside the log at log_path; says so when there is none.
 void show_figures(const QString& log_path);
 
-// Both charts as one PNG file, without showing a window (the command line's --chart).
-bool write_figures_png(const RunFigures& figures, const QString& path);
-
 } // namespace velukons

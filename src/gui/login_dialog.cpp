@@ -96,7 +96,7 @@ void LoginDialog::showEvent(QShowEvent* event) {
             ok_->setFocus();
         }
     }
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 void LoginDialog::confirm() {

@@ -23,7 +23,6 @@ public:
 
     QString tag() const { return tag_; }
     QMdiArea* work_area() const { return work_area_; }
-    const RecentFiles& recent_file_list() const { return recent_; }
 
     // Startup's last steps: recent files, position, help context.
     void finish_startup();

@@ -2,6 +2,7 @@
 
 #include "common/error_box.h"
 #include "common/labels.h"
+#include "contract/mandant_operations.h"
 #include "gui/apply_labels.h"
 #include "gui/multi_column_combo.h"
 #include "gui/window_placement.h"
@@ -116,45 +117,43 @@ bool MandantChooser::load_man() {
     }
     mandant_keys_.clear();
     AutomationObject& server = main_object();
-    qint32 count = 0;
-    qint16 rc = server.call(QStringLiteral("get_man_count"), count);
+    contract::GetManCount counted;
+    qint16 rc = contract::call(server, counted);
     if (rc != 0) {
         velu_error(QStringLiteral("man_count"), rc);
         return true;
     }
+    const qint32 count = counted.count;
     mandant_keys_.assign(static_cast<std::size_t>(std::max(count, 0)), QString());
-    qint32 rows = 0;
-    rc = server.call(QStringLiteral("create_man_ds"), rows, QString(), QString());
+    rc = contract::call(server, contract::CreateManDs{});
     if (rc != 0) {
         velu_error(QStringLiteral("create_man_ds"), rc);
         return true;
     }
     for (qint32 d = 1; d <= count; ++d) {
-        QString key(250, u' ');
-        QString name(250, u' ');
-        QString second(250, u' ');
-        QString third(250, u' ');
-        qint32 number = 0;
-        qint32 origin = 0;
-        rc = server.call(QStringLiteral("get_man_info"), d, key, number, name, second, third,
-                         origin);
+        contract::GetManInfo mandant;
+        contract::blank_texts(mandant, 250);
+        mandant.row = d;
+        rc = contract::call(server, mandant);
         if (rc != 0) {
             velu_error(QStringLiteral("man_info"), rc);
             return true;
         }
-        mandant_keys_[static_cast<std::size_t>(d - 1)] = key.trimmed();
-        if (!excluded_key_.isEmpty() && key.trimmed() == excluded_key_) {
+        const QString key = mandant.key.trimmed();
+        mandant_keys_[static_cast<std::size_t>(d - 1)] = key;
+        if (!excluded_key_.isEmpty() && key == excluded_key_) {
             continue;
         }
-        const QString first_column = QStringLiteral("%1 / %2").arg(d).arg(name.trimmed());
+        const QString first_column =
+            QStringLiteral("%1 / %2").arg(d).arg(mandant.description.trimmed());
         {
             const QSignalBlocker quiet(mandants_);
-            mandants_->add_row(first_column + u'\t' + key.trimmed());
+            mandants_->add_row(first_column + u'\t' + key);
         }
         if (mandants_->count() == 1) {
             // Setting the list's text makes the first Mandant active, so that the fiscal years
             // shown at opening are always the shown Mandant's.
-            mandant_key_->setText(key.trimmed());
+            mandant_key_->setText(key);
             {
                 const QSignalBlocker quiet(mandants_);
                 mandants_->setCurrentIndex(0);
@@ -170,34 +169,33 @@ bool MandantChooser::load_gman() {
     fiscal_years_->remove_all();
     fiscal_year_keys_.clear();
     AutomationObject& server = main_object();
-    qint32 count = 0;
-    qint16 rc = server.call(QStringLiteral("get_byr_count"), count);
+    contract::GetByrCount counted;
+    qint16 rc = contract::call(server, counted);
     if (rc != 0) {
         velu_error(QStringLiteral("byr_count"), rc);
         return true;
     }
+    const qint32 count = counted.count;
     fiscal_year_keys_.assign(static_cast<std::size_t>(std::max(count, 0)), QString());
-    qint32 rows = 0;
-    rc = server.call(QStringLiteral("create_byr_ds"), rows, QString(), QString());
+    rc = contract::call(server, contract::CreateByrDs{});
     if (rc != 0) {
         velu_error(QStringLiteral("create_byr_ds"), rc);
         return true;
     }
     for (qint32 i = 1; i <= count; ++i) {
-        QString key(200, u' ');
-        QString begin(200, u' ');
-        QString end(200, u' ');
-        qint32 number = 0;
-        qint32 origin = 0;
-        rc = server.call(QStringLiteral("get_byr_info"), i, key, number, begin, end, origin);
+        contract::GetByrInfo year;
+        contract::blank_texts(year, 200);
+        year.row = i;
+        rc = contract::call(server, year);
         if (rc != 0) {
             velu_error(QStringLiteral("byr_info"), rc);
             return true;
         }
-        fiscal_year_keys_[static_cast<std::size_t>(i - 1)] = key.trimmed();
-        fiscal_years_->add_row(
-            QStringLiteral("%1 / %2 - %3").arg(i).arg(shown_date(begin), shown_date(end)) + u'\t' +
-            key.trimmed());
+        fiscal_year_keys_[static_cast<std::size_t>(i - 1)] = year.key.trimmed();
+        fiscal_years_->add_row(QStringLiteral("%1 / %2 - %3")
+                                   .arg(i)
+                                   .arg(shown_date(year.begin), shown_date(year.end)) +
+                               u'\t' + year.key.trimmed());
     }
     fiscal_years_->setCurrentIndex(count > 0 ? 0 : -1);
     return false;
@@ -207,7 +205,7 @@ void MandantChooser::mandant_picked() {
     try {
         const QString key = key_at(mandant_keys_, row_of(mandants_->currentText()));
         mandant_key_->setText(key);
-        const qint16 rc = main_object().call(QStringLiteral("set_act_man"), key);
+        const qint16 rc = contract::call(main_object(), contract::SetActMan{key});
         if (rc != 0) {
             velu_error(QStringLiteral("act_man"), rc);
             return;
@@ -223,7 +221,7 @@ void MandantChooser::mandant_picked() {
 
 void MandantChooser::mandant_text_changed() {
     try {
-        const qint16 rc = main_object().call(QStringLiteral("set_act_man"), mandant_key_->text());
+        const qint16 rc = contract::call(main_object(), contract::SetActMan{mandant_key_->text()});
         if (rc != 0) {
             velu_error(QStringLiteral("act_man"), rc);
             return;
@@ -250,7 +248,7 @@ void MandantChooser::confirm() {
             return;
         }
         const QString key = key_at(fiscal_year_keys_, row_of(fiscal_years_->currentText()));
-        const qint16 rc = main_object().call(QStringLiteral("set_act_byr"), key);
+        const qint16 rc = contract::call(main_object(), contract::SetActByr{key});
         if (rc != 0) {
             velu_error(QStringLiteral("act_byr"), rc);
             return;

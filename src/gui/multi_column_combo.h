@@ -13,7 +13,6 @@ class MultiColumnCombo : public QComboBox {
 public:
     explicit MultiColumnCombo(int columns, QWidget* parent = nullptr);
 
-    void set_field_separator(QChar separator) { separator_ = separator; }
     void set_column_hidden(int column, bool hidden);
 
     void add_row(const QString& row);
@@ -22,7 +21,7 @@ public:
 
 private:
     QStandardItemModel* model_;
-    QChar separator_ = u'\t';
+    static constexpr QChar separator_ = u'\t';
 };
 
 } // namespace velukons

@@ -87,7 +87,7 @@ void ProgressWindow::apply(const ProgressUpdate& update) {
         return;
     }
     const int value = std::clamp(*update.value, bar_->minimum(), std::max(bar_->maximum(), 0));
-    // The bar repaints itself at once with each new value, and that alone took a fifth of a
+    // The bar repaints itself at once with each new value, which alone costs a fifth of a
     // desktop run: it is painted with the rest of the window when the run next yields, and not
     // at all when the value stays (turning its updates back on asks for a paint).
     if (value != bar_->value()) {

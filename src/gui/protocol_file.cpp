@@ -27,21 +27,21 @@ ProtocolWindow* show_protocol_file(const QString& path) {
         AnsiLineReader file(path);
         window->setWindowTitle(get_label(19, 12));
         show_wait_msg(true, get_label(19, 10), QString(), get_label(19, 12));
-        set_pointer(11);
+        set_pointer(mouse_pointer::hourglass);
         while (const auto line = file.next_line()) {
             window->add_row(*line);
             front_end().run_pending_events();
         }
     } catch (...) {
         show_wait_msg(false);
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         window->setEnabled(true);
         throw;
     }
     window->setWindowTitle(get_label(8, 1));
     show_wait_msg(false);
     window->setEnabled(true);
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     return window;
 }
 
@@ -53,7 +53,7 @@ void print_lines(const QString& document, const QString& pdf_path,
                  const std::function<std::optional<QString>()>& next_line) {
     QString pdf;
     try {
-        set_pointer(11);
+        set_pointer(mouse_pointer::hourglass);
         QPrinter printer;
         if (QPrinterInfo::defaultPrinter().isNull()) {
             pdf = pdf_path;
@@ -79,12 +79,12 @@ void print_lines(const QString& document, const QString& pdf_path,
         }
         painter.end();
         show_wait_msg(false);
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
     } catch (const RunTimeError& error) {
         show_message(get_label(19, 15) + u'\r' + get_label(19, 16) + u' ' +
                      QString::number(error.number()) + u' ' + get_label(19, 17) + u' ' +
                      error.source() + QStringLiteral("\n\n") + error.description());
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return;
     }
     if (!pdf.isEmpty()) {

@@ -34,7 +34,6 @@ public:
     ConsolidationSet& set() { return set_; }
     const QString& file_path() const { return file_path_; }
     bool modified() const { return modified_; }
-    bool run_active() const { return run_active_; }
     // True when the tag asked for no set ("E") or the open dialog was cancelled: the caller
     // discards the editor without showing it.
     bool abandoned() const { return abandoned_; }
@@ -63,6 +62,7 @@ public:
     void set_row_style(int row, int first_column, int last_column, const QString& style) override;
     void show_set(const ConsolidationSet& set) override;
     bool choose_set_file(QString& path) override;
+    QString command_name() const override { return QStringLiteral("cmd5_Click"); }
 
     // The set-file dialog: mode 1 save, 2 open; path is the folder on entry and the file on
     // return; false when cancelled.

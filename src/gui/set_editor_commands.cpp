@@ -5,6 +5,7 @@
 #include "common/program_info.h"
 #include "common/run_file_lock.h"
 #include "common/settings_store.h"
+#include "contract/mandant_operations.h"
 #include "gui/form_position_widgets.h"
 #include "gui/help_window.h"
 #include "gui/main_window.h"
@@ -326,14 +327,14 @@ bool SetEditor::login_preamble() {
     session.login_password = login.password;
     if (server_login(session.login_user, session.login_password,
                      static_cast<qint16>(set_.store_profile), &login.profile)) {
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return false;
     }
     QString name;
     bool failed = false;
     read_act_ces(name, failed);
     if (failed) {
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return false;
     }
     if (name != set_.profile_name) {
@@ -348,37 +349,33 @@ bool SetEditor::login_preamble() {
 void SetEditor::choose_target() {
     try {
         if (!login_preamble() || choose_mand()) {
-            set_pointer(0);
+            set_pointer(mouse_pointer::normal);
             return;
         }
         ServerSession& session = server_session();
         AutomationObject& server = velusvr(ServerSlot::session);
-        qint32 count = 0;
-        require_success(server.call(QStringLiteral("create_man_ds"), count, QString(), QString()),
+        require_success(contract::call(server, contract::CreateManDs{}),
                         QStringLiteral("create_man_ds"));
-        QString key = session.chosen_man_key;
-        QString name1(250, u' '), name2(250, u' '), name3(250, u' ');
-        qint32 number = 0, origin = 0;
-        require_success(server.call(QStringLiteral("get_man_info"), 0, key, number, name1, name2,
-                                    name3, origin),
-                        QStringLiteral("man_info"));
-        set_.target_name1 = name1.trimmed();
-        set_.target_name2 = name2.trimmed();
+        contract::GetManInfo mandant;
+        contract::blank_texts(mandant, 250);
+        mandant.key = session.chosen_man_key;
+        require_success(contract::call(server, mandant), QStringLiteral("man_info"));
+        set_.target_name1 = mandant.description.trimmed();
+        set_.target_name2 = mandant.second_description.trimmed();
         set_.target_mandant_key = session.chosen_man_key;
-        require_success(server.call(QStringLiteral("release_man_ds")),
+        require_success(contract::call(server, contract::ReleaseManDs{}),
                         QStringLiteral("release_man_ds"));
-        require_success(server.call(QStringLiteral("create_byr_ds"), count, QString(), QString()),
+        require_success(contract::call(server, contract::CreateByrDs{}),
                         QStringLiteral("create_byr_ds"));
-        QString year = session.chosen_byr_key;
-        QString begin(200, u' '), end(200, u' ');
-        require_success(
-            server.call(QStringLiteral("get_byr_info"), 0, year, number, begin, end, origin),
-            QStringLiteral("byr_info"));
-        set_.fiscal_year_begin = begin.trimmed();
-        set_.fiscal_year_end = end.trimmed();
+        contract::GetByrInfo year;
+        contract::blank_texts(year, 200);
+        year.key = session.chosen_byr_key;
+        require_success(contract::call(server, year), QStringLiteral("byr_info"));
+        set_.fiscal_year_begin = year.begin.trimmed();
+        set_.fiscal_year_end = year.end.trimmed();
         set_.cutoff_date.clear();
         set_.target_fiscal_year_key = session.chosen_byr_key;
-        require_success(server.call(QStringLiteral("release_byr_ds")),
+        require_success(contract::call(server, contract::ReleaseByrDs{}),
                         QStringLiteral("release_byr_ds"));
     } catch (const AlreadyReported&) {
     } catch (const RunTimeError& error) {
@@ -387,7 +384,7 @@ void SetEditor::choose_target() {
     show_values();
     mark_modified();
     focus_field(QStringLiteral("dkons"));
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 void SetEditor::insert_source() {
@@ -408,7 +405,7 @@ void SetEditor::insert_source() {
     }
     // The consolidation Mandant is no source: its figures would be booked into itself.
     if (!login_preamble() || choose_mand(set_.target_mandant_key)) {
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         return;
     }
     const ServerSession& session = server_session();
@@ -446,7 +443,7 @@ void SetEditor::insert_source() {
     }
     show_values();
     mark_modified();
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 void SetEditor::open_row(int row) {
@@ -477,7 +474,7 @@ void SetEditor::open_row(int row) {
         show_values();
         mark_modified();
     }
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 bool SetEditor::delete_selected_rows() {

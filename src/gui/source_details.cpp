@@ -3,6 +3,7 @@
 #include "booking/booking_state.h"
 #include "common/error_box.h"
 #include "common/labels.h"
+#include "contract/master_data_operations.h"
 #include "gui/apply_labels.h"
 #include "gui/form_controls.h"
 #include "gui/form_position_widgets.h"
@@ -322,11 +323,18 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         }
         QStringList rows;
         for (qint32 i = 1; i <= count; ++i) {
-            QString key(255, u' '), file(250, u' '), description(255, u' '), date(255, u' '),
-                type(255, u' '), further(255, u' ');
-            qint32 design = 0, vts = 0, more = 0;
-            const qint16 rc = master_data.call(QStringLiteral("get_vts_info2"), i, key, file,
-                                               description, date, type, design, vts, further, more);
+            contract::GetVtsInfo2 version;
+            contract::blank_texts(version, 255);
+            version.row = i;
+            version.file_name = QString(250, u' ');
+            const qint16 rc = contract::call(master_data, version);
+            const QString& key = version.key;
+            const QString& file = version.file_name;
+            const QString& description = version.description;
+            const QString& date = version.date;
+            const QString& type = version.type;
+            const qint32 design = version.design_key;
+            const qint32 vts = version.vts_number;
             if (rc != 0) {
                 velu_error(QStringLiteral("get_vts_info2"), rc);
                 return;

@@ -33,7 +33,6 @@ public:
     // Raises run-time error 53 when path cannot be opened.
     explicit AnsiLineReader(const QString& path);
 
-    bool at_end() const { return file_.atEnd(); }
     // The next line without its line end; nullopt at the end of the file.
     std::optional<QString> next_line();
     void close() { file_.close(); }

@@ -65,11 +65,6 @@ QString registry_folder() {
         .filePath(QStringLiteral("velukons"));
 }
 
-bool registry_key_exists(RegistryRoot root, const QString& key) {
-    auto store = open_store(root);
-    return exists_in(*store, group_of(key));
-}
-
 bool registry_create_key(RegistryRoot root, const QString& key) {
     auto store = open_store(root);
     const QString group = group_of(key);

@@ -16,9 +16,6 @@ using RegistryValue = std::variant<QString, qint32>;
 
 QString registry_folder();
 
-// Whether the key holds any value or sub-key, or was created empty.
-bool registry_key_exists(RegistryRoot root, const QString& key);
-
 // Creates the key; true only when it did not exist before.
 bool registry_create_key(RegistryRoot root, const QString& key);
 

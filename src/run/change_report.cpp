@@ -94,12 +94,6 @@ QString kind_text(SourceChange::Kind kind) {
 
 } // namespace
 
-bool ChangeReport::any_change() const {
-    return std::any_of(sources.begin(), sources.end(), [](const SourceChange& source) {
-        return source.kind != SourceChange::Kind::unchanged;
-    });
-}
-
 ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, ChangeGrain grain) {
     if (!kept_by_entry(before) || !kept_by_entry(after)) {
         grain = ChangeGrain::account;

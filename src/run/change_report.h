@@ -34,7 +34,6 @@ struct ChangeReport {
     QString before_id;
     QString after_id;
     std::vector<SourceChange> sources;
-    bool any_change() const;
 };
 
 // By cost centre or cost object, as the proof compares; or summed up per account, where the user

@@ -1,11 +1,13 @@
 #include "run/cons_mand.h"
 
+#include "booking/value_record.h"
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "common/run_log.h"
 #include "common/temp_files.h"
 #include "common/text_helpers.h"
+#include "contract/master_data_operations.h"
 #include "platform/ansi_text_file.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
@@ -18,18 +20,20 @@
 
 #include <QFile>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace velukons {
 namespace {
 
-// Text buffers of get_babdes_info2's parameters 2 to 34 (33 texts).
+// The text buffers of get_babdes_info2, by parameter.
 int text_buffer_length(int parameter) {
     switch (parameter) {
     case 3:
     case 6:
         return 250;
     case 34:
+    case 39: // the substitute number
         return 50;
     default:
         return 20;
@@ -56,34 +60,34 @@ QString account_value(AutomationObject& master_data, const QString& account, Acc
         return cache.value;
     }
     cache = AccountCache();
-    qint32 count = 0;
-    require_success(master_data.call(QStringLiteral("create_kkon_ds"), count,
-                                     QStringLiteral("kkon_num='") + account + u'\'', QString()),
-                    QStringLiteral("create_kkon_ds"));
-    std::array<QString, 8> t = {QString(50, u' '),  QString(20, u' '), QString(250, u' '),
-                                QString(250, u' '), QString(50, u' '), QString(50, u' '),
-                                QString(50, u' '),  QString(50, u' ')};
-    qint32 n1 = 0, n2 = 0, n3 = 0;
-    require_success(master_data.call(QStringLiteral("get_kkon_info"), 1, t[0], t[1], t[2], t[3],
-                                     t[4], t[5], t[6], t[7], n1, n2, n3),
-                    QStringLiteral("create_kkon_ds"));
-    cache.key = t[1];
-    cache.value = t[5];
-    require_success(master_data.call(QStringLiteral("release_kkon_ds")),
+    contract::CreateKkonDs of_account;
+    of_account.dataset.filter = QStringLiteral("kkon_num='") + account + u'\'';
+    require_success(contract::call(master_data, of_account), QStringLiteral("create_kkon_ds"));
+    contract::GetKkonInfo entry;
+    entry.row = 1;
+    entry.key = QString(50, u' ');
+    contract::AccountEntry& e = entry.entry;
+    e.number = QString(20, u' ');
+    e.description = e.group_text = QString(250, u' ');
+    e.text6 = e.kind = e.entry_type = e.text9 = QString(50, u' ');
+    require_success(contract::call(master_data, entry), QStringLiteral("create_kkon_ds"));
+    cache.key = e.number;
+    cache.value = e.kind;
+    require_success(contract::call(master_data, contract::ReleaseKkonDs{}),
                     QStringLiteral("release_kkon_ds"));
     return cache.value;
 }
 
-bool selected_for_summary(const QStringList& record) {
-    if (CDouble(record[33]) <= 0) {
+bool selected_for_summary(const ValueLine& line) {
+    if (CDouble(line[value_field::year]) <= 0) {
         return false;
     }
-    const QString codes = record[36] + u'/' + record[37];
+    const QString codes = line[value_field::type1] + u'/' + line[value_field::type2];
     if (codes == u"3/3") {
         return true;
     }
     static const QStringList marked{"3/5", "5/3", "3/7", "7/3", "7/7"};
-    return marked.contains(codes) && CDouble(record[34]) >= 1;
+    return marked.contains(codes) && CDouble(line[value_field::consolidation_mark]) >= 1;
 }
 
 } // namespace
@@ -110,12 +114,13 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         const QVariant last_part = get_field(source.bab_key, QStringLiteral("_"),
                                              count_delims(source.bab_key, QStringLiteral("_")) + 1);
         const qint32 bab_number = to_int32(CDouble(last_part));
-        qint32 lines = 0;
-        require_success(
-            master_data.call(QStringLiteral("create_babdes_ds"), lines, design_key, bab_number),
-            QStringLiteral("create_babdes_ds"));
+        contract::CreateBabdesDs bab{0, design_key, bab_number};
+        require_success(contract::call(master_data, bab), QStringLiteral("create_babdes_ds"));
+        const qint32 lines = bab.rows;
 
         const QString values_path = temp_file_path(value_file);
+        // Read by no step of the run: the summary is for support, in a working folder the
+        // diagnostic levels keep.
         const QString summary_path =
             temp_file_path(sibling_file_name(value_file, QStringLiteral("1")));
         QFile::remove(values_path);
@@ -125,7 +130,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         const QString reading = get_label(18, 5) + u' ' + source.mandant_text;
         run_progress().source_lines(lines);
         front_end().show_progress({reading, bab_line, 0, lines, 0});
-        do_log(reading + u' ' + bab_line, 1);
+        do_log(reading + u' ' + bab_line, log_mode::line);
         QString mandant_text = source.mandant_text;
         QString bab_text = source.bab_text;
         values.write_line(QStringLiteral("(%1) ").arg(program_info().product_name) +
@@ -134,47 +139,53 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         count = 1;
 
         for (qint32 n = 1; n <= lines; ++n) {
-            std::array<QString, 34> p; // p[k] is parameter k; p[0] and p[1] unused
-            for (int k = 2; k <= 34; ++k) {
-                p[static_cast<std::size_t>(k - 1)] = blank_buffer(text_buffer_length(k));
+            contract::GetBabdesInfo2 bab_line;
+            contract::each_argument(bab_line, [](int position, auto& field) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>) {
+                    field = blank_buffer(text_buffer_length(position));
+                }
+            });
+            bab_line.row = n;
+            require_success(contract::call(master_data, bab_line), QStringLiteral("get_bab_info"));
+            using namespace value_field;
+            ValueLine line;
+            line[line_number] = QString::number(n);
+            line[cost_type_description] = bab_line.cost_type_description;
+            line[cost_type_number] = bab_line.cost_type_number;
+            line[cost_centre] = bab_line.cost_centre;
+            line[cost_object] = bab_line.cost_object;
+            line[centre_description] = bab_line.centre_description;
+            // The server gives the amounts (months, quarters, half-years, year) in the line's
+            // order.
+            for (std::size_t i = 0; i < bab_line.amounts.size(); ++i) {
+                line.amount(first_month, static_cast<int>(i)) = bab_line.amounts[i];
             }
-            qint32 mark = 0, type1 = 0, type2 = 0;
-            QString line_account = blank_buffer(20);
-            QString substitute = blank_buffer(50);
-            auto& t = p;
-            require_success(master_data.call(QStringLiteral("get_babdes_info2"), n, t[1], t[2],
-                                             t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11],
-                                             t[12], t[13], t[14], t[15], t[16], t[17], t[18], t[19],
-                                             t[20], t[21], t[22], t[23], t[24], t[25], t[26], t[27],
-                                             t[28], t[29], t[30], t[31], t[32], t[33], mark,
-                                             line_account, type1, type2, substitute),
-                            QStringLiteral("get_bab_info"));
-            QStringList record;
-            record << QString::number(n);
-            record << t[2] << t[1] << t[3] << t[4] << t[5];
-            for (int k = 6; k <= 33; ++k) {
-                record << t[static_cast<std::size_t>(k)];
-            }
-            record << QString::number(mark) << line_account << QString::number(type1)
-                   << QString::number(type2) << QString() << substitute;
+            line[consolidation_mark] = QString::number(bab_line.consolidation_mark);
+            line[value_field::line_account] = bab_line.line_account;
+            line[value_field::type1] = QString::number(bab_line.type1);
+            line[value_field::type2] = QString::number(bab_line.type2);
+            line[value_field::substitute] = bab_line.substitute;
             // Every server text loses its tabs and line breaks: the booking step finds the
             // fields of a record by tabs.
-            for (QString& field : record) {
+            for (QString& field : line.fields()) {
                 clean_ctrl_chars(field);
             }
             if (program_info().debug_level == 99) {
-                do_log(record.join(u'>'), 1);
+                do_log(QStringList(line.fields().begin(), line.fields().end()).join(u'>'),
+                       log_mode::line);
             }
-            if (selected_for_summary(record)) {
-                summary.push_back(QStringList{record[2], record[1], record[3], record[4], record[5],
-                                              record[35], record[36], record[37]}
+            if (selected_for_summary(line)) {
+                summary.push_back(QStringList{
+                    line[cost_type_number], line[cost_type_description], line[cost_centre],
+                    line[cost_object], line[centre_description], line[value_field::line_account],
+                    line[value_field::type1], line[value_field::type2]}
                                       .join(u'\t'));
             }
-            if (type1 == 3 && type2 == 3) {
-                QString value = account_value(master_data, record[2], cache);
-                record[39] += clean_ctrl_chars(value);
+            if (bab_line.type1 == 3 && bab_line.type2 == 3) {
+                QString value = account_value(master_data, line[cost_type_number], cache);
+                line[value_field::substitute] += clean_ctrl_chars(value);
             }
-            values.write_line(record.join(u'\t'));
+            values.write_line(line.joined());
             ++count;
             front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt, n});
             front_end().run_pending_events();
@@ -187,7 +198,7 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         front_end().close_progress();
         front_end().run_pending_events();
         ret = true;
-        do_log(get_label(18, 8) + u' ' + QString::number(count), 1);
+        do_log(get_label(18, 8) + u' ' + QString::number(count), log_mode::line);
     } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {

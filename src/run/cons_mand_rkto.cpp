@@ -5,6 +5,7 @@
 #include "common/program_info.h"
 #include "common/run_log.h"
 #include "common/temp_files.h"
+#include "contract/master_data_operations.h"
 #include "platform/ansi_text_file.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <array>
+#include <type_traits>
 
 namespace velukons {
 namespace {
@@ -37,17 +39,17 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
         const QString path = temp_file_path(sibling_file_name(value_file, QStringLiteral("2")));
         QFile::remove(path);
         AnsiTextWriter file(path, true, AnsiTextWriter::Flushing::at_close);
-        qint32 count = 0;
-        require_success(master_data.call(QStringLiteral("get_kkpl_count"), count),
-                        QStringLiteral("get_kkpl_count"));
+        contract::GetKkplCount counted;
+        require_success(contract::call(master_data, counted), QStringLiteral("get_kkpl_count"));
+        const qint32 count = counted.count;
         if (count <= 0) {
             ret = false;
             return;
         }
-        qint32 rows = 0;
-        require_success(
-            master_data.call(QStringLiteral("create_kkpl_ds"), rows, QString(), chart_order),
-            "create_kkpl_ds");
+        contract::CreateKkplDs chart;
+        chart.dataset.order = chart_order;
+        require_success(contract::call(master_data, chart), "create_kkpl_ds");
+        const qint32 rows = chart.dataset.rows;
         // Texts from the server or the set carry no tab or line break into the file: the
         // booking step finds its fields by tabs and its records by lines.
         QString name1 = target_name1;
@@ -56,36 +58,47 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
                         get_label(2, 6) + u'\t' + clean_ctrl_chars(name1) + u' ' +
                         clean_ctrl_chars(name2) + u' ' + get_label(18, 6) + u' ');
         for (qint32 i = 1; i <= count; ++i) {
-            std::array<QString, 11> t;
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                t[k] = QString(text_lengths[k], u' ');
-            }
-            qint32 n1 = 0, n2 = 0, n3 = 0;
-            require_success(master_data.call(QStringLiteral("get_kkpl_info"), i, t[0], t[1], t[2],
-                                             t[3], t[4], t[5], t[6], t[7], n1, n2, n3, t[8], t[9],
-                                             t[10]),
-                            "get_kkpl_info");
-            for (QString& text : t) {
-                clean_ctrl_chars(text);
-            }
+            contract::GetKkplInfo entry;
+            std::size_t next_text = 0;
+            contract::each_argument(entry, [&next_text](int, auto& field) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>) {
+                    field = QString(text_lengths[next_text++], u' ');
+                }
+            });
+            entry.row = i;
+            require_success(contract::call(master_data, entry), "get_kkpl_info");
+            // The line holds the entry's values in the order the server gives them, after its
+            // number; the last of the numbers is written as a 16-bit integer.
+            entry.entry.origin = to_int16(entry.entry.origin);
             QString line = QString::number(i) + u'\t';
-            for (int k = 0; k < 8; ++k) {
-                line += t[static_cast<std::size_t>(k)] + u'\t';
-            }
-            line += QString::number(n1) + u'\t' + QString::number(n2) + u'\t' +
-                    QString::number(to_int16(n3)) + u'\t';
-            for (std::size_t k = 8; k < t.size(); ++k) {
-                line += t[k] + u'\t';
-            }
+            contract::each_argument(entry, [&line](int position, auto& field) {
+                if (position == 1) {
+                    return;
+                }
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>) {
+                    line += clean_ctrl_chars(field) + u'\t';
+                } else {
+                    line += QString::number(field) + u'\t';
+                }
+            });
             file.write_line(line);
         }
         file.close();
-        do_log(get_label(24, 1) + u' ' + QString::number(count), 1);
+        do_log(get_label(24, 1) + u' ' + QString::number(count), log_mode::line);
     } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("cons_mand_rkto"), error);
     }
+}
+
+Export export_accounts(const QString& target_name1, const QString& target_name2, QString& login,
+                       QString& password, const QString& source_man_key,
+                       const QString& source_byr_key, const QString& value_file) {
+    bool ret = true;
+    cons_mand_rkto(target_name1, target_name2, login, password, source_man_key, source_byr_key,
+                   value_file, ret);
+    return ret ? Export::written : Export::failed;
 }
 
 } // namespace velukons

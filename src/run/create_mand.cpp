@@ -4,9 +4,14 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/run_log.h"
+#include "contract/booking_operations.h"
+#include "contract/consolidation_origin.h"
+#include "contract/mandant_operations.h"
+#include "contract/server_codes.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
+#include "platform/vb_booleans.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -14,17 +19,12 @@
 namespace velukons {
 namespace {
 
-constexpr qint32 origin_number = 500;
-constexpr qint16 not_found = 1004;
-constexpr qint16 vb_true = -1;
-constexpr qint16 vb_false = 0;
-
 Answer ask_replace(int first_label, int second_label, Question question) {
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     const Answer answer = show_message(
         u'\n' + get_label(16, first_label) + u'\n' + get_label(16, second_label) + u'\n',
         Buttons::yes_no_cancel, Icon::information, DefaultButton::second, question);
-    set_pointer(11);
+    set_pointer(mouse_pointer::hourglass);
     return answer;
 }
 
@@ -41,12 +41,10 @@ struct ChangeRefused {};
 // the server tells it without deleting; a server that does not answers nothing.
 std::optional<double> deletable_total(const QString& first_date, const QString& last_date) {
     check_velusvr(ServerSlot::bookings);
-    qint32 count = 0, posted = 0;
-    double total = 0;
+    contract::GetRohbucRangeInfo info;
+    info.range = {first_date, last_date, contract::consolidation_origin};
     try {
-        if (velusvr(ServerSlot::bookings)
-                .call(QStringLiteral("get_rohbuc_range_info"), first_date, last_date, origin_number,
-                      count, posted, total) != 0) {
+        if (contract::call(velusvr(ServerSlot::bookings), info) != 0) {
             return std::nullopt;
         }
     } catch (const RunTimeError& error) {
@@ -55,7 +53,7 @@ std::optional<double> deletable_total(const QString& first_date, const QString& 
         }
         return std::nullopt;
     }
-    return total;
+    return info.deletable_total;
 }
 
 } // namespace
@@ -79,18 +77,14 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
 
         bool keep_mandant = false;
         if (mode == create_mand_lookup) {
-            qint32 count = 0;
-            require_success(
-                server.call(QStringLiteral("create_man_ds"), count, QString(), QString()),
-                "create_man_ds");
-            QString key = man_key;
-            QString t1(250, u' '), t2(250, u' '), t3(250, u' ');
-            qint32 number = 0, origin = 0;
-            const qint16 rc =
-                server.call(QStringLiteral("get_man_info"), 0, key, number, t1, t2, t3, origin);
-            if (rc == not_found) {
+            require_success(contract::call(server, contract::CreateManDs{}), "create_man_ds");
+            contract::GetManInfo mandant;
+            contract::blank_texts(mandant, 250);
+            mandant.key = man_key;
+            const qint16 rc = contract::call(server, mandant);
+            if (rc == server_code::no_such_record) {
                 yield();
-                require_success(server.call(QStringLiteral("release_man_ds")),
+                require_success(contract::call(server, contract::ReleaseManDs{}),
                                 QStringLiteral("release_man_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_man_info"));
@@ -99,16 +93,16 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     change(man_key);
                     show_wait_msg(true, get_label(16, 12), get_label(16, 13));
                     yield(3);
-                    require_success(server.call(QStringLiteral("del_man"), man_key),
+                    require_success(contract::call(server, contract::DelMan{man_key}),
                                     QStringLiteral("del_man"));
                     show_wait_msg(false);
                     yield();
-                    require_success(server.call(QStringLiteral("release_man_ds")),
+                    require_success(contract::call(server, contract::ReleaseManDs{}),
                                     QStringLiteral("release_man_ds"));
                 } else if (answer == Answer::no) {
                     keep_mandant = true;
                     ret = create_mand_kept;
-                    require_success(server.call(QStringLiteral("release_man_ds")),
+                    require_success(contract::call(server, contract::ReleaseManDs{}),
                                     QStringLiteral("release_man_ds"));
                 } else {
                     ret = vb_false;
@@ -118,50 +112,50 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         }
         if (!keep_mandant) {
             change(QString());
-            QString key(255, u' ');
-            require_success(server.call(QStringLiteral("set_man_info"), 1, key, target_name1,
-                                        target_name2, target_name2, origin_number),
-                            "set_man_info");
-            man_key = key.trimmed();
+            contract::SetManInfo created{1,
+                                         QString(255, u' '),
+                                         target_name1,
+                                         target_name2,
+                                         target_name2,
+                                         contract::consolidation_origin};
+            require_success(contract::call(server, created), "set_man_info");
+            man_key = created.key.trimmed();
             byr_key = QStringLiteral("0");
         }
-        require_success(server.call(QStringLiteral("set_act_man"), man_key),
+        require_success(contract::call(server, contract::SetActMan{man_key}),
                         QStringLiteral("set_act_man"));
         ret = vb_true;
 
         if (!byr_key.isEmpty()) {
-            qint32 count = 0;
-            require_success(
-                server.call(QStringLiteral("create_byr_ds"), count, QString(), QString()),
-                "create_byr_ds");
-            QString key = byr_key;
-            QString begin(250, u' '), end(250, u' ');
-            qint32 number = 0, origin = 0;
-            const qint16 rc =
-                server.call(QStringLiteral("get_byr_info"), 0, key, number, begin, end, origin);
-            if (rc == not_found) {
+            require_success(contract::call(server, contract::CreateByrDs{}), "create_byr_ds");
+            contract::GetByrInfo year;
+            year.key = byr_key;
+            year.begin = year.end = QString(250, u' ');
+            const qint16 rc = contract::call(server, year);
+            if (rc == server_code::no_such_record) {
                 yield();
-                require_success(server.call(QStringLiteral("release_byr_ds")),
+                require_success(contract::call(server, contract::ReleaseByrDs{}),
                                 QStringLiteral("release_byr_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_byr_info"));
                 const Answer answer = ask_replace(14, 15, Question::replace_fiscal_year);
                 if (answer == Answer::yes) {
                     change(man_key);
-                    require_success(server.call(QStringLiteral("del_byr"), byr_key),
+                    require_success(contract::call(server, contract::DelByr{byr_key}),
                                     QStringLiteral("del_byr"));
-                    require_success(server.call(QStringLiteral("release_byr_ds")),
+                    require_success(contract::call(server, contract::ReleaseByrDs{}),
                                     QStringLiteral("release_byr_ds"));
                 } else if (answer == Answer::no) {
                     ret = create_mand_kept;
-                    require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+                    require_success(contract::call(server, contract::SetActByr{byr_key}),
                                     QStringLiteral("set_act_byr"));
                     change(man_key);
                     const std::optional<double> total =
                         deletable_total(fiscal_year_begin, fiscal_year_end);
                     qint32 deleted = 0, refused = 0, result = 0;
                     delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
-                                             origin_number, deleted, refused, result);
+                                             contract::consolidation_origin, deleted, refused,
+                                             result);
                     if (previous) {
                         *previous = {true, deleted, refused, result == 0 ? total : std::nullopt};
                     }
@@ -179,16 +173,15 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         const QString begin = format_date(to_date(fiscal_year_begin), QStringLiteral("dd.mm.yyyy"));
         const QString end = format_date(to_date(fiscal_year_end), QStringLiteral("dd.mm.yyyy"));
         change(man_key);
-        QString key(255, u' ');
-        require_success(
-            server.call(QStringLiteral("set_byr_info"), 1, key, begin, end, origin_number),
-            "set_byr_info");
+        contract::SetByrInfo created{1, QString(255, u' '), begin, end,
+                                     contract::consolidation_origin};
+        require_success(contract::call(server, created), "set_byr_info");
         do_log(get_label(1, 5) + QStringLiteral(" '") + begin + QStringLiteral(" - ") + end +
                    QStringLiteral("' ") + get_label(18, 4),
-               1);
-        do_log(QString(), 1);
-        byr_key = key.trimmed();
-        require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+               log_mode::line);
+        do_log(QString(), log_mode::line);
+        byr_key = created.key.trimmed();
+        require_success(contract::call(server, contract::SetActByr{byr_key}),
                         QStringLiteral("set_act_byr"));
         ret = vb_true;
     } catch (const AlreadyReported&) {

@@ -63,4 +63,12 @@ void check_period_mask(const QString& source_mask, const QString& source_letter,
     front_end().run_pending_events();
 }
 
+PeriodFit period_fit(const QString& source_mask, const QString& source_letter,
+                     const QString& periodicity_code, const QString& cutoff_date) {
+    bool does_not_fit = false;
+    check_period_mask(source_mask, source_letter, QString(), QString(), periodicity_code,
+                      cutoff_date, does_not_fit);
+    return does_not_fit ? PeriodFit::does_not_fit : PeriodFit::fits;
+}
+
 } // namespace velukons

@@ -15,4 +15,9 @@ void check_period_mask(const QString& source_mask, const QString& source_letter,
                        const QString& fiscal_year_begin, const QString& fiscal_year_end,
                        const QString& periodicity_code, const QString& cutoff_date, bool& failed);
 
+// The same with a named result, for callers the routine's shape does not bind.
+enum class PeriodFit { fits, does_not_fit };
+PeriodFit period_fit(const QString& source_mask, const QString& source_letter,
+                     const QString& periodicity_code, const QString& cutoff_date);
+
 } // namespace velukons

@@ -10,12 +10,14 @@
 #include "common/settings_store.h"
 #include "common/temp_files.h"
 #include "common/text_helpers.h"
+#include "contract/consolidation_origin.h"
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_progress.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
+#include "platform/vb_booleans.h"
 #include "run/change_report.h"
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
@@ -70,6 +72,7 @@ public:
     }
     void show_set(const ConsolidationSet&) override {}
     bool choose_set_file(QString&) override { return false; }
+    QString command_name() const override { return view_.command_name(); }
 
 private:
     RunView& view_;
@@ -105,7 +108,7 @@ public:
 
 private:
     void log(const QString& text) {
-        do_log(text, 1, s_.log_path, s_.write_log_file, s_.show_log_window);
+        do_log(text, log_mode::line, s_.log_path, s_.write_log_file, s_.show_log_window);
     }
     static Stop stop(RunOutcome outcome = RunOutcome::stopped_before_booking) { return outcome; }
     Stop start();
@@ -215,7 +218,7 @@ private:
     RunSummary summary_;
     RunSummary* caller_summary_;
     // The hashes of the source's working files for its record. The booking only reads the files:
-    // they are hashed on a thread of their own while it runs, which took a tenth of a run before.
+    // they are hashed on a thread of their own while it runs, as hashing costs a tenth of a run.
     // Last member: joined before the working folder goes.
     std::future<WorkingFiles> working_file_hashes_;
 };
@@ -452,12 +455,12 @@ bool Run::login() {
     SetLogin login = login_of(s_);
     session.login_user = login.user;
     session.login_password = login.password;
-    const bool failed = server_login(session.login_user, session.login_password,
-                                     static_cast<qint16>(s_.store_profile), &login.profile);
+    const Login logged_in = log_in(session.login_user, session.login_password,
+                                   static_cast<qint16>(s_.store_profile), &login.profile);
     if (take_login(s_, session.login_user, session.login_password)) {
         modified_ = true;
     }
-    return !failed;
+    return logged_in == Login::logged_in;
 }
 
 Stop Run::check_periods() {
@@ -470,19 +473,17 @@ Stop Run::check_periods() {
         if (const Stop stopped = stop_if_requested()) {
             return stopped;
         }
-        if (set_act_man_byr(source.mandant_key, source.fiscal_year_key)) {
+        if (activate(source.mandant_key, source.fiscal_year_key) == Activation::failed) {
             return stop();
         }
-        QString mask, letter;
-        qint32 number1 = 0, number2 = 0;
-        bool read_failed = false;
-        read_vts(source.bab_key, mask, letter, number1, number2, read_failed);
+        // A BAB whose periods the server cannot give is checked as one without periods, and
+        // does not fit.
+        const BabPeriods periods = bab_periods(source.bab_key).value_or(BabPeriods{});
         front_end().run_pending_events();
-        bool does_not_fit = false;
-        check_period_mask(mask, letter, s_.fiscal_year_begin, s_.fiscal_year_end,
-                          s_.periodicity_code, s_.cutoff_date, does_not_fit);
+        const PeriodFit fit =
+            period_fit(periods.mask, periods.letter, s_.periodicity_code, s_.cutoff_date);
         front_end().run_pending_events();
-        if (does_not_fit) {
+        if (fit == PeriodFit::does_not_fit) {
             view_.set_row_style(row, 0, 0, QStringLiteral("rz1"));
             view_.set_row_style(row, 1, 6, QStringLiteral("rznorm"));
             log(get_label(2, 8) + QStringLiteral(": ") + source.mandant_text + u' ' +
@@ -525,7 +526,7 @@ Stop Run::prepare_target() {
     if (const Stop stopped = stop_if_requested()) {
         return stopped;
     }
-    if (ret == 0) {
+    if (ret == vb_false) {
         log(get_label(19, 3));
         return failed_stop();
     }
@@ -626,10 +627,10 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (!remove_working_files(value_file_name)) {
         raise_error(error_number::path_file_access_error, working_folder_->path());
     }
-    bool exported = true;
-    cons_mand_rkto(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
-                   source.mandant_key, source.fiscal_year_key, value_file_name, exported);
-    const bool chart_exported = exported;
+    const bool chart_exported =
+        export_accounts(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
+                        source.mandant_key, source.fiscal_year_key,
+                        value_file_name) == Export::written;
     front_end().run_pending_events();
     qint32 count = 0;
     log(QString());
@@ -913,7 +914,7 @@ RunOutcome Run::finish_preview(bool success) {
 // A preview that stops tells what it found up to there, and where and why the run would stop:
 // the reasons stand in the log above.
 RunOutcome Run::finish_preview_stopped(RunOutcome outcome) {
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     if (preview_report_) {
         log_preview_report();
         const QString source = preview_report_->source_under_way().value_or(QString());
@@ -934,7 +935,8 @@ void Run::log_preview_report() {
     std::vector<ReplacedOnServer> replaced;
     for (const PreviewReplaced& what : preview_scope_->record().replaced) {
         replaced.push_back({mandant_name_on_server(what.mandant_key).value_or(QString()),
-                            held_bookings(what.mandant_key, what.fiscal_year_key, booking_origin)});
+                            held_bookings(what.mandant_key, what.fiscal_year_key,
+                                          contract::consolidation_origin)});
     }
     for (const QString& line : preview_report_->lines(s_, on_server, replaced)) {
         log(line);
@@ -943,7 +945,7 @@ void Run::log_preview_report() {
 }
 
 RunOutcome Run::finish_failed(RunOutcome outcome) {
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     // What stands is committed: the status says that the run failed, and the next run deletes it.
     // A run whose lock was lost commits nothing more.
     if (!lock_lost_) {
@@ -960,7 +962,7 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
 }
 
 RunOutcome Run::finish_lock_lost() {
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     record_unfinished(QStringLiteral("lock_lost"), run_status_words(run_status::interrupted));
     stamp_end(run_status::interrupted);
     log(QString());
@@ -971,7 +973,7 @@ RunOutcome Run::finish_lock_lost() {
 }
 
 void Run::finish_stopped() {
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     const bool committed = commit();
     record_unfinished(QStringLiteral("stopped"), run_status_words(run_status::interrupted));
     stamp_end(run_status::interrupted);
@@ -1001,9 +1003,9 @@ bool Run::write_set_at_end() {
 }
 
 void Run::end_log() {
-    do_log(QString(), 0, s_.log_path, s_.write_log_file, s_.show_log_window);
+    do_log(QString(), log_mode::end_run, s_.log_path, s_.write_log_file, s_.show_log_window);
     log_started_ = false;
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
 }
 
 RunOutcome Run::go() {
@@ -1012,13 +1014,13 @@ RunOutcome Run::go() {
     try {
         outcome = go_through();
     } catch (...) {
-        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        show_error(view_.command_name(), current_exception_as_run_time_error());
         outcome = *failed_stop();
     }
     try {
         outcome = end_stopped(outcome);
     } catch (...) {
-        show_error(QStringLiteral("cmd5_Click"), current_exception_as_run_time_error());
+        show_error(view_.command_name(), current_exception_as_run_time_error());
         if (outcome == RunOutcome::succeeded) {
             outcome = RunOutcome::booking_failed;
         }
@@ -1071,7 +1073,7 @@ RunOutcome Run::go_through() {
         return *stopped;
     }
     view_.set_current_row(bookmark);
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     log(QString());
     log(asterisks);
     log(QString());
@@ -1111,7 +1113,7 @@ Stop Run::start() {
     if (const Stop stopped = save_unsaved_changes()) {
         return stopped;
     }
-    set_pointer(11);
+    set_pointer(mouse_pointer::hourglass);
     if (!check_saveset(s_)) {
         return stop();
     }
@@ -1135,8 +1137,8 @@ Stop Run::start() {
     if (const Stop stopped = lock_run()) {
         return stopped;
     }
-    do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_, 2, s_.log_path,
-           s_.write_log_file, s_.show_log_window);
+    do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_,
+           log_mode::begin_run, s_.log_path, s_.write_log_file, s_.show_log_window);
     log_started_ = true;
     logged_ = true;
     if (preview_) {
@@ -1242,7 +1244,7 @@ RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, b
         summary->outcome = outcome;
     }
     arm_stop_signals(false);
-    set_pointer(0);
+    set_pointer(mouse_pointer::normal);
     run_under_way() = false;
     return outcome;
 }

@@ -22,6 +22,8 @@ public:
     virtual void show_set(const ConsolidationSet& set) = 0;
     // The save dialog for a set without a file; false when the user cancels.
     virtual bool choose_set_file(QString& path) = 0;
+    // The command that started the run, as the error box names where an error arose.
+    virtual QString command_name() const = 0;
 };
 
 // For runs without an editor: remembers the styles and the current row; a set without a file
@@ -38,7 +40,9 @@ public:
     }
     void show_set(const ConsolidationSet&) override {}
     bool choose_set_file(QString&) override { return false; }
+    QString command_name() const override { return command; }
 
+    QString command = QStringLiteral("run");
     QString focused;
     int row = 0;
     std::map<int, QString> styles; // column 0's style per row

@@ -1,5 +1,6 @@
 #include "run/source_access.h"
 
+#include "contract/mandant_operations.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -13,9 +14,9 @@ bool open_source_mandant(QString& login, QString& password, const QString& man_k
     }
     check_velusvr(ServerSlot::session);
     AutomationObject& server = velusvr(ServerSlot::session);
-    require_success(server.call(QStringLiteral("set_act_man"), man_key),
+    require_success(contract::call(server, contract::SetActMan{man_key}),
                     QStringLiteral("set_act_man"));
-    require_success(server.call(QStringLiteral("set_act_byr"), byr_key),
+    require_success(contract::call(server, contract::SetActByr{byr_key}),
                     QStringLiteral("set_act_byr"));
     check_velusvr(ServerSlot::master_data);
     return true;

@@ -1,6 +1,9 @@
 #include "server/mandant_access.h"
 
 #include "common/error_box.h"
+#include "contract/booking_operations.h"
+#include "contract/mandant_operations.h"
+#include "contract/master_data_operations.h"
 #include "platform/front_end.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
@@ -10,12 +13,12 @@ namespace velukons {
 bool set_act_man_byr(const QString& man_key, const QString& byr_key) {
     try {
         AutomationObject& server = velusvr(ServerSlot::session);
-        qint16 rc = server.call(QStringLiteral("set_act_man"), man_key);
+        qint16 rc = contract::call(server, contract::SetActMan{man_key});
         if (rc != 0) {
             velu_error(QStringLiteral("act_man"), rc);
             return true;
         }
-        rc = server.call(QStringLiteral("set_act_byr"), byr_key);
+        rc = contract::call(server, contract::SetActByr{byr_key});
         if (rc != 0) {
             velu_error(QStringLiteral("act_byr"), rc);
             return true;
@@ -31,18 +34,17 @@ std::optional<HeldBookings> held_bookings(const QString& man_key, const QString&
                                           qint32 origin) {
     try {
         check_velusvr(ServerSlot::session);
-        HeldBookings held;
-        qint32 own = 0, posted = 0, others = 0;
-        const qint16 rc =
-            velusvr(ServerSlot::session)
-                .call(QStringLiteral("get_rohbuc_held_info"), man_key, byr_key, origin, own,
-                      held.own.total, posted, held.posted.total, others, held.others.total);
-        if (rc != 0) {
+        contract::GetRohbucHeldInfo info;
+        info.mandant_key = man_key;
+        info.fiscal_year_key = byr_key;
+        info.origin = origin;
+        if (contract::call(velusvr(ServerSlot::session), info) != 0) {
             return std::nullopt;
         }
-        held.own.count = own;
-        held.posted.count = posted;
-        held.others.count = others;
+        HeldBookings held;
+        held.own = {info.own, info.own_total};
+        held.posted = {info.posted, info.posted_total};
+        held.others = {info.foreign, info.foreign_total};
         return held;
     } catch (const RunTimeError&) {
         return std::nullopt;
@@ -56,20 +58,18 @@ std::optional<QString> mandant_name_on_server(const QString& man_key) {
     try {
         check_velusvr(ServerSlot::session);
         AutomationObject& server = velusvr(ServerSlot::session);
-        qint32 count = 0;
-        if (server.call(QStringLiteral("create_man_ds"), count, QString(), QString()) != 0) {
+        if (contract::call(server, contract::CreateManDs{}) != 0) {
             return std::nullopt;
         }
-        QString key = man_key;
-        QString name(250, u' '), second(250, u' '), third(250, u' ');
-        qint32 number = 0, origin = 0;
-        const qint16 rc = server.call(QStringLiteral("get_man_info"), 0, key, number, name, second,
-                                      third, origin);
-        server.call(QStringLiteral("release_man_ds"));
+        contract::GetManInfo mandant;
+        contract::blank_texts(mandant, 250);
+        mandant.key = man_key;
+        const qint16 rc = contract::call(server, mandant);
+        contract::call(server, contract::ReleaseManDs{});
         if (rc != 0) {
             return std::nullopt;
         }
-        return name.trimmed();
+        return mandant.description.trimmed();
     } catch (const RunTimeError&) {
         return std::nullopt;
     }
@@ -77,8 +77,9 @@ std::optional<QString> mandant_name_on_server(const QString& man_key) {
 
 bool open_vts_dataset(qint32& count) {
     check_velusvr(ServerSlot::master_data);
-    const qint16 rc =
-        velusvr(ServerSlot::master_data).call(QStringLiteral("create_vts_ds"), count, 1);
+    contract::CreateVtsDs versions;
+    const qint16 rc = contract::call(velusvr(ServerSlot::master_data), versions);
+    count = versions.rows;
     if (rc != 0) {
         velu_error(QStringLiteral("create_vts_ds"), rc);
         return false;
@@ -97,26 +98,35 @@ void read_vts(const QString& bab_key, QString& mask, QString& letter, qint32& nu
         }
         AutomationObject& master_data = velusvr(ServerSlot::master_data);
         failed = true;
-        qint32 row = 0;
-        QString key = bab_key;
-        QString t3, t4, t5, t9, letter_out, mask_out;
-        qint32 n6 = 0, n7 = 0, n8 = 0, n10 = 0, n13 = 0, n14 = 0;
-        const qint16 rc = master_data.call(QStringLiteral("get_vts_info3"), row, key, t3, t4, t5,
-                                           n6, n7, n8, t9, n10, letter_out, mask_out, n13, n14);
+        contract::GetVtsInfo3 version;
+        version.key = bab_key;
+        const qint16 rc = contract::call(master_data, version);
         if (rc != 0) {
             velu_error(QStringLiteral("get_kgrt_info2"), rc);
             return;
         }
-        mask = mask_out;
-        letter = letter_out;
-        number1 = n13;
-        number2 = n14;
+        mask = version.mask;
+        letter = version.periodicity;
+        number1 = version.periods_in_mask;
+        number2 = version.periods;
         failed = false;
         front_end().run_pending_events();
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("read_vts"), error);
         failed = true;
     }
+}
+
+Activation activate(const QString& man_key, const QString& byr_key) {
+    return set_act_man_byr(man_key, byr_key) ? Activation::failed : Activation::active;
+}
+
+std::optional<BabPeriods> bab_periods(const QString& bab_key) {
+    BabPeriods periods;
+    qint32 periods_in_mask = 0, all_periods = 0;
+    bool failed = false;
+    read_vts(bab_key, periods.mask, periods.letter, periods_in_mask, all_periods, failed);
+    return failed ? std::nullopt : std::optional(periods);
 }
 
 } // namespace velukons

@@ -1,5 +1,11 @@
 #include "server/preview_server.h"
 
+#include "contract/booking_operations.h"
+#include "contract/mandant_operations.h"
+#include "contract/master_data_operations.h"
+#include "contract/run_lock_operations.h"
+#include "contract/server_codes.h"
+#include "contract/session_operations.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "server/server_session.h"
@@ -10,30 +16,22 @@
 namespace velukons {
 namespace {
 
-// The codes the real server answers in the states a preview meets.
-namespace code {
-constexpr qint16 ok = 0;
-constexpr qint16 nothing_to_do = 99;
-constexpr qint16 not_found = 1004;
-constexpr qint16 bad_argument = 1005;
-constexpr qint16 date_outside_fiscal_year = 1013;
-constexpr qint16 entry_exists = 1419;
-constexpr qint16 account_missing = 1426;
-constexpr qint16 cost_centre_missing = 1427;
-constexpr qint16 cost_object_missing = 1428;
-} // namespace code
+namespace code = server_code;
 
 const QString simulated_prefix = QStringLiteral("preview-");
 
 // Reads that change nothing on the server: they go to the real one as they are.
 const QSet<QString>& plain_reads() {
+    using namespace contract;
     static const QSet<QString> reads{
-        "get_ces_count",  "get_ces_info",  "set_act_ces",      "browse_ces",
-        "get_act_ces",    "login",         "logout",           "get_man_count",
-        "create_man_ds",  "get_man_info",  "release_man_ds",   "create_vts_ds",
-        "get_vts_info2",  "get_vts_info3", "create_babdes_ds", "get_babdes_info2",
-        "create_kkon_ds", "get_kkon_info", "release_kkon_ds",  "get_kkpl_count",
-        "create_kkpl_ds", "get_kkpl_info", "create_rohbuc_ds", "get_rohbuc_held_info",
+        GetCesCount::name(),      GetCesInfo::name(),     SetActCes::name(),
+        BrowseCes::name(),        GetActCes::name(),      Login::name().toLower(),
+        Logout::name().toLower(), GetManCount::name(),    CreateManDs::name(),
+        GetManInfo::name(),       ReleaseManDs::name(),   CreateVtsDs::name(),
+        GetVtsInfo2::name(),      GetVtsInfo3::name(),    CreateBabdesDs::name(),
+        GetBabdesInfo2::name(),   CreateKkonDs::name(),   GetKkonInfo::name(),
+        ReleaseKkonDs::name(),    GetKkplCount::name(),   CreateKkplDs::name(),
+        GetKkplInfo::name(),      CreateRohbucDs::name(), GetRohbucHeldInfo::name(),
     };
     return reads;
 }
@@ -124,77 +122,79 @@ qint16 PreviewServer::invoke(AutomationObject& real, const QString& operation,
     if (plain_reads().contains(operation)) {
         return pass(real, operation, a);
     }
-    if (operation == u"get_rohbuc_info") {
+    using namespace contract;
+    if (operation == GetRohbucInfo::name()) {
         const qint16 rc = pass(real, operation, a);
         // The walk that deletes booking by booking reads each booking before it deletes it.
         if (rc == code::ok) {
-            read_amounts_.insert(a.text(2).trimmed(), parse_number(a.text(10)).value_or(0));
+            const auto read = arguments_of<GetRohbucInfo>(a);
+            read_amounts_.insert(read.key.trimmed(), parse_number(read.booking.amount).value_or(0));
         }
         return rc;
     }
-    if (operation == u"set_act_man") {
+    if (operation == SetActMan::name()) {
         return set_act_man(real, a);
     }
-    if (operation == u"set_act_byr") {
+    if (operation == SetActByr::name()) {
         return set_act_byr(real, a);
     }
-    if (operation == u"get_byr_count" || operation == u"create_byr_ds" ||
-        operation == u"get_byr_info" || operation == u"release_byr_ds" ||
-        operation == u"get_rohbuc_count" || operation == u"get_next_rbuc_belnum") {
+    if (operation == GetByrCount::name() || operation == CreateByrDs::name() ||
+        operation == GetByrInfo::name() || operation == ReleaseByrDs::name() ||
+        operation == GetRohbucCount::name() || operation == GetNextRbucBelnum::name()) {
         return fiscal_year_read(real, operation, a);
     }
-    if (operation == u"set_man_info") {
-        a.expect_count(6);
-        record.created_mandants.append(a.text(3).trimmed());
-        a.fill_text(2, new_key());
+    if (operation == SetManInfo::name()) {
+        auto call = arguments_of<SetManInfo>(a);
+        record.created_mandants.append(call.description.trimmed());
+        call.key = new_key();
+        answer(a, call);
         return code::ok;
     }
-    if (operation == u"set_byr_info") {
-        a.expect_count(5);
-        const auto begin = parse_date_time(a.text(3).trimmed());
-        const auto end = parse_date_time(a.text(4).trimmed());
+    if (operation == SetByrInfo::name()) {
+        auto call = arguments_of<SetByrInfo>(a);
+        const QString period = call.begin.trimmed() + QStringLiteral(" - ") + call.end.trimmed();
+        const auto begin = parse_date_time(call.begin.trimmed());
+        const auto end = parse_date_time(call.end.trimmed());
         if (!begin || !end) {
-            return fail(code::bad_argument, QStringLiteral("set_byr_info: not a date"),
-                        a.text(3).trimmed() + QStringLiteral(" - ") + a.text(4).trimmed());
+            return fail(code::bad_argument, QStringLiteral("set_byr_info: not a date"), period);
         }
-        const QString key = new_key();
-        year_bounds_[key] = {begin->date(), end->date()};
-        record.created_fiscal_years.append(a.text(3).trimmed() + QStringLiteral(" - ") +
-                                           a.text(4).trimmed());
-        a.fill_text(2, key);
+        call.key = new_key();
+        year_bounds_[call.key] = {begin->date(), end->date()};
+        record.created_fiscal_years.append(period);
+        answer(a, call);
         return code::ok;
     }
-    if (operation == u"del_man") {
-        a.expect_count(1);
-        record.replaced.push_back({a.text(1).trimmed(), QString(), QString()});
+    if (operation == DelMan::name()) {
+        record.replaced.push_back({arguments_of<DelMan>(a).key.trimmed(), QString(), QString()});
         return code::ok;
     }
-    if (operation == u"del_byr") {
+    if (operation == DelByr::name()) {
         return del_byr(real, a);
     }
-    if (operation == u"del_rohbuc_range") {
+    if (operation == contract::DelRohbucRange::name()) {
         return del_rohbuc_range(a);
     }
-    if (operation == u"del_rohbuc") {
+    if (operation == contract::DelRohbuc::name()) {
         return del_rohbuc(a);
     }
-    if (operation == u"set_kkon_info") {
+    if (operation == SetKkonInfo::name()) {
         return set_kkon_info(a);
     }
-    if (operation == u"set_rohbuc_info") {
+    if (operation == contract::SetRohbucInfo::name()) {
         return set_rohbuc_info(a);
     }
-    if (operation == u"lock_man_run" || operation == u"unlock_man_run" ||
-        operation == u"commit_writes") {
+    if (operation == LockManRun::name() || operation == UnlockManRun::name() ||
+        operation == CommitWrites::name()) {
         return code::ok;
     }
-    if (operation == u"test_man_run") {
+    if (operation == TestManRun::name()) {
         // Whether a run holds a Mandant only the server knows; nobody runs into one of the
         // preview's own.
-        a.expect_count(2);
-        return is_simulated(a.text(1).trimmed()) ? code::ok : pass(real, operation, a);
+        return is_simulated(arguments_of<TestManRun>(a).mandant_key.trimmed())
+                   ? qint16{code::ok}
+                   : pass(real, operation, a);
     }
-    if (operation == u"get_last_error") {
+    if (operation == GetLastError::name()) {
         return get_last_error(real, a);
     }
     // Anything else might change the server: the run meets it as an operation this server lacks.
@@ -202,29 +202,27 @@ qint16 PreviewServer::invoke(AutomationObject& real, const QString& operation,
 }
 
 qint16 PreviewServer::del_byr(AutomationObject& real, AutomationArguments& a) {
-    a.expect_count(1);
-    PreviewReplaced replaced{mandant_, a.text(1).trimmed(), QString()};
+    PreviewReplaced replaced{mandant_, contract::arguments_of<contract::DelByr>(a).key.trimmed(),
+                             QString()};
     if (!is_simulated(replaced.fiscal_year_key)) {
-        QString key = replaced.fiscal_year_key;
-        qint32 year = 0, origin = 0;
-        QString begin(10, u' '), end(10, u' ');
-        const qint16 rc =
-            real.call(QStringLiteral("get_byr_info"), 0, key, year, begin, end, origin);
+        contract::GetByrInfo year;
+        contract::blank_texts(year, 10);
+        year.key = replaced.fiscal_year_key;
+        const qint16 rc = contract::call(real, year);
         if (rc != code::ok) {
             own_error_.reset();
             return rc;
         }
-        replaced.fiscal_year = begin.trimmed() + QStringLiteral(" - ") + end.trimmed();
+        replaced.fiscal_year = year.begin.trimmed() + QStringLiteral(" - ") + year.end.trimmed();
     }
     record.replaced.push_back(std::move(replaced));
     return code::ok;
 }
 
 qint16 PreviewServer::set_act_man(AutomationObject& real, AutomationArguments& a) {
-    a.expect_count(1);
-    const QString key = a.text(1).trimmed();
+    const QString key = contract::arguments_of<contract::SetActMan>(a).key.trimmed();
     if (!is_simulated(key)) {
-        const qint16 rc = pass(real, QStringLiteral("set_act_man"), a);
+        const qint16 rc = pass(real, contract::SetActMan::name(), a);
         if (rc != code::ok) {
             return rc;
         }
@@ -237,10 +235,9 @@ qint16 PreviewServer::set_act_man(AutomationObject& real, AutomationArguments& a
 }
 
 qint16 PreviewServer::set_act_byr(AutomationObject& real, AutomationArguments& a) {
-    a.expect_count(1);
-    const QString key = a.text(1).trimmed();
+    const QString key = contract::arguments_of<contract::SetActByr>(a).key.trimmed();
     if (!is_simulated(key)) {
-        const qint16 rc = pass(real, QStringLiteral("set_act_byr"), a);
+        const qint16 rc = pass(real, contract::SetActByr::name(), a);
         if (rc != code::ok) {
             return rc;
         }
@@ -252,18 +249,30 @@ qint16 PreviewServer::set_act_byr(AutomationObject& real, AutomationArguments& a
 // A Mandant or fiscal year the preview created has nothing in it yet.
 qint16 PreviewServer::fiscal_year_read(AutomationObject& real, const QString& operation,
                                        AutomationArguments& a) {
+    using namespace contract;
     const bool about_years = operation.contains(QStringLiteral("byr"));
     if (!(about_years ? is_simulated(mandant_) : is_simulated(year_))) {
         return pass(real, operation, a);
     }
-    if (operation == u"get_byr_count" || operation == u"get_rohbuc_count" ||
-        operation == u"create_byr_ds") {
-        a.integer(1) = 0;
-    } else if (operation == u"get_byr_info") {
-        return fail(code::not_found, QStringLiteral("get_byr_info: no such fiscal year"),
-                    a.text(2).trimmed());
-    } else if (operation == u"get_next_rbuc_belnum") {
-        a.integer(1) = 1;
+    if (operation == GetByrCount::name()) {
+        auto call = arguments_of<GetByrCount>(a);
+        call.count = 0;
+        answer(a, call);
+    } else if (operation == GetRohbucCount::name()) {
+        auto call = arguments_of<GetRohbucCount>(a);
+        call.count = 0;
+        answer(a, call);
+    } else if (operation == CreateByrDs::name()) {
+        auto call = arguments_of<CreateByrDs>(a);
+        call.dataset.rows = 0;
+        answer(a, call);
+    } else if (operation == GetByrInfo::name()) {
+        return fail(code::no_such_record, QStringLiteral("get_byr_info: no such fiscal year"),
+                    arguments_of<GetByrInfo>(a).key.trimmed());
+    } else if (operation == GetNextRbucBelnum::name()) {
+        auto call = arguments_of<GetNextRbucBelnum>(a);
+        call.next = 1;
+        answer(a, call);
         return fail(code::nothing_to_do, QStringLiteral("get_next_rbuc_belnum: no raw booking yet"),
                     QStringLiteral("The fiscal year starts with voucher 1"));
     }
@@ -271,42 +280,42 @@ qint16 PreviewServer::fiscal_year_read(AutomationObject& real, const QString& op
 }
 
 qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
-    a.expect_count(6);
+    auto call = contract::arguments_of<contract::DelRohbucRange>(a);
     if (is_simulated(year_)) {
-        a.integer(5) = 0;
-        a.integer(6) = 0;
+        call.deleted = call.posted = 0;
+        contract::answer(a, call);
         return code::ok;
     }
-    const auto range = std::tuple{year_, a.text(1).trimmed(), a.text(2).trimmed(), a.integer(3)};
+    const auto range = std::tuple{year_, call.range.first_date.trimmed(),
+                                  call.range.last_date.trimmed(), call.range.origin};
     auto known = deletable_.find(range);
     if (known == deletable_.end()) {
-        qint32 count = 0, refused = 0;
-        double total = 0;
+        contract::GetRohbucRangeInfo info;
+        info.range = call.range;
         // A server without the count answers 438 here, and the run walks booking by booking.
-        const qint16 rc = lookup_->call(QStringLiteral("get_rohbuc_range_info"), a.text(1),
-                                        a.text(2), a.integer(3), count, refused, total);
+        const qint16 rc = contract::call(*lookup_, info);
         if (rc != code::ok) {
             own_error_.reset();
             return rc;
         }
-        record.deleted_bookings += count;
-        record.refused_bookings += refused;
-        record.deleted_total += total;
-        known = deletable_.emplace(range, Deletable{count, refused}).first;
+        record.deleted_bookings += info.deletable;
+        record.refused_bookings += info.posted;
+        record.deleted_total += info.deletable_total;
+        known = deletable_.emplace(range, Deletable{info.deletable, info.posted}).first;
     }
     Deletable& left = known->second;
-    const qint32 at_most = a.integer(4);
+    const qint32 at_most = call.at_most;
     const qint32 now = at_most > 0 ? std::min(left.remaining, at_most) : left.remaining;
     left.remaining -= now;
     const bool done = at_most == 0 || now < at_most;
-    a.integer(5) = now;
-    a.integer(6) = done ? left.refused : 0;
+    call.deleted = now;
+    call.posted = done ? left.refused : 0;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 PreviewServer::del_rohbuc(AutomationArguments& a) {
-    a.expect_count(1);
-    const QString key = a.text(1).trimmed();
+    const QString key = contract::arguments_of<contract::DelRohbuc>(a).key.trimmed();
     ++record.deleted_bookings;
     record.deleted_total += read_amounts_.take(key);
     return code::ok;
@@ -319,26 +328,26 @@ QSet<QString>& PreviewServer::entries_of_active_mandant() {
     }
     QSet<QString> entries;
     if (!is_simulated(mandant_)) {
-        qint32 rows = 0;
-        if (lookup_->call(QStringLiteral("create_kkon_ds"), rows, QString(), QString()) ==
-            code::ok) {
-            for (qint32 row = 1; row <= rows; ++row) {
-                QString key, number, description, group, text6, kind, type, text9;
-                qint32 n10 = 0, n11 = 0, origin = 0;
-                if (lookup_->call(QStringLiteral("get_kkon_info"), row, key, number, description,
-                                  group, text6, kind, type, text9, n10, n11, origin) == code::ok) {
-                    entries.insert(entry_name(type.trimmed().toLower(), number.trimmed()));
+        contract::CreateKkonDs dataset;
+        if (contract::call(*lookup_, dataset) == code::ok) {
+            for (qint32 row = 1; row <= dataset.dataset.rows; ++row) {
+                contract::GetKkonInfo read;
+                read.row = row;
+                if (contract::call(*lookup_, read) == code::ok) {
+                    entries.insert(entry_name(read.entry.entry_type.trimmed().toLower(),
+                                              read.entry.number.trimmed()));
                 }
             }
-            lookup_->call(QStringLiteral("release_kkon_ds"));
+            contract::call(*lookup_, contract::ReleaseKkonDs{});
         }
     }
     return entries_.emplace(mandant_, std::move(entries)).first->second;
 }
 
 qint16 PreviewServer::set_kkon_info(AutomationArguments& a) {
-    a.expect_count(12);
-    PreviewEntry entry{a.text(8).trimmed().toLower(), a.text(3).trimmed(), a.text(4).trimmed()};
+    auto call = contract::arguments_of<contract::SetKkonInfo>(a);
+    PreviewEntry entry{call.entry.entry_type.trimmed().toLower(), call.entry.number.trimmed(),
+                       call.entry.description.trimmed()};
     if (entry.type != u"kar" && entry.type != u"kst" && entry.type != u"ktr") {
         return fail(code::bad_argument, QStringLiteral("set_kkon_info: Unknown entry type"),
                     entry.type);
@@ -353,7 +362,8 @@ qint16 PreviewServer::set_kkon_info(AutomationArguments& a) {
         return fail(code::entry_exists, QStringLiteral("set_kkon_info: the entry exists"), name);
     }
     entries.insert(name);
-    a.fill_text(2, new_key());
+    call.key = new_key();
+    contract::answer(a, call);
     record.created_entries.push_back(std::move(entry));
     return code::ok;
 }
@@ -362,17 +372,15 @@ std::optional<std::pair<QDate, QDate>> PreviewServer::active_year_bounds() {
     if (const auto known = year_bounds_.find(year_); known != year_bounds_.end()) {
         return known->second;
     }
-    qint32 count = 0;
-    QString key = year_, begin, end;
-    qint32 number = 0, origin = 0;
-    if (lookup_->call(QStringLiteral("create_byr_ds"), count, QString(), QString()) != code::ok ||
-        lookup_->call(QStringLiteral("get_byr_info"), 0, key, number, begin, end, origin) !=
-            code::ok) {
+    contract::GetByrInfo year;
+    year.key = year_;
+    if (contract::call(*lookup_, contract::CreateByrDs{}) != code::ok ||
+        contract::call(*lookup_, year) != code::ok) {
         return std::nullopt;
     }
-    lookup_->call(QStringLiteral("release_byr_ds"));
-    const auto first = parse_date_time(begin.trimmed());
-    const auto last = parse_date_time(end.trimmed());
+    contract::call(*lookup_, contract::ReleaseByrDs{});
+    const auto first = parse_date_time(year.begin.trimmed());
+    const auto last = parse_date_time(year.end.trimmed());
     if (!first || !last) {
         return std::nullopt;
     }
@@ -380,17 +388,18 @@ std::optional<std::pair<QDate, QDate>> PreviewServer::active_year_bounds() {
 }
 
 qint16 PreviewServer::set_rohbuc_info(AutomationArguments& a) {
-    a.expect_count(19);
+    auto call = contract::arguments_of<contract::SetRohbucInfo>(a);
+    const contract::RawBooking& asked = call.booking;
     PreviewBooking b;
-    b.date = a.text(5).trimmed();
-    b.value_date = a.text(6).trimmed();
-    b.text = a.text(7).trimmed();
-    b.account = a.text(10).trimmed();
-    b.cost_centre = a.text(11).trimmed();
-    b.cost_object = a.text(12).trimmed();
-    b.side = a.text(16).trimmed();
-    b.kind = a.text(18).trimmed().toLower();
-    b.origin = a.integer(19);
+    b.date = asked.booking_date.trimmed();
+    b.value_date = asked.value_date.trimmed();
+    b.text = asked.text.trimmed();
+    b.account = asked.account.trimmed();
+    b.cost_centre = asked.cost_centre.trimmed();
+    b.cost_object = asked.cost_object.trimmed();
+    b.side = asked.side.trimmed();
+    b.kind = asked.kind.trimmed().toLower();
+    b.origin = asked.origin;
     const auto date = parse_date_time(b.date);
     if (!date) {
         return fail(code::bad_argument,
@@ -403,11 +412,11 @@ qint16 PreviewServer::set_rohbuc_info(AutomationArguments& a) {
             QStringLiteral("set_rohbuc_info: The booking date lies outside the fiscal year"),
             b.date);
     }
-    const auto amount = parse_number(a.text(9));
+    const auto amount = parse_number(asked.amount);
     if (!amount) {
         return fail(code::bad_argument,
                     QStringLiteral("set_rohbuc_info: The amount is not a number"),
-                    a.text(9).trimmed());
+                    asked.amount.trimmed());
     }
     b.amount = *amount;
     const QSet<QString>& entries = entries_of_active_mandant();
@@ -441,7 +450,8 @@ qint16 PreviewServer::set_rohbuc_info(AutomationArguments& a) {
         return fail(code::bad_argument, QStringLiteral("set_rohbuc_info: Unknown booking kind"),
                     b.kind);
     }
-    a.fill_text(2, new_key());
+    call.key = new_key();
+    contract::answer(a, call);
     if (record.on_booking) {
         record.on_booking(b);
     }
@@ -450,12 +460,13 @@ qint16 PreviewServer::set_rohbuc_info(AutomationArguments& a) {
 
 qint16 PreviewServer::get_last_error(AutomationObject& real, AutomationArguments& a) {
     if (!own_error_) {
-        return real.invoke(QStringLiteral("get_last_error"), a);
+        return real.invoke(contract::GetLastError::name(), a);
     }
-    a.expect_count(3);
-    a.fill_text(1, own_error_->message);
-    a.fill_text(2, own_error_->detail);
-    a.fill_text(3, QString::number(own_error_->code));
+    auto call = contract::arguments_of<contract::GetLastError>(a);
+    call.message = own_error_->message;
+    call.detail = own_error_->detail;
+    call.code = QString::number(own_error_->code);
+    contract::answer(a, call);
     return code::ok;
 }
 

@@ -3,6 +3,9 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/run_log.h"
+#include "contract/run_lock_operations.h"
+#include "contract/server_codes.h"
+#include "contract/session_operations.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
@@ -14,10 +17,6 @@
 
 namespace velukons {
 namespace {
-
-constexpr qint16 no_such_record = 1004;
-constexpr qint16 run_locked = 1430;
-constexpr qint16 run_lock_lost = 1431;
 
 // The locks runs of this program hold; a process runs one consolidation at a time.
 int& locks_held() {
@@ -48,22 +47,22 @@ bool is_not_offered(const RunTimeError& error) {
 
 // A lock operation on the Mandant key: its code, and the holder the server names where another
 // run holds the lock (told to the user); nullopt where the server does not offer it.
-std::optional<qint16> call_lock_operation(const QString& operation, const QString& key,
-                                          QString& holder, QString* token = nullptr) {
+template <typename LockOperation>
+std::optional<qint16> call_lock_operation(LockOperation& operation) {
     check_velusvr(ServerSlot::session);
+    operation.holder = QString(200, u' ');
     qint16 rc = 0;
     try {
-        rc = token ? velusvr(ServerSlot::session).call(operation, key, holder, *token)
-                   : velusvr(ServerSlot::session).call(operation, key, holder);
+        rc = contract::call(velusvr(ServerSlot::session), operation);
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return std::nullopt;
         }
         throw;
     }
-    if (rc == run_locked) {
-        set_pointer(0);
-        show_message(get_label(26, 4) + u'\n' + holder_text(holder), Buttons::ok_only,
+    if (rc == server_code::run_locked) {
+        set_pointer(mouse_pointer::normal);
+        show_message(get_label(26, 4) + u'\n' + holder_text(operation.holder), Buttons::ok_only,
                      Icon::exclamation);
     }
     return rc;
@@ -80,18 +79,16 @@ RunLockResult MandantRunLock::acquire(const QString& man_key) {
     if (key.isEmpty() || tokens_.contains(key)) {
         return RunLockResult::acquired;
     }
-    QString holder(200, u' ');
-    QString token(40, u' ');
-    const std::optional<qint16> rc =
-        call_lock_operation(QStringLiteral("lock_man_run"), key, holder, &token);
-    if (!rc || *rc == no_such_record) {
+    contract::LockManRun lock{key, QString(), QString(40, u' ')};
+    const std::optional<qint16> rc = call_lock_operation(lock);
+    if (!rc || *rc == server_code::no_such_record) {
         return RunLockResult::acquired;
     }
-    if (*rc == run_locked) {
+    if (*rc == server_code::run_locked) {
         return RunLockResult::held_by_other;
     }
     require_success(*rc, QStringLiteral("lock_man_run"));
-    tokens_.insert(key, token.trimmed());
+    tokens_.insert(key, lock.token.trimmed());
     ++locks_held();
     return RunLockResult::acquired;
 }
@@ -100,18 +97,18 @@ RunLockCheck MandantRunLock::check() {
     for (auto lock = tokens_.cbegin(); lock != tokens_.cend(); ++lock) {
         qint16 rc = 0;
         try {
-            rc = velusvr(ServerSlot::session)
-                     .call(QStringLiteral("check_man_run"), lock.key(), lock.value());
+            rc = contract::call(velusvr(ServerSlot::session),
+                                contract::CheckManRun{lock.key(), lock.value()});
         } catch (const RunTimeError& error) {
             if (is_not_offered(error)) {
                 return RunLockCheck::held;
             }
             throw;
         }
-        if (rc == run_lock_lost) {
+        if (rc == server_code::run_lock_lost) {
             const QString why = server_explanation();
-            do_log(get_label(36, 1) + QStringLiteral(" (") + why + u')', 1);
-            set_pointer(0);
+            do_log(get_label(36, 1) + QStringLiteral(" (") + why + u')', log_mode::line);
+            set_pointer(mouse_pointer::normal);
             show_message(get_label(36, 1) + u'\n' + get_label(36, 2), Buttons::ok_only,
                          Icon::exclamation);
             return RunLockCheck::lost;
@@ -130,7 +127,7 @@ void MandantRunLock::release_all() {
     for (auto lock = tokens_.cbegin(); lock != tokens_.cend(); ++lock) {
         --locks_held();
         try {
-            velusvr(ServerSlot::session).call(QStringLiteral("unlock_man_run"), lock.key());
+            contract::call(velusvr(ServerSlot::session), contract::UnlockManRun{lock.key()});
         } catch (const RunTimeError&) {
         }
     }
@@ -142,13 +139,12 @@ RunLockResult test_run_lock(const QString& man_key) {
     if (key.isEmpty()) {
         return RunLockResult::acquired;
     }
-    QString holder(200, u' ');
-    const std::optional<qint16> rc =
-        call_lock_operation(QStringLiteral("test_man_run"), key, holder);
-    if (rc && *rc == run_locked) {
+    contract::TestManRun test{key, QString()};
+    const std::optional<qint16> rc = call_lock_operation(test);
+    if (rc && *rc == server_code::run_locked) {
         return RunLockResult::held_by_other;
     }
-    if (rc && *rc != 0 && *rc != no_such_record) {
+    if (rc && *rc != 0 && *rc != server_code::no_such_record) {
         require_success(*rc, QStringLiteral("test_man_run"));
     }
     return RunLockResult::acquired;
@@ -160,12 +156,11 @@ bool run_locks_held() {
 
 int release_stale_run_locks() {
     check_velusvr(ServerSlot::session);
-    qint32 released = 0;
+    contract::ReleaseStaleRunLocks stale;
     try {
-        const qint16 rc =
-            velusvr(ServerSlot::session).call(QStringLiteral("release_stale_run_locks"), released);
+        const qint16 rc = contract::call(velusvr(ServerSlot::session), stale);
         // A server that cannot tidy up still runs: the engine's lock, not the row, decides.
-        return rc == 0 ? released : 0;
+        return rc == 0 ? stale.released : 0;
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return 0;
@@ -178,7 +173,7 @@ bool commit_server_writes() {
     check_velusvr(ServerSlot::session);
     qint16 rc = 0;
     try {
-        rc = velusvr(ServerSlot::session).call(QStringLiteral("commit_writes"));
+        rc = contract::call(velusvr(ServerSlot::session), contract::CommitWrites{});
     } catch (const RunTimeError& error) {
         if (is_not_offered(error)) {
             return true;

@@ -3,6 +3,8 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/program_info.h"
+#include "contract/server_codes.h"
+#include "contract/session_operations.h"
 #include "platform/front_end.h"
 #include "server/run_guard.h"
 #include "server/server_session.h"
@@ -11,10 +13,6 @@
 namespace velukons {
 namespace {
 
-constexpr qint16 no_profile_choice = 80;
-constexpr qint16 user_cancelled = 1010;
-constexpr qint16 login_required = 1000;
-constexpr qint16 failed_code = -1;
 constexpr int max_refused_logins = 3;
 
 AutomationObject& main_object() {
@@ -23,13 +21,13 @@ AutomationObject& main_object() {
 
 // Reads the active profile into name; here only -1 counts as failure.
 bool read_active_profile(QString& name, const QString& failure_label) {
-    QString buffer(250, u' ');
-    const qint16 rc = main_object().call(QStringLiteral("get_act_ces"), buffer);
-    if (rc == failed_code) {
+    contract::GetActCes active{QString(250, u' ')};
+    const qint16 rc = contract::call(main_object(), active);
+    if (rc == server_code::no_active_profile) {
         velu_error(failure_label, rc);
         return false;
     }
-    name = buffer.trimmed();
+    name = active.profile.trimmed();
     return true;
 }
 
@@ -45,21 +43,19 @@ QString stored_profile(std::optional<qint16> use_profile, const QString* profile
 // default database.
 std::optional<QStringList> server_profiles() {
     AutomationObject& server = main_object();
-    qint32 count = 0;
-    const qint16 rc = server.call(QStringLiteral("get_ces_count"), count);
-    if (rc == no_profile_choice) {
+    contract::GetCesCount profiles;
+    const qint16 rc = contract::call(server, profiles);
+    if (rc == server_code::no_profile_choice) {
         return std::nullopt;
     }
     if (rc > 0) {
         require_success(rc, QStringLiteral("get_ces_count"));
     }
     QStringList names;
-    for (qint32 row = 1; row <= count; ++row) {
-        QString name(51, u' ');
-        QString engine(11, u' ');
-        require_success(server.call(QStringLiteral("get_ces_info"), row, name, engine),
-                        QStringLiteral("get_ces_info"));
-        names << name.trimmed();
+    for (qint32 row = 1; row <= profiles.count; ++row) {
+        contract::GetCesInfo profile{row, QString(51, u' '), QString(11, u' ')};
+        require_success(contract::call(server, profile), QStringLiteral("get_ces_info"));
+        names << profile.profile.trimmed();
     }
     return names;
 }
@@ -71,9 +67,9 @@ bool offers(const QStringList& names, const QString& wanted) {
 bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
     AutomationObject& server = main_object();
     const QString wanted = stored_profile(use_profile, profile);
-    qint32 count = 0;
-    qint16 rc = server.call(QStringLiteral("get_ces_count"), count);
-    if (rc == no_profile_choice) {
+    contract::GetCesCount profiles;
+    qint16 rc = contract::call(server, profiles);
+    if (rc == server_code::no_profile_choice) {
         // A set that names a profile is never run on the database the server falls back on.
         if (wanted.isEmpty()) {
             return false;
@@ -86,17 +82,16 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
         return true;
     }
     bool activated = false;
-    if (count < 2) {
-        QString name(51, u' ');
-        QString second(11, u' ');
-        rc = server.call(QStringLiteral("get_ces_info"), 1, name, second);
+    if (profiles.count < 2) {
+        contract::GetCesInfo only{1, QString(51, u' '), QString(11, u' ')};
+        rc = contract::call(server, only);
         if (rc != 0) {
             velu_error(QStringLiteral("get_ces_info"), rc);
             return true;
         }
         // The only profile is taken without asking, unless the set names another one.
-        if (wanted.isEmpty() || offers({name.trimmed()}, wanted)) {
-            rc = server.call(QStringLiteral("set_act_ces"), name);
+        if (wanted.isEmpty() || offers({only.profile.trimmed()}, wanted)) {
+            rc = contract::call(server, contract::SetActCes{only.profile});
             if (rc != 0) {
                 velu_error(QStringLiteral("set_act_ces"), rc);
                 return true;
@@ -104,11 +99,11 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
             activated = true;
         }
     } else if (!wanted.isEmpty()) {
-        activated = server.call(QStringLiteral("set_act_ces"), wanted) == 0;
+        activated = contract::call(server, contract::SetActCes{wanted}) == 0;
     }
     if (!activated) {
-        rc = server.call(QStringLiteral("browse_ces"));
-        if (rc == user_cancelled) {
+        rc = contract::call(server, contract::BrowseCes{});
+        if (rc == server_code::cancelled) {
             return true;
         }
         if (rc != 0) {
@@ -124,14 +119,14 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
         }
     }
     if (use_profile && *use_profile != 0) {
-        QString buffer(250, u' ');
-        rc = server.call(QStringLiteral("get_act_ces"), buffer);
+        contract::GetActCes active{QString(250, u' ')};
+        rc = contract::call(server, active);
         if (rc != 0) {
             velu_error(QStringLiteral("get_act_ces"), rc);
             return true;
         }
         if (profile) {
-            *profile = buffer.trimmed();
+            *profile = active.profile.trimmed();
         }
     }
     return false;
@@ -210,7 +205,7 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
                                  Icon::exclamation);
                     return true;
                 }
-                main_object().call(QStringLiteral("Logout"));
+                contract::call(main_object(), contract::Logout{});
                 del_velusvr();
                 front_end().run_pending_events();
             }
@@ -229,13 +224,13 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
         int refused = 0;
         for (;;) {
             front_end().run_pending_events();
-            const qint16 rc = main_object().call(QStringLiteral("Login"), user, password);
+            const qint16 rc = contract::call(main_object(), contract::Login{user, password});
             show_wait_msg(false);
             if (rc == 0) {
                 session.logged_in = true;
                 return false;
             }
-            if (rc != login_required) {
+            if (rc != server_code::login_required) {
                 velu_error(QStringLiteral("login"), rc);
                 return true;
             }
@@ -261,6 +256,12 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
         show_error(QStringLiteral("server_login"), error);
         return true;
     }
+}
+
+Login log_in(QString& user, QString& password, std::optional<qint16> use_profile,
+             QString* profile) {
+    return server_login(user, password, use_profile, profile) ? Login::not_logged_in
+                                                              : Login::logged_in;
 }
 
 } // namespace velukons

@@ -32,6 +32,11 @@ void read_act_ces(QString& name, bool& failed);
 bool server_login(QString& user, QString& password,
                   std::optional<qint16> use_profile = std::nullopt, QString* profile = nullptr);
 
+// The same with a named result, for callers the routine's shape does not bind.
+enum class Login { logged_in, not_logged_in };
+Login log_in(QString& user, QString& password, std::optional<qint16> use_profile = std::nullopt,
+             QString* profile = nullptr);
+
 // The login dialog, prefilled; on OK user and password take the entered values. refusal: the
 // server's word on the login it just refused (empty for a first login).
 void get_logname(QString& user, QString& password, bool& cancelled,

@@ -3,6 +3,8 @@
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/run_log.h"
+#include "contract/server_codes.h"
+#include "contract/session_operations.h"
 #include "platform/front_end.h"
 #include "platform/run_time_error.h"
 #include "server/server_session.h"
@@ -18,8 +20,16 @@ namespace {
 // program's language, the run log keeps the server's words.
 std::optional<QString> meaning_of(qint16 rc) {
     static const std::map<qint16, std::pair<int, int>> labels = {
-        {1006, {28, 1}}, {1000, {28, 2}}, {1004, {28, 3}}, {1005, {28, 4}}, {1009, {28, 5}},
-        {1013, {28, 6}}, {1426, {28, 7}}, {1427, {28, 8}}, {1428, {28, 9}}, {1430, {26, 4}}};
+        {server_code::database_error, {28, 1}},
+        {server_code::login_required, {28, 2}},
+        {server_code::no_such_record, {28, 3}},
+        {server_code::bad_argument, {28, 4}},
+        {server_code::booking_posted, {28, 5}},
+        {server_code::date_outside_fiscal_year, {28, 6}},
+        {server_code::account_missing, {28, 7}},
+        {server_code::cost_centre_missing, {28, 8}},
+        {server_code::cost_object_missing, {28, 9}},
+        {server_code::run_locked, {26, 4}}};
     const auto found = labels.find(rc);
     if (found == labels.end()) {
         return std::nullopt;
@@ -27,34 +37,35 @@ std::optional<QString> meaning_of(qint16 rc) {
     return get_label(found->second.first, found->second.second);
 }
 
+contract::GetLastError last_error_buffers() {
+    return {QString(250, u' '), QString(250, u' '), QString(20, u' ')};
+}
+
 } // namespace
 
 void velu_error(const QString& operation, qint16 rc) {
     try {
         check_velusvr(ServerSlot::session);
-        QString message(250, u' ');
-        QString detail(250, u' ');
-        QString code(20, u' ');
-        const qint16 r = velusvr(ServerSlot::session)
-                             .call(QStringLiteral("get_last_error"), message, detail, code);
-        if (r != 0) {
+        contract::GetLastError last = last_error_buffers();
+        if (contract::call(velusvr(ServerSlot::session), last) != 0) {
             show_message(QStringLiteral("VELUDA OLE-Server Fehler !\n\n"
                                         "Fehler in der Funtkion 'get_last_eror'\n"
                                         "Bitte kontaktieren Sie den Hersteller..."));
             front_end().end_program(EXIT_FAILURE);
         }
-        set_pointer(0);
+        set_pointer(mouse_pointer::normal);
         const std::optional<QString> meaning = meaning_of(rc);
         if (meaning) {
-            do_log(operation + QStringLiteral(": ") + message.trimmed() + QStringLiteral(" - ") +
-                       detail.trimmed() + QStringLiteral(" (") + code.trimmed() + u')',
-                   1);
+            do_log(operation + QStringLiteral(": ") + last.message.trimmed() +
+                       QStringLiteral(" - ") + last.detail.trimmed() + QStringLiteral(" (") +
+                       last.code.trimmed() + u')',
+                   log_mode::line);
         }
         show_message(get_label(16, 4) + QStringLiteral("\n\n") + get_label(16, 5) + u' ' +
-                     meaning.value_or(message.trimmed()) + QStringLiteral("\n\n") +
-                     get_label(16, 6) + u' ' + detail.trimmed() + QStringLiteral("\n\n(") +
-                     code.trimmed() + u')');
-        set_pointer(11);
+                     meaning.value_or(last.message.trimmed()) + QStringLiteral("\n\n") +
+                     get_label(16, 6) + u' ' + last.detail.trimmed() + QStringLiteral("\n\n(") +
+                     last.code.trimmed() + u')');
+        set_pointer(mouse_pointer::hourglass);
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("velu_error"), error);
     }
@@ -63,12 +74,9 @@ void velu_error(const QString& operation, qint16 rc) {
 QString server_explanation() {
     try {
         check_velusvr(ServerSlot::session);
-        QString message(250, u' ');
-        QString detail(250, u' ');
-        QString code(20, u' ');
-        if (velusvr(ServerSlot::session)
-                .call(QStringLiteral("get_last_error"), message, detail, code) == 0) {
-            return message.trimmed();
+        contract::GetLastError last = last_error_buffers();
+        if (contract::call(velusvr(ServerSlot::session), last) == 0) {
+            return last.message.trimmed();
         }
     } catch (const RunTimeError&) {
     }

@@ -1,6 +1,7 @@
 #include "booking/cons_mand_cr.h"
 #include "common/program_info.h"
 #include "common/run_log.h"
+#include "contract/booking_operations.h"
 #include "fake_server.h"
 #include "platform/clock.h"
 #include "scripted_front_end.h"
@@ -92,7 +93,11 @@ protected:
         }
         return found;
     }
-    std::vector<Values> bookings() const { return calls_of("set_rohbuc_info"); }
+    // The bookings as the server's contract reads them; booking_calls() as they went out.
+    std::vector<Values> booking_calls() const { return calls_of("set_rohbuc_info"); }
+    std::vector<contract::SetRohbucInfo> bookings() const {
+        return server_.calls_as<contract::SetRohbucInfo>();
+    }
     static QString text(const Values& v, int position) {
         return std::get<QString>(v[static_cast<std::size_t>(position - 1)]);
     }
@@ -117,7 +122,7 @@ TEST_F(Booking, MonthlyBookingsUpToTheCutOffWithRisingVouchers) {
     r[9] = "-300,25";
     r[10] = "999";
     ASSERT_TRUE(run({value_line(r)}));
-    const auto b = bookings();
+    const auto b = booking_calls();
     ASSERT_EQ(b.size(), 3u);
     const Values& first = b[0];
     ASSERT_EQ(first.size(), 19u);
@@ -158,10 +163,10 @@ TEST_F(Booking, QuarterlyAndYearlyTakeTheirOwnAmountsAndDates) {
     ASSERT_TRUE(run({value_line(r)}));
     auto b = bookings();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(text(b[0], 5), "31.03.2009");
-    EXPECT_EQ(text(b[0], 9), "10");
-    EXPECT_EQ(text(b[1], 5), "30.06.2009");
-    EXPECT_EQ(text(b[1], 9), "20");
+    EXPECT_EQ(b[0].booking.booking_date, "31.03.2009");
+    EXPECT_EQ(b[0].booking.amount, "10");
+    EXPECT_EQ(b[1].booking.booking_date, "30.06.2009");
+    EXPECT_EQ(b[1].booking.amount, "20");
 
     server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{50}}});
     args_.periodicity_code = "4";
@@ -169,8 +174,8 @@ TEST_F(Booking, QuarterlyAndYearlyTakeTheirOwnAmountsAndDates) {
     ASSERT_TRUE(run({value_line(r)}));
     b = bookings();
     ASSERT_EQ(b.size(), 3u);
-    EXPECT_EQ(text(b[2], 5), "31.12.2009");
-    EXPECT_EQ(text(b[2], 9), "77");
+    EXPECT_EQ(b[2].booking.booking_date, "31.12.2009");
+    EXPECT_EQ(b[2].booking.amount, "77");
 }
 
 TEST_F(Booking, ZeroMonthsBookNothingAndUseNoVoucher) {
@@ -181,9 +186,9 @@ TEST_F(Booking, ZeroMonthsBookNothingAndUseNoVoucher) {
     ASSERT_TRUE(run({value_line(r)}));
     const auto b = bookings();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(text(b[0], 4), "41");
-    EXPECT_EQ(text(b[1], 4), "42");
-    EXPECT_EQ(text(b[1], 5), "31.03.2009");
+    EXPECT_EQ(b[0].booking.voucher, "41");
+    EXPECT_EQ(b[1].booking.voucher, "42");
+    EXPECT_EQ(b[1].booking.booking_date, "31.03.2009");
 }
 
 TEST_F(Booking, CostObjectBookingsAndSwitchedOffCostCentres) {
@@ -197,9 +202,9 @@ TEST_F(Booking, CostObjectBookingsAndSwitchedOffCostCentres) {
     ASSERT_TRUE(run({value_line(on_object), value_line(on_centre)}));
     const auto b = bookings();
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(text(b[0], 11), "0");
-    EXPECT_EQ(text(b[0], 12), "500");
-    EXPECT_EQ(text(b[0], 18), "ktr");
+    EXPECT_EQ(b[0].booking.cost_centre, "0");
+    EXPECT_EQ(b[0].booking.cost_object, "500");
+    EXPECT_EQ(b[0].booking.kind, "ktr");
 }
 
 TEST_F(Booking, AMissingAccountIsCreatedAndTheBookingRepeatedWithTheSameVoucher) {
@@ -210,8 +215,8 @@ TEST_F(Booking, AMissingAccountIsCreatedAndTheBookingRepeatedWithTheSameVoucher)
     ASSERT_TRUE(run({value_line(r)}));
     const auto b = bookings();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(text(b[0], 4), "41");
-    EXPECT_EQ(text(b[1], 4), "41");
+    EXPECT_EQ(b[0].booking.voucher, "41");
+    EXPECT_EQ(b[1].booking.voucher, "41");
     const auto created = calls_of("set_kkon_info");
     ASSERT_EQ(created.size(), 1u);
     const Values& c = created[0];
@@ -270,14 +275,14 @@ TEST_F(Booking, TextsDatesAndSides) {
     r[7] = "-5";
     ASSERT_TRUE(run({value_line(r)}));
     auto b = bookings();
-    EXPECT_EQ(text(b[0], 7), "Konzern (Alpha)");
-    EXPECT_EQ(text(b[0], 6), "15.03.2010"); // today is later than the year's end
-    EXPECT_EQ(text(b[0], 16), "h");         // kind "e": credit side
+    EXPECT_EQ(b[0].booking.text, "Konzern (Alpha)");
+    EXPECT_EQ(b[0].booking.value_date, "15.03.2010"); // today is later than the year's end
+    EXPECT_EQ(b[0].booking.side, "h");                // kind "e": credit side
 
     pin_clock(QDateTime(QDate(2009, 3, 15), QTime(10, 0), Qt::UTC));
     ASSERT_TRUE(run({value_line(r)}));
     b = bookings();
-    EXPECT_EQ(text(b[1], 6), "31.12.2009");
+    EXPECT_EQ(b[1].booking.value_date, "31.12.2009");
 }
 
 struct ChangeCase {
@@ -326,9 +331,9 @@ TEST_F(Booking, TotalAndAllocationLinesChangeTheirFieldsAsTheRulesSay) {
         ASSERT_TRUE(run({value_line(r)})) << c.what;
         const auto b = bookings();
         ASSERT_EQ(b.size(), before + 1) << c.what;
-        EXPECT_EQ(text(b.back(), 10), c.account) << c.what;
-        EXPECT_EQ(text(b.back(), 11), c.cost_centre) << c.what;
-        EXPECT_EQ(text(b.back(), 12), c.cost_object) << c.what;
+        EXPECT_EQ(b.back().booking.account, c.account) << c.what;
+        EXPECT_EQ(b.back().booking.cost_centre, c.cost_centre) << c.what;
+        EXPECT_EQ(b.back().booking.cost_object, c.cost_object) << c.what;
     }
 }
 
@@ -381,14 +386,15 @@ TEST_F(Booking, CombinedCostCentresSumWholeNumbersPerPeriod) {
     EXPECT_EQ(text(created[0], 4), "Kostenstellen - 1 / Alpha");
     const auto booked = bookings();
     ASSERT_EQ(booked.size(), 3u);
-    EXPECT_EQ(text(booked[0], 12), "700");  // the cost object, booked directly
-    EXPECT_EQ(text(booked[1], 10), "4000"); // row order: 4000 first
-    EXPECT_EQ(text(booked[1], 9), "150");
-    EXPECT_EQ(text(booked[1], 11), "999");
-    EXPECT_EQ(text(booked[1], 7), "Kosolidierte Kst für Mandant: (1 / Alpha) - Konto 4000");
-    EXPECT_EQ(text(booked[1], 5), "31.01.2009");
-    EXPECT_EQ(text(booked[2], 10), "5000");
-    EXPECT_EQ(text(booked[1], 4), text(booked[2], 4)); // one voucher for all combined bookings
+    EXPECT_EQ(booked[0].booking.cost_object, "700"); // the cost object, booked directly
+    EXPECT_EQ(booked[1].booking.account, "4000");    // row order: 4000 first
+    EXPECT_EQ(booked[1].booking.amount, "150");
+    EXPECT_EQ(booked[1].booking.cost_centre, "999");
+    EXPECT_EQ(booked[1].booking.text, "Kosolidierte Kst für Mandant: (1 / Alpha) - Konto 4000");
+    EXPECT_EQ(booked[1].booking.booking_date, "31.01.2009");
+    EXPECT_EQ(booked[2].booking.account, "5000");
+    EXPECT_EQ(booked[1].booking.voucher,
+              booked[2].booking.voucher); // one voucher for all combined bookings
 }
 
 TEST_F(Booking, YearlyCombinationsAddTheYearAmountUnconverted) {
@@ -402,8 +408,8 @@ TEST_F(Booking, YearlyCombinationsAddTheYearAmountUnconverted) {
     ASSERT_TRUE(run({value_line(a), value_line(b)}));
     const auto booked = bookings();
     ASSERT_EQ(booked.size(), 1u);
-    EXPECT_EQ(text(booked[0], 9), "151");
-    EXPECT_EQ(text(booked[0], 5), "31.12.2009");
+    EXPECT_EQ(booked[0].booking.amount, "151");
+    EXPECT_EQ(booked[0].booking.booking_date, "31.12.2009");
 }
 
 TEST_F(Booking, TheZeroBalanceChartSkipsExistingEntriesAndStopsAtOtherAnswers) {
@@ -492,7 +498,7 @@ TEST_F(Booking, RecordsTheRulesCannotBookAreTheUnexpectedError) {
         ASSERT_EQ(front_end_->messages.size(), 1u);
         EXPECT_TRUE(front_end_->messages[0].text.contains("cons_mand_cr"));
         for (std::size_t i = before; i < bookings().size(); ++i) {
-            EXPECT_NE(text(bookings()[i], 11), "999"); // no combined booking went out
+            EXPECT_NE(bookings()[i].booking.cost_centre, "999"); // no combined booking went out
         }
         if (!c.combine) {
             EXPECT_EQ(bookings().size(), before);

@@ -1,6 +1,6 @@
 // The evaluation window: the newest run's figures per period, stacked by source, and each
 // source's change against the run before, saved as PNG and PDF.
-#include "gui/figure_charts.h"
+#include "charts/figure_charts.h"
 #include "gui/figures_window.h"
 #include "platform/locale_format.h"
 #include "run/run_figures.h"

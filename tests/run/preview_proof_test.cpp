@@ -228,6 +228,35 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true,
                     {}},
+        // The yearly BAB: the combined cost centre books on the twelfth month's end, the others
+        // on the fiscal year's end, in the run, its preview and its proof alike.
+        PreviewCase{"YearlyCombinedCostCentres",
+                    [](ConsolidationSet& s) {
+                        s.periodicity_code = "4";
+                        s.cutoff_period = "1";
+                        SourceMandant& m = s.source_mandants[0];
+                        m.bab_key = "2_40_4";
+                        m.design_key = "40";
+                        m.bab_text = "Ist Jahr";
+                        m.consolidate_cost_centres = "1";
+                        m.combine_cost_centres = "1";
+                        m.combined_account = "9990";
+                    },
+                    false,
+                    {}},
+        PreviewCase{"MonthlyUpToTheCutOff",
+                    [](ConsolidationSet& s) {
+                        s.periodicity_code = "1";
+                        s.cutoff_period = "7";
+                        s.cutoff_date = "31.07.2026";
+                        SourceMandant& m = s.source_mandants[0];
+                        m.bab_key = "2_10_1";
+                        m.design_key = "10";
+                        m.bab_text = "Ist monatlich";
+                        m.consolidate_cost_centres = "1";
+                    },
+                    false,
+                    {}},
         PreviewCase{"ZeroBalanceEntries",
                     [](ConsolidationSet& s) {
                         s.zero_accounts = 1;

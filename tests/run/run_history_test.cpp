@@ -7,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velukons {
 namespace {
+
+bool any_change(const ChangeReport& report) {
+    return std::any_of(report.sources.begin(), report.sources.end(), [](const SourceChange& s) {
+        return s.kind != SourceChange::Kind::unchanged;
+    });
+}
 
 class RunHistory : public testing::SessionFixture {
 protected:
@@ -135,7 +142,7 @@ TEST_F(RunHistory, AHistoryThatCannotBeWrittenSaysSoAndLeavesNoHalfRecord) {
 TEST_F(RunHistory, TheChangeReportNamesTheSourceAccountAndPeriodThatMoved) {
     const RunRecord before = record("2026-12-14T10:00:00.000");
     RunRecord after = record("2026-12-14T11:00:00.000");
-    EXPECT_FALSE(compare_runs(before, after).any_change());
+    EXPECT_FALSE(any_change(compare_runs(before, after)));
 
     after.sources[1].totals[1].amount = 175.5;
     after.sources[1].value_file_sha256 = "bb";
@@ -145,7 +152,7 @@ TEST_F(RunHistory, TheChangeReportNamesTheSourceAccountAndPeriodThatMoved) {
     after.sources.push_back(west);
     after.sources.erase(after.sources.begin());
     const ChangeReport report = compare_runs(before, after);
-    ASSERT_TRUE(report.any_change());
+    ASSERT_TRUE(any_change(report));
     ASSERT_EQ(report.sources.size(), 3u);
     EXPECT_EQ(report.sources[0].mandant_text, "2 / Süd");
     EXPECT_EQ(report.sources[0].kind, SourceChange::Kind::changed);
@@ -177,13 +184,13 @@ TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {
     EXPECT_TRUE(testing::read_file(folder_.filePath("changes.csv"))
                     .contains("1 / Nord;L33/3;4000;kst;400;2;30.06.2026;100,00;0,00;-100,00"));
 
-    EXPECT_FALSE(compare_runs(before, after, ChangeGrain::account).any_change());
+    EXPECT_FALSE(any_change(compare_runs(before, after, ChangeGrain::account)));
     RunRecord per_account = before;
     for (HistoryTotal& total : per_account.sources[0].totals) {
         total.kind.clear();
         total.entry.clear();
     }
-    EXPECT_FALSE(compare_runs(per_account, after).any_change());
+    EXPECT_FALSE(any_change(compare_runs(per_account, after)));
 }
 
 // The log shows the largest changes and leaves the rest to the CSV file; the command line, which

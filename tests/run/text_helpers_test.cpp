@@ -7,6 +7,11 @@
 namespace velukons {
 namespace {
 
+// The null that a database field or an unset variant of the legacy platform carries.
+QVariant null_value() {
+    return QVariant::fromValue(nullptr);
+}
+
 TEST(CDouble, NullEmptyAndBlankAreZeroAndBadTextsSaySo) {
     testing::ScopedScriptedFrontEnd front_end;
     struct Case {
@@ -91,9 +96,6 @@ TEST(Paths, TheFolderOfAPath) {
     EXPECT_EQ(dir_of_path("C:\\logs\\run.log"), "C:\\logs");
     EXPECT_EQ(dir_of_path("/logs/sub/"), "/logs");
     EXPECT_THROW(dir_of_path("run.log"), RunTimeError);
-    EXPECT_EQ(cut_at_nul(QString("ab") + QChar(u'\0') + "cd"), "ab");
-    EXPECT_EQ(default_if_unset(QString("?"), QString("neu")), QVariant(QString("neu")));
-    EXPECT_EQ(default_if_unset(QString("alt"), QString("neu")), QVariant(QString("alt")));
 }
 
 } // namespace

@@ -63,7 +63,6 @@ TEST_F(SettingsStore, NumbersAreRoundedToThirtyTwoBits) {
 TEST_F(SettingsStore, KeysAreCreatedOnce) {
     EXPECT_TRUE(reg_create_key(user, "Software\\quiro\\velukons\\empty"));
     EXPECT_FALSE(reg_create_key(user, "Software\\quiro\\velukons\\empty"));
-    EXPECT_TRUE(registry_key_exists(user, "Software\\quiro\\velukons\\empty"));
     EXPECT_FALSE(reg_write_value(user, "Software\\other", "v", 1));
     EXPECT_TRUE(reg_write_value(user, "Software\\quiro\\velukons\\empty", "v", 1));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/operation.h"
 #include "platform/automation.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace velukons::testing {
@@ -18,6 +20,16 @@ struct RecordedCall {
     QString operation;
     std::vector<AutomationValue> arguments;
 };
+
+// A recorded call read as the operation the contract declares.
+template <typename Operation> Operation recorded_as(const RecordedCall& call) {
+    Operation operation;
+    contract::detail::each_field(operation.arguments(), [&call](int position, auto& field) {
+        field = std::get<std::remove_cvref_t<decltype(field)>>(
+            call.arguments.at(static_cast<std::size_t>(position - 1)));
+    });
+    return operation;
+}
 
 // What a scripted operation answers: its code and the values it writes into arguments
 // (by position, from 1).
@@ -44,6 +56,16 @@ public:
     void lacks(const QString& operation) { lacking_.insert(operation); }
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
+    // The calls of Operation, read as the server's contract declares them.
+    template <typename Operation> std::vector<Operation> calls_as() const {
+        std::vector<Operation> found;
+        for (const RecordedCall& call : calls_) {
+            if (call.operation == Operation::name()) {
+                found.push_back(recorded_as<Operation>(call));
+            }
+        }
+        return found;
+    }
     std::vector<QString> operations() const;
     int created(const QString& progid) const { return created_.value(progid); }
 

@@ -1,3 +1,4 @@
+#include "contract/booking_operations.h"
 #include "server_fixture.h"
 
 #include <QElapsedTimer>
@@ -80,13 +81,22 @@ protected:
     }
 
     qint16 book(const Booking& b, QString* key = nullptr) {
-        QString returned = text(200);
-        const qint16 code =
-            slot3_->call("set_rohbuc_info", 1, returned, QString("f"), b.voucher, b.date,
-                         QString("31.12.2026"), b.text, b.text, b.amount, b.account, b.centre,
-                         b.object, 0, QString("0"), QString(), QString("s"), 0, b.kind, b.origin);
+        velukons::contract::SetRohbucInfo booking;
+        velukons::contract::RawBooking& r = booking.booking;
+        r.voucher = b.voucher;
+        r.booking_date = b.date;
+        r.value_date = "31.12.2026";
+        r.text = r.text_again = b.text;
+        r.amount = b.amount;
+        r.account = b.account;
+        r.cost_centre = b.centre;
+        r.cost_object = b.object;
+        r.side = "s";
+        r.kind = b.kind;
+        r.origin = b.origin;
+        const qint16 code = velukons::contract::call(*slot3_, booking);
         if (key) {
-            *key = returned.trimmed();
+            *key = booking.key.trimmed();
         }
         return code;
     }

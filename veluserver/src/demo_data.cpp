@@ -1,7 +1,7 @@
 #include "demo_data.h"
 
+#include "program_contract.h"
 #include "records.h"
-#include "return_codes.h"
 #include "server_failure.h"
 #include "store.h"
 

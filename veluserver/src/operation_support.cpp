@@ -1,6 +1,6 @@
 #include "operation_support.h"
 
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "store.h"

@@ -1,6 +1,7 @@
 // Accounts, cost centres and cost objects (kkon) and the chart of accounts (kkpl) over them.
+#include "contract/master_data_operations.h"
 #include "operation_support.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "store.h"
@@ -86,20 +87,6 @@ AccountRow account_by_id(qint64 id) {
     return row;
 }
 
-// Account and chart entries hand the same record fields back in arguments 3 to 12.
-void fill_account_fields(velukons::AutomationArguments& a, const AccountRecord& r) {
-    a.fill_text(3, r.number);
-    a.fill_text(4, r.description);
-    a.fill_text(5, r.group_text);
-    a.fill_text(6, r.text6);
-    a.fill_text(7, r.kind);
-    a.fill_text(8, r.entry_type);
-    a.fill_text(9, r.text9);
-    a.integer(10) = r.n10;
-    a.integer(11) = r.n11;
-    a.integer(12) = r.origin;
-}
-
 QString entry_name(const QString& type, const QString& number) {
     return type + QLatin1Char(':') + number;
 }
@@ -126,10 +113,10 @@ bool mandant_has_entry(const QString& type, const QString& number) {
 }
 
 qint16 VeluServerObject::create_kkon_ds(Args& a) {
-    a.expect_count(3);
+    const auto call = contract::arguments_of<contract::CreateKkonDs>(a);
     const qint64 mandant = require_mandant();
-    const std::optional<QString> number = account_number_filter(a.text(2));
-    const QString order = chart_order(a.text(3));
+    const std::optional<QString> number = account_number_filter(call.dataset.filter);
+    const QString order = chart_order(call.dataset.order);
     if (number) {
         return open_dataset(accounts_, a,
                             QStringLiteral("SELECT id FROM accounts WHERE mandant_id = ? AND "
@@ -144,36 +131,38 @@ qint16 VeluServerObject::create_kkon_ds(Args& a) {
 }
 
 qint16 VeluServerObject::get_kkon_info(Args& a) {
-    a.expect_count(12);
+    auto call = contract::arguments_of<contract::GetKkonInfo>(a);
     require_login();
-    const AccountRow row = account_by_id(row_id(accounts_, a.integer(1)));
-    a.fill_text(2, key_of_id(row.id));
-    fill_account_fields(a, row.record);
+    const AccountRow row = account_by_id(row_id(accounts_, call.row));
+    call.key = key_of_id(row.id);
+    call.entry = row.record;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::release_kkon_ds(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::ReleaseKkonDs>(a);
     accounts_ = Dataset();
     return code::ok;
 }
 
 qint16 VeluServerObject::set_kkon_info(Args& a) {
-    a.expect_count(12);
+    auto call = contract::arguments_of<contract::SetKkonInfo>(a);
     const qint64 mandant = require_mandant();
     require_run_lock_kept(mandant);
-    require_new_mode(a.integer(1));
+    require_new_mode(call.mode);
+    const contract::AccountEntry& e = call.entry;
     AccountRecord r;
-    r.number = a.text(3).trimmed();
-    r.description = a.text(4).trimmed();
-    r.group_text = a.text(5).trimmed();
-    r.text6 = a.text(6).trimmed();
-    r.kind = a.text(7).trimmed();
-    r.entry_type = a.text(8).trimmed().toLower();
-    r.text9 = a.text(9).trimmed();
-    r.n10 = a.integer(10);
-    r.n11 = a.integer(11);
-    r.origin = a.integer(12);
+    r.number = e.number.trimmed();
+    r.description = e.description.trimmed();
+    r.group_text = e.group_text.trimmed();
+    r.text6 = e.text6.trimmed();
+    r.kind = e.kind.trimmed();
+    r.entry_type = e.entry_type.trimmed().toLower();
+    r.text9 = e.text9.trimmed();
+    r.n10 = e.n10;
+    r.n11 = e.n11;
+    r.origin = e.origin;
     if (r.entry_type != u"kar" && r.entry_type != u"kst" && r.entry_type != u"ktr") {
         throw ServerFailure(code::bad_argument, QStringLiteral("Unknown entry type"), r.entry_type);
     }
@@ -190,42 +179,46 @@ qint16 VeluServerObject::set_kkon_info(Args& a) {
     }
     const qint64 id = insert_account(session_database(), mandant, r);
     server_state().entries->insert(entry_name(r.entry_type, r.number));
-    a.fill_text(2, key_of_id(id));
+    call.key = key_of_id(id);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_kkpl_count(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetKkplCount>(a);
     const qint64 mandant = require_mandant();
-    a.integer(1) =
+    call.count =
         session_database()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE mandant_id = ?"), {mandant})
             .toInt();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_kkpl_ds(Args& a) {
-    a.expect_count(3);
+    const auto call = contract::arguments_of<contract::CreateKkplDs>(a);
     const qint64 mandant = require_mandant();
-    if (!a.text(2).trimmed().isEmpty()) {
+    if (!call.dataset.filter.trimmed().isEmpty()) {
         throw ServerFailure(code::unsupported_filter,
-                            QStringLiteral("The chart of accounts takes no filter"), a.text(2));
+                            QStringLiteral("The chart of accounts takes no filter"),
+                            call.dataset.filter);
     }
     return open_dataset(chart_, a,
                         QStringLiteral("SELECT id FROM accounts WHERE mandant_id = ? ORDER BY %1")
-                            .arg(chart_order(a.text(3))),
+                            .arg(chart_order(call.dataset.order)),
                         {mandant});
 }
 
 qint16 VeluServerObject::get_kkpl_info(Args& a) {
-    a.expect_count(15);
+    auto call = contract::arguments_of<contract::GetKkplInfo>(a);
     require_login();
-    const AccountRow row = account_by_id(row_id(chart_, a.integer(1)));
-    a.fill_text(2, QStringLiteral("KKPL"));
-    fill_account_fields(a, row.record);
-    a.fill_text(13, key_of_id(row.id));
-    a.fill_text(14, QString());
-    a.fill_text(15, QString());
+    const AccountRow row = account_by_id(row_id(chart_, call.row));
+    call.chart = QStringLiteral("KKPL");
+    call.entry = row.record;
+    call.key = key_of_id(row.id);
+    call.text14.clear();
+    call.text15.clear();
+    contract::answer(a, call);
     return code::ok;
 }
 

@@ -1,7 +1,8 @@
 // BAB versions (VTS records) and BAB lines.
+#include "contract/master_data_operations.h"
 #include "operation_support.h"
 #include "platform/locale_format.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "schema.h"
 #include "server_failure.h"
 #include "server_state.h"
@@ -99,7 +100,7 @@ int periods_of(const QString& letter) {
 } // namespace
 
 qint16 VeluServerObject::create_vts_ds(Args& a) {
-    a.expect_count(2);
+    contract::arguments_of<contract::CreateVtsDs>(a);
     const qint64 year = require_fiscal_year();
     return open_dataset(bab_versions_, a,
                         QStringLiteral("SELECT id FROM bab_versions WHERE fiscal_year_id = ? "
@@ -108,32 +109,33 @@ qint16 VeluServerObject::create_vts_ds(Args& a) {
 }
 
 qint16 VeluServerObject::get_vts_info2(Args& a) {
-    a.expect_count(10);
+    auto call = contract::arguments_of<contract::GetVtsInfo2>(a);
     require_login();
-    const qint64 id = row_id(bab_versions_, a.integer(1));
+    const qint64 id = row_id(bab_versions_, call.row);
     const auto row = version_where(QStringLiteral("id = ?"), {id});
     if (!row) {
         no_version(key_of_id(id));
     }
-    a.fill_text(2, row->key);
-    a.fill_text(3, row->file_name);
-    a.fill_text(4, row->description);
-    a.fill_text(5, row->date);
-    a.fill_text(6, row->type);
-    a.integer(7) = row->design_key;
-    a.integer(8) = row->vts_number;
-    a.fill_text(9, row->periodicity);
-    a.integer(10) = row->bab_number;
+    call.key = row->key;
+    call.file_name = row->file_name;
+    call.description = row->description;
+    call.date = row->date;
+    call.type = row->type;
+    call.design_key = row->design_key;
+    call.vts_number = row->vts_number;
+    call.periodicity = row->periodicity;
+    call.bab_number = row->bab_number;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_vts_info3(Args& a) {
-    a.expect_count(14);
+    auto call = contract::arguments_of<contract::GetVtsInfo3>(a);
     require_login();
-    const qint32 row_number = a.integer(1);
+    const qint32 row_number = call.row;
     VersionRow row;
     if (row_number == 0) {
-        row = version_of_key(a.text(2));
+        row = version_of_key(call.key);
     } else {
         const auto found =
             version_where(QStringLiteral("id = ?"), {row_id(bab_versions_, row_number)});
@@ -142,30 +144,32 @@ qint16 VeluServerObject::get_vts_info3(Args& a) {
         }
         row = *found;
     }
-    a.fill_text(2, row.key);
-    a.fill_text(3, row.description);
-    a.fill_text(4, row.file_name);
-    a.fill_text(5, row.date);
-    a.integer(6) = row.design_key;
-    a.integer(7) = row.bab_number;
-    a.integer(8) = row.vts_number;
-    a.fill_text(9, row.type);
-    a.integer(10) = static_cast<qint32>(row.fiscal_year_id);
-    a.fill_text(11, row.periodicity);
-    a.fill_text(12, row.mask);
-    a.integer(13) = static_cast<qint32>(row.mask.count(u'1'));
-    a.integer(14) = periods_of(row.periodicity);
+    call.key = row.key;
+    call.description = row.description;
+    call.file_name = row.file_name;
+    call.date = row.date;
+    call.design_key = row.design_key;
+    call.bab_number = row.bab_number;
+    call.vts_number = row.vts_number;
+    call.type = row.type;
+    call.fiscal_year = static_cast<qint32>(row.fiscal_year_id);
+    call.periodicity = row.periodicity;
+    call.mask = row.mask;
+    call.periods_in_mask = static_cast<qint32>(row.mask.count(u'1'));
+    call.periods = periods_of(row.periodicity);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_babdes_ds(Args& a) {
-    a.expect_count(3);
+    const auto call = contract::arguments_of<contract::CreateBabdesDs>(a);
     const qint64 mandant = require_mandant();
     const auto version =
         version_where(QStringLiteral("mandant_id = ? AND design_key = ? AND bab_number = ?"),
-                      {mandant, a.integer(2), a.integer(3)});
+                      {mandant, call.design_key, call.bab_number});
     if (!version) {
-        no_version(QStringLiteral("%1_%2_%3").arg(mandant).arg(a.integer(2)).arg(a.integer(3)));
+        no_version(
+            QStringLiteral("%1_%2_%3").arg(mandant).arg(call.design_key).arg(call.bab_number));
     }
     bab_line_block_.clear();
     return open_dataset(bab_lines_, a,
@@ -232,22 +236,23 @@ const BabLine& VeluServerObject::bab_line(qint32 row) {
 }
 
 qint16 VeluServerObject::get_babdes_info2(Args& a) {
-    a.expect_count(39);
+    auto call = contract::arguments_of<contract::GetBabdesInfo2>(a);
     require_login();
-    const BabLine& line = bab_line(a.integer(1));
-    a.fill_text(2, line.cost_type_number);
-    a.fill_text(3, line.cost_type_description);
-    a.fill_text(4, line.cost_centre);
-    a.fill_text(5, line.cost_object);
-    a.fill_text(6, line.centre_description);
-    for (int i = 0; i < bab_amount_count; ++i) {
-        a.fill_text(7 + i, velukons::number_to_text(line.amounts[static_cast<std::size_t>(i)]));
+    const BabLine& line = bab_line(call.row);
+    call.cost_type_number = line.cost_type_number;
+    call.cost_type_description = line.cost_type_description;
+    call.cost_centre = line.cost_centre;
+    call.cost_object = line.cost_object;
+    call.centre_description = line.centre_description;
+    for (std::size_t i = 0; i < call.amounts.size(); ++i) {
+        call.amounts[i] = velukons::number_to_text(line.amounts[i]);
     }
-    a.integer(35) = line.consolidation_mark;
-    a.fill_text(36, line.line_account);
-    a.integer(37) = line.type1;
-    a.integer(38) = line.type2;
-    a.fill_text(39, line.substitute);
+    call.consolidation_mark = line.consolidation_mark;
+    call.line_account = line.line_account;
+    call.type1 = line.type1;
+    call.type2 = line.type2;
+    call.substitute = line.substitute;
+    contract::answer(a, call);
     return code::ok;
 }
 

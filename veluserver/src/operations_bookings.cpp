@@ -1,7 +1,8 @@
 // Raw bookings of the active fiscal year.
+#include "contract/booking_operations.h"
 #include "operation_support.h"
 #include "platform/locale_format.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "store.h"
@@ -41,20 +42,20 @@ std::optional<std::pair<qint64, qint64>> voucher_range_filter(const QString& fil
     return std::pair{match->captured(1).toLongLong(), match->captured(2).toLongLong()};
 }
 
-// The consolidation's bookings of the active fiscal year from origin dated first to last
-// (arguments 1-3), as the range operations select them: the tail of a query and its values.
-struct BookingRange {
+// The consolidation's bookings of the active fiscal year from origin dated first to last, as the
+// range operations select them: the tail of a query and its values.
+struct RangeQuery {
     QString matching;
     QVariantList values;
 };
 
-BookingRange booking_range(velukons::AutomationArguments& a) {
+RangeQuery booking_range(const contract::BookingRange& range) {
     const qint64 year = require_fiscal_year();
-    const QString first = stored_date(booking_date_argument(a.text(1), "first date"));
-    const QString last = stored_date(booking_date_argument(a.text(2), "last date"));
+    const QString first = stored_date(booking_date_argument(range.first_date, "first date"));
+    const QString last = stored_date(booking_date_argument(range.last_date, "last date"));
     return {QStringLiteral("FROM bookings WHERE fiscal_year_id = ? AND origin = ? AND "
                            "booking_date BETWEEN ? AND ?"),
-            {year, a.integer(3), first, last}};
+            {year, range.origin, first, last}};
 }
 
 void require_entry(const QString& type, const QString& number, qint16 missing_code,
@@ -68,46 +69,49 @@ void require_entry(const QString& type, const QString& number, qint16 missing_co
 } // namespace
 
 qint16 VeluServerObject::get_next_rbuc_belnum(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetNextRbucBelnum>(a);
     const qint64 year = require_fiscal_year();
     const QVariant highest = session_database().scalar(
         QStringLiteral("SELECT MAX(voucher_number) FROM bookings WHERE fiscal_year_id = ?"),
         {year});
     if (highest.isNull() || !highest.isValid()) {
-        a.integer(1) = 1;
+        call.next = 1;
+        contract::answer(a, call);
         server_state().last_error = {QStringLiteral("get_next_rbuc_belnum: no raw booking yet"),
                                      QStringLiteral("The fiscal year starts with voucher 1"),
                                      code::nothing_to_do};
         return code::nothing_to_do;
     }
-    a.integer(1) = static_cast<qint32>(highest.toLongLong() + 1);
+    call.next = static_cast<qint32>(highest.toLongLong() + 1);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::set_rohbuc_info(Args& a) {
-    a.expect_count(19);
+    auto call = contract::arguments_of<contract::SetRohbucInfo>(a);
+    const contract::RawBooking& b = call.booking;
     const qint64 year = require_fiscal_year();
     require_run_lock_kept(server_state().mandant_id);
-    require_new_mode(a.integer(1));
-    const QDate booking_date = booking_date_argument(a.text(5), "booking date");
-    const QDate value_date = a.text(6).trimmed().isEmpty()
+    require_new_mode(call.mode);
+    const QDate booking_date = booking_date_argument(b.booking_date, "booking date");
+    const QDate value_date = b.value_date.trimmed().isEmpty()
                                  ? booking_date
-                                 : booking_date_argument(a.text(6), "value date");
+                                 : booking_date_argument(b.value_date, "value date");
     const auto [begin, end] = active_fiscal_year_bounds();
     if (booking_date < begin || booking_date > end) {
         throw ServerFailure(code::date_outside_fiscal_year,
                             QStringLiteral("The booking date lies outside the fiscal year"),
-                            a.text(5).trimmed());
+                            b.booking_date.trimmed());
     }
-    const auto amount = velukons::parse_number(a.text(9));
+    const auto amount = velukons::parse_number(b.amount);
     if (!amount) {
         throw ServerFailure(code::bad_argument, QStringLiteral("The amount is not a number"),
-                            a.text(9).trimmed());
+                            b.amount.trimmed());
     }
-    const QString account = a.text(10).trimmed();
-    const QString cost_centre = a.text(11).trimmed();
-    const QString cost_object = a.text(12).trimmed();
-    const QString kind = a.text(18).trimmed().toLower();
+    const QString account = b.account.trimmed();
+    const QString cost_centre = b.cost_centre.trimmed();
+    const QString cost_object = b.cost_object.trimmed();
+    const QString kind = b.kind.trimmed().toLower();
     require_entry(QStringLiteral("kar"), account, code::account_missing, "account");
     if (kind == u"kst") {
         require_entry(QStringLiteral("kst"), cost_centre, code::cost_centre_missing, "cost centre");
@@ -120,7 +124,7 @@ qint16 VeluServerObject::set_rohbuc_info(Args& a) {
     } else {
         throw ServerFailure(code::bad_argument, QStringLiteral("Unknown booking kind"), kind);
     }
-    const QString voucher = a.text(4).trimmed();
+    const QString voucher = b.voucher.trimmed();
     ServerDatabase& db = session_database();
     db.before_write();
     const qint64 id = db.insert_batched(
@@ -131,49 +135,51 @@ qint16 VeluServerObject::set_rohbuc_info(Args& a) {
             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {server_state().mandant_id,
          year,
-         a.integer(1),
-         a.text(3).trimmed(),
+         call.mode,
+         b.marker.trimmed(),
          voucher,
          voucher.toLongLong(),
          stored_date(booking_date),
          stored_date(value_date),
-         a.text(7).trimmed(),
-         a.text(8).trimmed(),
+         b.text.trimmed(),
+         b.text_again.trimmed(),
          *amount,
          account,
          cost_centre,
          cost_object,
-         a.integer(13),
-         a.text(14).trimmed(),
-         a.text(15).trimmed(),
-         a.text(16).trimmed(),
-         a.integer(17),
+         b.unused_number,
+         b.unused_code.trimmed(),
+         b.unused_text.trimmed(),
+         b.side.trimmed(),
+         b.unused_number_2,
          kind,
-         a.integer(19)});
+         b.origin});
     db.after_write();
-    a.fill_text(2, key_of_id(id));
+    call.key = key_of_id(id);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_rohbuc_count(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetRohbucCount>(a);
     const qint64 year = require_fiscal_year();
-    a.integer(1) =
+    call.count =
         session_database()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE fiscal_year_id = ?"),
                     {year})
             .toInt();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_rohbuc_ds(Args& a) {
-    a.expect_count(3);
+    const auto call = contract::arguments_of<contract::CreateRohbucDs>(a);
     const qint64 year = require_fiscal_year();
-    if (!a.text(3).trimmed().isEmpty()) {
+    if (!call.order.trimmed().isEmpty()) {
         throw ServerFailure(code::unsupported_filter,
-                            QStringLiteral("The raw bookings take no order"), a.text(3));
+                            QStringLiteral("The raw bookings take no order"), call.order);
     }
-    if (const auto vouchers = voucher_range_filter(a.text(2))) {
+    if (const auto vouchers = voucher_range_filter(call.filter)) {
         return open_dataset(bookings_, a,
                             QStringLiteral("SELECT id FROM bookings WHERE fiscal_year_id = ? AND "
                                            "voucher_number BETWEEN ? AND ? ORDER BY id"),
@@ -185,9 +191,9 @@ qint16 VeluServerObject::create_rohbuc_ds(Args& a) {
 }
 
 qint16 VeluServerObject::get_rohbuc_info(Args& a) {
-    a.expect_count(20);
+    auto call = contract::arguments_of<contract::GetRohbucInfo>(a);
     require_login();
-    const qint64 id = row_id(bookings_, a.integer(1));
+    const qint64 id = row_id(bookings_, call.row);
     const std::optional<QVariantList> row = session_database().first_row(
         QStringLiteral("SELECT marker, voucher, booking_date, value_date, text1, text2, amount, "
                        "account, cost_centre, cost_object, n13, t14, t15, side, n17, kind, "
@@ -197,34 +203,34 @@ qint16 VeluServerObject::get_rohbuc_info(Args& a) {
         throw ServerFailure(code::no_such_record, QStringLiteral("The raw booking is gone"),
                             key_of_id(id));
     }
-    a.fill_text(2, key_of_id(id));
-    a.fill_text(3, key_of_id(id));
+    call.key = call.key_again = key_of_id(id);
     const QVariantList& v = *row;
-    a.fill_text(4, v[0].toString());
-    a.fill_text(5, v[1].toString());
-    a.fill_text(6, shown_date(v[2].toString()));
-    a.fill_text(7, shown_date(v[3].toString()));
-    a.fill_text(8, v[4].toString());
-    a.fill_text(9, v[5].toString());
-    a.fill_text(10, velukons::number_to_text(v[6].toDouble()));
-    a.fill_text(11, v[7].toString());
-    a.fill_text(12, v[8].toString());
-    a.fill_text(13, v[9].toString());
-    a.integer(14) = v[10].toInt();
-    a.fill_text(15, v[11].toString());
-    a.fill_text(16, v[12].toString());
-    a.fill_text(17, v[13].toString());
-    a.integer(18) = v[14].toInt();
-    a.fill_text(19, v[15].toString());
-    a.integer(20) = v[16].toInt();
+    call.booking = {v[0].toString(),
+                    v[1].toString(),
+                    shown_date(v[2].toString()),
+                    shown_date(v[3].toString()),
+                    v[4].toString(),
+                    v[5].toString(),
+                    velukons::number_to_text(v[6].toDouble()),
+                    v[7].toString(),
+                    v[8].toString(),
+                    v[9].toString(),
+                    v[10].toInt(),
+                    v[11].toString(),
+                    v[12].toString(),
+                    v[13].toString(),
+                    v[14].toInt(),
+                    v[15].toString(),
+                    v[16].toInt()};
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::del_rohbuc(Args& a) {
-    a.expect_count(1);
+    const auto call = contract::arguments_of<contract::DelRohbuc>(a);
     const qint64 mandant = require_mandant();
     require_run_lock_kept(mandant);
-    const qint64 id = id_of_key(a.text(1));
+    const qint64 id = id_of_key(call.key);
     ServerDatabase& db = session_database();
     const QVariant posted =
         db.scalar(QStringLiteral("SELECT posted FROM bookings WHERE id = ? AND mandant_id = ?"),
@@ -245,10 +251,10 @@ qint16 VeluServerObject::del_rohbuc(Args& a) {
 }
 
 qint16 VeluServerObject::del_rohbuc_range(Args& a) {
-    a.expect_count(6);
-    const auto [matching, values] = booking_range(a);
+    auto call = contract::arguments_of<contract::DelRohbucRange>(a);
+    const auto [matching, values] = booking_range(call.range);
     require_run_lock_kept(server_state().mandant_id);
-    const qint32 at_most = a.integer(4);
+    const qint32 at_most = call.at_most;
     if (at_most < 0) {
         throw ServerFailure(code::bad_argument, QStringLiteral("A negative number of bookings"),
                             QString::number(at_most));
@@ -268,32 +274,34 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
     deletion.finish();
     db.after_write(deleted);
     const bool done = at_most == 0 || deleted < at_most;
-    a.integer(5) = deleted;
-    a.integer(6) = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
-                                        QStringLiteral(" AND posted <> 0"),
-                                    values)
-                              .toInt()
-                        : 0;
+    call.deleted = deleted;
+    call.posted = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
+                                       QStringLiteral(" AND posted <> 0"),
+                                   values)
+                             .toInt()
+                       : 0;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_rohbuc_range_info(Args& a) {
-    a.expect_count(6);
-    const auto [matching, values] = booking_range(a);
+    auto call = contract::arguments_of<contract::GetRohbucRangeInfo>(a);
+    const auto [matching, values] = booking_range(call.range);
     const std::optional<QVariantList> row = session_database().first_row(
         QStringLiteral("SELECT COUNT(CASE WHEN posted = 0 THEN 1 END), "
                        "COUNT(CASE WHEN posted <> 0 THEN 1 END), "
                        "SUM(CASE WHEN posted = 0 THEN amount ELSE 0 END) ") +
             matching,
         values);
-    a.integer(4) = row ? row->at(0).toInt() : 0;
-    a.integer(5) = row ? row->at(1).toInt() : 0;
-    a.number(6) = row ? row->at(2).toDouble() : 0;
+    call.deletable = row ? row->at(0).toInt() : 0;
+    call.posted = row ? row->at(1).toInt() : 0;
+    call.deletable_total = row ? row->at(2).toDouble() : 0;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
-    a.expect_count(4);
+    auto call = contract::arguments_of<contract::CreateRohbucAmountDs>(a);
     const qint64 year = require_fiscal_year();
     std::vector<BookingAmount> amounts;
     // A run books each line on the same few period dates, one after the other: each date is
@@ -309,7 +317,7 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
             "cost_object END, booking_date, amount, side FROM bookings WHERE "
             "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND origin + 0 = ? ORDER BY "
             "voucher_number, id"),
-        {year, a.integer(2), a.integer(3), a.integer(4)}, [&](const ResultRow& row) {
+        {year, call.first_voucher, call.last_voucher, call.origin}, [&](const ResultRow& row) {
             auto date = std::find_if(dates.cbegin(), dates.cend(), [&row](const auto& known) {
                 return row.holds_text(3, known.first);
             });
@@ -326,29 +334,30 @@ qint16 VeluServerObject::create_rohbuc_amount_ds(Args& a) {
             amounts.push_back(previous);
         });
     booking_amounts_ = std::move(amounts);
-    a.integer(1) = static_cast<qint32>(booking_amounts_.size());
+    call.rows = static_cast<qint32>(booking_amounts_.size());
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
-    a.expect_count(7);
-    const BookingAmount& booking =
-        booking_amounts_[row_index(a.integer(1), booking_amounts_.size())];
-    a.fill_text(2, booking.account);
-    a.fill_text(3, booking.kind);
-    a.fill_text(4, booking.entry);
-    a.fill_text(5, booking.date);
-    a.number(6) = booking.amount;
-    a.fill_text(7, booking.side);
+    auto call = contract::arguments_of<contract::GetRohbucAmountInfo>(a);
+    const BookingAmount& booking = booking_amounts_[row_index(call.row, booking_amounts_.size())];
+    call.account = booking.account;
+    call.kind = booking.kind;
+    call.entry = booking.entry;
+    call.date = booking.date;
+    call.amount = booking.amount;
+    call.side = booking.side;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
-    a.expect_count(3);
+    auto call = contract::arguments_of<contract::CreateRohbucTotalDs>(a);
     const qint64 year = require_fiscal_year();
     // "first-last,first-last,...": the voucher ranges of the sources, in order.
     std::vector<std::pair<qint64, qint64>> ranges;
-    for (const QString& range : a.text(2).trimmed().split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& range : call.ranges.trimmed().split(u',', Qt::SkipEmptyParts)) {
         bool first_ok = false, last_ok = false;
         const qint64 first = range.section(u'-', 0, 0).trimmed().toLongLong(&first_ok);
         const qint64 last = range.section(u'-', 1, 1).trimmed().toLongLong(&last_ok);
@@ -369,7 +378,7 @@ qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
     if (ranges.empty()) {
         grouping = QStringLiteral("0");
     }
-    values << year << a.integer(3);
+    values << year << call.origin;
     std::vector<RangeTotal> totals(ranges.size() + 1);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         totals[i + 1].first_voucher = ranges[i].first;
@@ -388,16 +397,18 @@ qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
     // The bookings outside every range come last.
     std::rotate(totals.begin(), totals.begin() + 1, totals.end());
     range_totals_ = std::move(totals);
-    a.integer(1) = static_cast<qint32>(range_totals_.size());
+    call.rows = static_cast<qint32>(range_totals_.size());
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_rohbuc_total_info(Args& a) {
-    a.expect_count(4);
-    const RangeTotal& total = range_totals_[row_index(a.integer(1), range_totals_.size())];
-    a.integer(2) = static_cast<qint32>(total.first_voucher);
-    a.integer(3) = static_cast<qint32>(total.bookings);
-    a.number(4) = total.total;
+    auto call = contract::arguments_of<contract::GetRohbucTotalInfo>(a);
+    const RangeTotal& total = range_totals_[row_index(call.row, range_totals_.size())];
+    call.first_voucher = static_cast<qint32>(total.first_voucher);
+    call.bookings = static_cast<qint32>(total.bookings);
+    call.total = total.total;
+    contract::answer(a, call);
     return code::ok;
 }
 

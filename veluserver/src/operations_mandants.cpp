@@ -1,7 +1,9 @@
 // Mandanten and their fiscal years.
+#include "contract/booking_operations.h"
+#include "contract/mandant_operations.h"
 #include "operation_support.h"
 #include "platform/locale_format.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "store.h"
@@ -57,24 +59,23 @@ qint64 existing_mandant(ServerDatabase& db, const QString& key) {
 } // namespace
 
 qint16 VeluServerObject::get_man_count(Args& a) {
-    a.expect_count(1);
-    a.integer(1) =
-        session_database().scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt();
+    auto call = contract::arguments_of<contract::GetManCount>(a);
+    call.count = session_database().scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_man_ds(Args& a) {
-    a.expect_count(3);
-    require_no_filter(a.text(2), a.text(3));
+    const auto call = contract::arguments_of<contract::CreateManDs>(a);
+    require_no_filter(call.dataset.filter, call.dataset.order);
     return open_dataset(mandants_, a, QStringLiteral("SELECT id FROM mandants ORDER BY number, id"),
                         {});
 }
 
 qint16 VeluServerObject::get_man_info(Args& a) {
-    a.expect_count(7);
+    auto call = contract::arguments_of<contract::GetManInfo>(a);
     ServerDatabase& db = session_database();
-    const qint32 row = a.integer(1);
-    const qint64 id = row == 0 ? id_of_key(a.text(2)) : row_id(mandants_, row);
+    const qint64 id = call.row == 0 ? id_of_key(call.key) : row_id(mandants_, call.row);
     QSqlQuery& query = db.run(
         QStringLiteral("SELECT number, name1, name2, name3, origin FROM mandants WHERE id = ?"),
         {id});
@@ -82,25 +83,26 @@ qint16 VeluServerObject::get_man_info(Args& a) {
         query.finish();
         no_mandant(id);
     }
-    a.fill_text(2, key_of_id(id));
-    a.integer(3) = query.value(0).toInt();
-    a.fill_text(4, query.value(1).toString());
-    a.fill_text(5, query.value(2).toString());
-    a.fill_text(6, query.value(3).toString());
-    a.integer(7) = query.value(4).toInt();
+    call.key = key_of_id(id);
+    call.number = query.value(0).toInt();
+    call.description = query.value(1).toString();
+    call.second_description = query.value(2).toString();
+    call.third_text = query.value(3).toString();
+    call.origin = query.value(4).toInt();
     query.finish();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::release_man_ds(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::ReleaseManDs>(a);
     mandants_ = Dataset();
     return code::ok;
 }
 
 qint16 VeluServerObject::set_act_man(Args& a) {
-    a.expect_count(1);
-    const qint64 id = existing_mandant(session_database(), a.text(1));
+    const auto call = contract::arguments_of<contract::SetActMan>(a);
+    const qint64 id = existing_mandant(session_database(), call.key);
     ServerState& state = server_state();
     if (state.mandant_id != id) {
         state.mandant_id = id;
@@ -110,9 +112,9 @@ qint16 VeluServerObject::set_act_man(Args& a) {
 }
 
 qint16 VeluServerObject::del_man(Args& a) {
-    a.expect_count(1);
+    const auto call = contract::arguments_of<contract::DelMan>(a);
     ServerDatabase& db = session_database();
-    const qint64 id = existing_mandant(db, a.text(1));
+    const qint64 id = existing_mandant(db, call.key);
     require_run_lock_kept(id);
     db.before_write();
     db.run(QStringLiteral("DELETE FROM mandants WHERE id = ?"), {id});
@@ -130,34 +132,37 @@ qint16 VeluServerObject::del_man(Args& a) {
 }
 
 qint16 VeluServerObject::set_man_info(Args& a) {
-    a.expect_count(6);
+    auto call = contract::arguments_of<contract::SetManInfo>(a);
     ServerDatabase& db = session_database();
-    require_new_mode(a.integer(1));
+    require_new_mode(call.mode);
     const qint32 number =
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM mandants")).toInt();
-    const qint64 id = insert_mandant(db, number, a.text(3).trimmed(), a.text(4).trimmed(),
-                                     a.text(5).trimmed(), a.integer(6));
+    const qint64 id =
+        insert_mandant(db, number, call.description.trimmed(), call.second_description.trimmed(),
+                       call.third_text.trimmed(), call.origin);
     // A key handed out is committed: the caller stores it at once, and a creation rolled back
     // after that would let the next Mandant take the same key.
     db.flush();
-    a.fill_text(2, key_of_id(id));
+    call.key = key_of_id(id);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_byr_count(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetByrCount>(a);
     const qint64 mandant = require_mandant();
-    a.integer(1) = session_database()
-                       .scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_years "
-                                              "WHERE mandant_id = ?"),
-                               {mandant})
-                       .toInt();
+    call.count = session_database()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_years "
+                                            "WHERE mandant_id = ?"),
+                             {mandant})
+                     .toInt();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::create_byr_ds(Args& a) {
-    a.expect_count(3);
-    require_no_filter(a.text(2), a.text(3));
+    const auto call = contract::arguments_of<contract::CreateByrDs>(a);
+    require_no_filter(call.dataset.filter, call.dataset.order);
     const qint64 mandant = require_mandant();
     return open_dataset(fiscal_years_, a,
                         QStringLiteral("SELECT id FROM fiscal_years WHERE mandant_id = ? "
@@ -166,11 +171,10 @@ qint16 VeluServerObject::create_byr_ds(Args& a) {
 }
 
 qint16 VeluServerObject::get_byr_info(Args& a) {
-    a.expect_count(6);
+    auto call = contract::arguments_of<contract::GetByrInfo>(a);
     const qint64 mandant = require_mandant();
     ServerDatabase& db = session_database();
-    const qint32 row = a.integer(1);
-    const qint64 id = row == 0 ? id_of_key(a.text(2)) : row_id(fiscal_years_, row);
+    const qint64 id = call.row == 0 ? id_of_key(call.key) : row_id(fiscal_years_, call.row);
     QSqlQuery& query = db.run(QStringLiteral("SELECT begin_date, end_date, origin FROM "
                                              "fiscal_years WHERE id = ? AND mandant_id = ?"),
                               {id, mandant});
@@ -178,25 +182,26 @@ qint16 VeluServerObject::get_byr_info(Args& a) {
         query.finish();
         no_fiscal_year(id);
     }
-    a.fill_text(2, key_of_id(id));
-    a.integer(3) = date_of_stored(query.value(0).toString()).year();
-    a.fill_text(4, shown_date(query.value(0).toString()));
-    a.fill_text(5, shown_date(query.value(1).toString()));
-    a.integer(6) = query.value(2).toInt();
+    call.key = key_of_id(id);
+    call.year = date_of_stored(query.value(0).toString()).year();
+    call.begin = shown_date(query.value(0).toString());
+    call.end = shown_date(query.value(1).toString());
+    call.origin = query.value(2).toInt();
     query.finish();
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::release_byr_ds(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::ReleaseByrDs>(a);
     fiscal_years_ = Dataset();
     return code::ok;
 }
 
 qint16 VeluServerObject::set_act_byr(Args& a) {
-    a.expect_count(1);
+    const auto call = contract::arguments_of<contract::SetActByr>(a);
     const qint64 mandant = require_mandant();
-    const qint64 id = id_of_key(a.text(1));
+    const qint64 id = id_of_key(call.key);
     if (!session_database()
              .scalar(QStringLiteral("SELECT id FROM fiscal_years WHERE id = ? AND mandant_id = ?"),
                      {id, mandant})
@@ -208,11 +213,11 @@ qint16 VeluServerObject::set_act_byr(Args& a) {
 }
 
 qint16 VeluServerObject::del_byr(Args& a) {
-    a.expect_count(1);
+    const auto call = contract::arguments_of<contract::DelByr>(a);
     const qint64 mandant = require_mandant();
     require_run_lock_kept(mandant);
     ServerDatabase& db = session_database();
-    const qint64 id = id_of_key(a.text(1));
+    const qint64 id = id_of_key(call.key);
     if (!db.scalar(QStringLiteral("SELECT id FROM fiscal_years WHERE id = ? AND mandant_id = ?"),
                    {id, mandant})
              .isValid()) {
@@ -229,31 +234,32 @@ qint16 VeluServerObject::del_byr(Args& a) {
 }
 
 qint16 VeluServerObject::set_byr_info(Args& a) {
-    a.expect_count(5);
+    auto call = contract::arguments_of<contract::SetByrInfo>(a);
     const qint64 mandant = require_mandant();
     require_run_lock_kept(mandant);
-    require_new_mode(a.integer(1));
-    const QDate begin = date_argument(a.text(3));
-    const QDate end = date_argument(a.text(4));
+    require_new_mode(call.mode);
+    const QDate begin = date_argument(call.begin);
+    const QDate end = date_argument(call.end);
     if (end < begin) {
         throw ServerFailure(code::bad_argument,
                             QStringLiteral("The fiscal year ends before it begins"),
-                            a.text(3).trimmed() + QStringLiteral(" - ") + a.text(4).trimmed());
+                            call.begin.trimmed() + QStringLiteral(" - ") + call.end.trimmed());
     }
     ServerDatabase& db = session_database();
-    const qint64 id = insert_fiscal_year(db, mandant, begin, end, a.integer(5));
+    const qint64 id = insert_fiscal_year(db, mandant, begin, end, call.origin);
     db.flush(); // committed before its key leaves the server, as for a Mandant
-    a.fill_text(2, key_of_id(id));
+    call.key = key_of_id(id);
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_rohbuc_held_info(Args& a) {
-    a.expect_count(9);
+    auto call = contract::arguments_of<contract::GetRohbucHeldInfo>(a);
     ServerDatabase& db = session_database();
-    const qint64 mandant = existing_mandant(db, a.text(1));
-    const QString year_key = a.text(2).trimmed();
+    const qint64 mandant = existing_mandant(db, call.mandant_key);
+    const QString year_key = call.fiscal_year_key.trimmed();
     QString matching = QStringLiteral("mandant_id = ?");
-    QVariantList values{a.integer(3), a.integer(3), a.integer(3), a.integer(3), mandant};
+    QVariantList values{call.origin, call.origin, call.origin, call.origin, mandant};
     if (!year_key.isEmpty()) {
         matching += QStringLiteral(" AND fiscal_year_id = ?");
         values << id_of_key(year_key);
@@ -268,14 +274,15 @@ qint16 VeluServerObject::get_rohbuc_held_info(Args& a) {
                        "FROM bookings WHERE ") +
             matching,
         values);
-    for (int column = 0; column < 6; ++column) {
-        const QVariant value = row ? row->at(column) : QVariant();
-        if (column % 2 == 0) {
-            a.integer(4 + column) = value.toInt();
-        } else {
-            a.number(4 + column) = value.toDouble();
-        }
-    }
+    const auto count = [&row](int column) { return row ? row->at(column).toInt() : 0; };
+    const auto sum = [&row](int column) { return row ? row->at(column).toDouble() : 0.0; };
+    call.own = count(0);
+    call.own_total = sum(1);
+    call.posted = count(2);
+    call.posted_total = sum(3);
+    call.foreign = count(4);
+    call.foreign_total = sum(5);
+    contract::answer(a, call);
     return code::ok;
 }
 

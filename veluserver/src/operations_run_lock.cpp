@@ -1,6 +1,8 @@
 // The run lock of a consolidation Mandant and the commit a caller asks for before it reports.
+#include "contract/run_lock_operations.h"
+#include "contract/session_operations.h"
 #include "operation_support.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "velu_server_object.h"
@@ -64,17 +66,19 @@ QString new_token() {
 } // namespace
 
 qint16 VeluServerObject::lock_man_run(Args& a) {
-    a.expect_count(3);
+    auto call = contract::arguments_of<contract::LockManRun>(a);
     ServerDatabase& db = session_database();
-    const qint64 mandant = id_of_key(a.text(1));
+    const qint64 mandant = id_of_key(call.mandant_key);
     ServerState& state = server_state();
     const auto taken = state.run_tokens.constFind(mandant);
     if (state.run_locks.contains(mandant) && taken != state.run_tokens.cend()) {
-        a.fill_text(3, taken->token);
+        call.token = taken->token;
+        contract::answer(a, call);
         return code::ok;
     }
     if (!db.try_lock_run(mandant)) {
-        a.fill_text(2, holder_of(db, mandant));
+        call.holder = holder_of(db, mandant);
+        contract::answer(a, call);
         throw ServerFailure(code::run_locked,
                             QStringLiteral("Another run consolidates into this Mandant"),
                             key_of_id(mandant));
@@ -89,16 +93,18 @@ qint16 VeluServerObject::lock_man_run(Args& a) {
         throw;
     }
     state.run_tokens.insert(mandant, {db.connection(), token});
-    a.fill_text(3, token);
+    call.token = token;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::test_man_run(Args& a) {
-    a.expect_count(2);
+    auto call = contract::arguments_of<contract::TestManRun>(a);
     ServerDatabase& db = session_database();
-    const qint64 mandant = id_of_key(a.text(1));
+    const qint64 mandant = id_of_key(call.mandant_key);
     if (!server_state().run_locks.contains(mandant) && db.run_lock_held_by_other(mandant)) {
-        a.fill_text(2, holder_of(db, mandant));
+        call.holder = holder_of(db, mandant);
+        contract::answer(a, call);
         throw ServerFailure(code::run_locked,
                             QStringLiteral("Another run consolidates into this Mandant"),
                             key_of_id(mandant));
@@ -107,10 +113,10 @@ qint16 VeluServerObject::test_man_run(Args& a) {
 }
 
 qint16 VeluServerObject::check_man_run(Args& a) {
-    a.expect_count(2);
+    const auto call = contract::arguments_of<contract::CheckManRun>(a);
     ServerDatabase& db = session_database();
-    const qint64 mandant = id_of_key(a.text(1));
-    const QString token = a.text(2).trimmed();
+    const qint64 mandant = id_of_key(call.mandant_key);
+    const QString token = call.token.trimmed();
     ServerState& state = server_state();
     const auto taken = state.run_tokens.constFind(mandant);
     if (taken == state.run_tokens.cend() || taken->token != token) {
@@ -133,9 +139,9 @@ qint16 VeluServerObject::check_man_run(Args& a) {
 }
 
 qint16 VeluServerObject::unlock_man_run(Args& a) {
-    a.expect_count(1);
+    const auto call = contract::arguments_of<contract::UnlockManRun>(a);
     ServerDatabase& db = session_database();
-    const qint64 mandant = id_of_key(a.text(1));
+    const qint64 mandant = id_of_key(call.mandant_key);
     ServerState& state = server_state();
     const auto taken = state.run_tokens.constFind(mandant);
     if (taken == state.run_tokens.cend()) {
@@ -167,7 +173,7 @@ qint16 VeluServerObject::unlock_man_run(Args& a) {
 }
 
 qint16 VeluServerObject::release_stale_run_locks(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::ReleaseStaleRunLocks>(a);
     ServerDatabase& db = session_database();
     ServerState& state = server_state();
     std::vector<qint64> rows;
@@ -190,12 +196,13 @@ qint16 VeluServerObject::release_stale_run_locks(Args& a) {
         db.unlock_run(mandant);
         ++released;
     }
-    a.integer(1) = released;
+    call.released = released;
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::commit_writes(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::CommitWrites>(a);
     session_database().flush();
     return code::ok;
 }

@@ -1,7 +1,8 @@
 // Database profiles, login and logout.
+#include "contract/session_operations.h"
 #include "operation_support.h"
 #include "profiles.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 #include "store.h"
@@ -42,42 +43,44 @@ qint16 activate_profile(const QString& wanted) {
 } // namespace
 
 qint16 VeluServerObject::get_ces_count(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetCesCount>(a);
     const auto profiles = read_profiles();
     if (!profiles) {
-        a.integer(1) = 0;
+        call.count = 0;
+        contract::answer(a, call);
         server_state().last_error = {QStringLiteral("get_ces_count: no profile to choose"),
                                      QStringLiteral("The server works on its default database"),
                                      code::no_profile_choice};
         return code::no_profile_choice;
     }
-    a.integer(1) = static_cast<qint32>(profiles->size());
+    call.count = static_cast<qint32>(profiles->size());
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::get_ces_info(Args& a) {
-    a.expect_count(3);
+    auto call = contract::arguments_of<contract::GetCesInfo>(a);
     const std::vector<Profile> profiles = profiles_or_none();
-    const qint32 row = a.integer(1);
+    const qint32 row = call.row;
     if (row < 1 || row > static_cast<qint32>(profiles.size())) {
         throw ServerFailure(code::row_out_of_range, QStringLiteral("No profile with this number"),
                             QString::number(row));
     }
     const Profile& profile = profiles[static_cast<std::size_t>(row - 1)];
-    a.fill_text(2, profile.name);
-    a.fill_text(3, profile.connection.engine == ConnectionSpec::Engine::sqlite
-                       ? QStringLiteral("sqlite")
-                       : QStringLiteral("postgresql"));
+    call.profile = profile.name;
+    call.engine = profile.connection.engine == ConnectionSpec::Engine::sqlite
+                      ? QStringLiteral("sqlite")
+                      : QStringLiteral("postgresql");
+    contract::answer(a, call);
     return code::ok;
 }
 
 qint16 VeluServerObject::set_act_ces(Args& a) {
-    a.expect_count(1);
-    return activate_profile(a.text(1));
+    return activate_profile(contract::arguments_of<contract::SetActCes>(a).profile);
 }
 
 qint16 VeluServerObject::browse_ces(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::BrowseCes>(a);
     QStringList names;
     for (const Profile& profile : profiles_or_none()) {
         names << profile.name;
@@ -93,28 +96,26 @@ qint16 VeluServerObject::browse_ces(Args& a) {
 }
 
 qint16 VeluServerObject::get_act_ces(Args& a) {
-    a.expect_count(1);
+    auto call = contract::arguments_of<contract::GetActCes>(a);
     ServerState& state = server_state();
-    if (state.profile_active) {
-        a.fill_text(1, state.active_profile);
-        return code::ok;
-    }
-    if (!read_profiles()) {
-        a.fill_text(1, QString()); // the embedded default database has no name
+    if (state.profile_active || !read_profiles()) {
+        // The embedded default database has no name.
+        call.profile = state.profile_active ? state.active_profile : QString();
+        contract::answer(a, call);
         return code::ok;
     }
     throw ServerFailure(code::no_active_profile, QStringLiteral("No profile is active"));
 }
 
 qint16 VeluServerObject::login(Args& a) {
-    a.expect_count(2);
+    const auto call = contract::arguments_of<contract::Login>(a);
     ServerState& state = server_state();
     state.logged_in = false;
-    const QString user = a.text(1).trimmed();
+    const QString user = call.user.trimmed();
     if (user.isEmpty()) {
         throw ServerFailure(code::login_required, QStringLiteral("User name and password needed"));
     }
-    if (!user_matches(server_database(), user, a.text(2))) {
+    if (!user_matches(server_database(), user, call.password)) {
         throw ServerFailure(code::login_required,
                             QStringLiteral("User name or password is not right"), user);
     }
@@ -124,7 +125,7 @@ qint16 VeluServerObject::login(Args& a) {
 }
 
 qint16 VeluServerObject::logout(Args& a) {
-    a.expect_count(0);
+    contract::arguments_of<contract::Logout>(a);
     ServerState& state = server_state();
     if (state.database) {
         state.database->flush();

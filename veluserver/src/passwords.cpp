@@ -1,7 +1,7 @@
 #include "passwords.h"
 
 #include "platform/front_end.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 
 #include <chrono>

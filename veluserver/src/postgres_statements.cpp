@@ -1,6 +1,6 @@
 #include "postgres_statements.h"
 
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 
 #include <QRegularExpression>
@@ -147,7 +147,7 @@ bool PostgresStatements::connection_lost() const {
 }
 
 qint64 PostgresStatements::insert(const QString& sql, const QVariantList& values) {
-    // Looked up by the statement as given: no longer text to build and hash for every booking.
+    // Looked up by the statement as given: no text to build and hash for every booking.
     const Result result = rows_of(
         connection_, prepared(sql, static_cast<int>(values.size()), " RETURNING id"), values);
     if (PQntuples(result.get()) != 1) {

@@ -1,6 +1,6 @@
 #include "profiles.h"
 
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contract/master_data_operations.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
@@ -8,19 +10,9 @@
 // The records the server keeps, as its store writes and reads them.
 namespace veluserver {
 
-// An account (entry type "kar"), cost centre ("kst") or cost object ("ktr") of a Mandant.
-struct AccountRecord {
-    QString number;
-    QString description;
-    QString group_text;
-    QString text6;
-    QString kind; // "e": booked on the credit side
-    QString entry_type;
-    QString text9;
-    qint32 n10 = 1;
-    qint32 n11 = 0;
-    qint32 origin = 0;
-};
+// An account (entry type "kar"), cost centre ("kst") or cost object ("ktr") of a Mandant, as the
+// program reads and creates it.
+using AccountRecord = velukons::contract::AccountEntry;
 
 // A BAB version of a fiscal year (the VTS record).
 struct BabVersion {

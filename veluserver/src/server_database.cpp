@@ -1,7 +1,7 @@
 #include "server_database.h"
 
 #include "postgres_statements.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "schema.h"
 #include "server_failure.h"
 #include "wal_checkpointer.h"

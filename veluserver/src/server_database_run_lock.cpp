@@ -1,5 +1,5 @@
 // The engine locks that keep two runs off one consolidation Mandant.
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_database.h"
 #include "server_failure.h"
 

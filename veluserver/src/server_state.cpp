@@ -1,7 +1,7 @@
 #include "server_state.h"
 
 #include "profiles.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,13 @@
 #include "velu_server_object.h"
 
+#include "contract/booking_operations.h"
+#include "contract/mandant_operations.h"
+#include "contract/master_data_operations.h"
+#include "contract/run_lock_operations.h"
+#include "contract/session_operations.h"
 #include "operation_support.h"
 #include "platform/run_time_error.h"
-#include "return_codes.h"
+#include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
 
@@ -11,59 +16,59 @@ namespace veluserver {
 const QHash<QString, VeluServerObject::Entry>& VeluServerObject::operations() {
     using O = VeluServerObject;
     static const QHash<QString, Entry> table{
-        {"get_ces_count", {&O::get_ces_count}},
-        {"get_ces_info", {&O::get_ces_info}},
-        {"set_act_ces", {&O::set_act_ces}},
-        {"browse_ces", {&O::browse_ces}},
-        {"get_act_ces", {&O::get_act_ces}},
-        {"login", {&O::login}},
-        {"logout", {&O::logout}},
-        {"get_last_error", {&O::get_last_error, Access::none}},
-        {"get_man_count", {&O::get_man_count}},
-        {"create_man_ds", {&O::create_man_ds}},
-        {"get_man_info", {&O::get_man_info}},
-        {"release_man_ds", {&O::release_man_ds}},
-        {"set_act_man", {&O::set_act_man}},
-        {"del_man", {&O::del_man, Access::writes}},
-        {"set_man_info", {&O::set_man_info, Access::writes}},
-        {"get_byr_count", {&O::get_byr_count}},
-        {"create_byr_ds", {&O::create_byr_ds}},
-        {"get_byr_info", {&O::get_byr_info}},
-        {"release_byr_ds", {&O::release_byr_ds}},
-        {"set_act_byr", {&O::set_act_byr}},
-        {"del_byr", {&O::del_byr, Access::writes}},
-        {"set_byr_info", {&O::set_byr_info, Access::writes}},
-        {"create_vts_ds", {&O::create_vts_ds}},
-        {"get_vts_info2", {&O::get_vts_info2}},
-        {"get_vts_info3", {&O::get_vts_info3}},
-        {"create_babdes_ds", {&O::create_babdes_ds}},
-        {"get_babdes_info2", {&O::get_babdes_info2}},
-        {"create_kkon_ds", {&O::create_kkon_ds}},
-        {"get_kkon_info", {&O::get_kkon_info}},
-        {"release_kkon_ds", {&O::release_kkon_ds}},
-        {"set_kkon_info", {&O::set_kkon_info, Access::writes}},
-        {"get_kkpl_count", {&O::get_kkpl_count}},
-        {"create_kkpl_ds", {&O::create_kkpl_ds}},
-        {"get_kkpl_info", {&O::get_kkpl_info}},
-        {"get_next_rbuc_belnum", {&O::get_next_rbuc_belnum}},
-        {"set_rohbuc_info", {&O::set_rohbuc_info, Access::writes}},
-        {"get_rohbuc_count", {&O::get_rohbuc_count}},
-        {"create_rohbuc_ds", {&O::create_rohbuc_ds}},
-        {"get_rohbuc_info", {&O::get_rohbuc_info}},
-        {"del_rohbuc", {&O::del_rohbuc, Access::writes}},
-        {"del_rohbuc_range", {&O::del_rohbuc_range, Access::writes}},
-        {"get_rohbuc_range_info", {&O::get_rohbuc_range_info}},
-        {"create_rohbuc_amount_ds", {&O::create_rohbuc_amount_ds}},
-        {"get_rohbuc_amount_info", {&O::get_rohbuc_amount_info}},
-        {"create_rohbuc_total_ds", {&O::create_rohbuc_total_ds}},
-        {"get_rohbuc_total_info", {&O::get_rohbuc_total_info}},
-        {"get_rohbuc_held_info", {&O::get_rohbuc_held_info}},
-        {"lock_man_run", {&O::lock_man_run, Access::writes}},
-        {"check_man_run", {&O::check_man_run}},
-        {"test_man_run", {&O::test_man_run}},
-        {"unlock_man_run", {&O::unlock_man_run, Access::writes, false}},
-        {"release_stale_run_locks", {&O::release_stale_run_locks, Access::writes}},
-        {"commit_writes", {&O::commit_writes, Access::writes}},
+        {contract::GetCesCount::name(), {&O::get_ces_count}},
+        {contract::GetCesInfo::name(), {&O::get_ces_info}},
+        {contract::SetActCes::name(), {&O::set_act_ces}},
+        {contract::BrowseCes::name(), {&O::browse_ces}},
+        {contract::GetActCes::name(), {&O::get_act_ces}},
+        {contract::Login::name().toLower(), {&O::login}},
+        {contract::Logout::name().toLower(), {&O::logout}},
+        {contract::GetLastError::name(), {&O::get_last_error, Access::none}},
+        {contract::GetManCount::name(), {&O::get_man_count}},
+        {contract::CreateManDs::name(), {&O::create_man_ds}},
+        {contract::GetManInfo::name(), {&O::get_man_info}},
+        {contract::ReleaseManDs::name(), {&O::release_man_ds}},
+        {contract::SetActMan::name(), {&O::set_act_man}},
+        {contract::DelMan::name(), {&O::del_man, Access::writes}},
+        {contract::SetManInfo::name(), {&O::set_man_info, Access::writes}},
+        {contract::GetByrCount::name(), {&O::get_byr_count}},
+        {contract::CreateByrDs::name(), {&O::create_byr_ds}},
+        {contract::GetByrInfo::name(), {&O::get_byr_info}},
+        {contract::ReleaseByrDs::name(), {&O::release_byr_ds}},
+        {contract::SetActByr::name(), {&O::set_act_byr}},
+        {contract::DelByr::name(), {&O::del_byr, Access::writes}},
+        {contract::SetByrInfo::name(), {&O::set_byr_info, Access::writes}},
+        {contract::CreateVtsDs::name(), {&O::create_vts_ds}},
+        {contract::GetVtsInfo2::name(), {&O::get_vts_info2}},
+        {contract::GetVtsInfo3::name(), {&O::get_vts_info3}},
+        {contract::CreateBabdesDs::name(), {&O::create_babdes_ds}},
+        {contract::GetBabdesInfo2::name(), {&O::get_babdes_info2}},
+        {contract::CreateKkonDs::name(), {&O::create_kkon_ds}},
+        {contract::GetKkonInfo::name(), {&O::get_kkon_info}},
+        {contract::ReleaseKkonDs::name(), {&O::release_kkon_ds}},
+        {contract::SetKkonInfo::name(), {&O::set_kkon_info, Access::writes}},
+        {contract::GetKkplCount::name(), {&O::get_kkpl_count}},
+        {contract::CreateKkplDs::name(), {&O::create_kkpl_ds}},
+        {contract::GetKkplInfo::name(), {&O::get_kkpl_info}},
+        {contract::GetNextRbucBelnum::name(), {&O::get_next_rbuc_belnum}},
+        {contract::SetRohbucInfo::name(), {&O::set_rohbuc_info, Access::writes}},
+        {contract::GetRohbucCount::name(), {&O::get_rohbuc_count}},
+        {contract::CreateRohbucDs::name(), {&O::create_rohbuc_ds}},
+        {contract::GetRohbucInfo::name(), {&O::get_rohbuc_info}},
+        {contract::DelRohbuc::name(), {&O::del_rohbuc, Access::writes}},
+        {contract::DelRohbucRange::name(), {&O::del_rohbuc_range, Access::writes}},
+        {contract::GetRohbucRangeInfo::name(), {&O::get_rohbuc_range_info}},
+        {contract::CreateRohbucAmountDs::name(), {&O::create_rohbuc_amount_ds}},
+        {contract::GetRohbucAmountInfo::name(), {&O::get_rohbuc_amount_info}},
+        {contract::CreateRohbucTotalDs::name(), {&O::create_rohbuc_total_ds}},
+        {contract::GetRohbucTotalInfo::name(), {&O::get_rohbuc_total_info}},
+        {contract::GetRohbucHeldInfo::name(), {&O::get_rohbuc_held_info}},
+        {contract::LockManRun::name(), {&O::lock_man_run, Access::writes}},
+        {contract::CheckManRun::name(), {&O::check_man_run}},
+        {contract::TestManRun::name(), {&O::test_man_run}},
+        {contract::UnlockManRun::name(), {&O::unlock_man_run, Access::writes, false}},
+        {contract::ReleaseStaleRunLocks::name(), {&O::release_stale_run_locks, Access::writes}},
+        {contract::CommitWrites::name(), {&O::commit_writes, Access::writes}},
     };
     return table;
 }
@@ -135,16 +140,18 @@ qint16 VeluServerObject::open_dataset(Dataset& dataset, Args& arguments, const Q
     query.finish();
     dataset.ids = std::move(ids);
     dataset.open = true;
+    // Every dataset operation answers its rows first.
     arguments.integer(1) = static_cast<qint32>(dataset.ids.size());
     return code::ok;
 }
 
 qint16 VeluServerObject::get_last_error(Args& a) {
-    a.expect_count(3);
+    auto call = contract::arguments_of<contract::GetLastError>(a);
     const LastError& error = server_state().last_error;
-    a.fill_text(1, error.message);
-    a.fill_text(2, error.detail);
-    a.fill_text(3, QString::number(error.code));
+    call.message = error.message;
+    call.detail = error.detail;
+    call.code = QString::number(error.code);
+    contract::answer(a, call);
     return code::ok;
 }
 

@@ -83,37 +83,20 @@ private:
     qint16 create_kkpl_ds(Args& a);
     qint16 get_kkpl_info(Args& a);
 
-    // Raw bookings
+    // Raw bookings, as contract/booking_operations.h declares them. del_rohbuc_range deletes in
+    // one statement at most the number asked for, so that a caller can answer its user in between.
     qint16 get_next_rbuc_belnum(Args& a);
     qint16 set_rohbuc_info(Args& a);
     qint16 get_rohbuc_count(Args& a);
     qint16 create_rohbuc_ds(Args& a);
     qint16 get_rohbuc_info(Args& a);
     qint16 del_rohbuc(Args& a);
-    // Deletes the bookings of the active fiscal year from origin dated first to last (arguments
-    // 1-3), at most argument 4 of them (0: all) in one statement, so that a caller can answer its
-    // user in between; answers how many it deleted (5) and, once none is left to delete, how many
-    // it kept because they are posted (6; 0 while some are left).
     qint16 del_rohbuc_range(Args& a);
-    // The deletable bookings of the active fiscal year from origin dated first to last
-    // (arguments 1-3): how many (4), how many are posted and stay (5), their total (6).
     qint16 get_rohbuc_range_info(Args& a);
-    // The bookings of the active fiscal year with vouchers first to last (arguments 2-3) and
-    // origin (4), in a dataset of rows (1). get_rohbuc_amount_info reads row (1): account (2),
-    // kind (3), cost centre or cost object (4), booking date (5) and amount (6). What a run reads
-    // back to prove its bookings: only what the proof compares, at the least cost per booking.
     qint16 create_rohbuc_amount_ds(Args& a);
     qint16 get_rohbuc_amount_info(Args& a);
-    // The bookings of origin (3) in the active fiscal year counted and summed per voucher range
-    // (2: "first-last,..." in order), in one grouped query, into a dataset of rows (1): one row
-    // per range, then one for the unposted bookings outside every range. get_rohbuc_total_info
-    // reads row (1): the range's first voucher (2, 0 for the last row), the bookings (3), their
-    // sum (4). A run checks by it, after its last source, that nothing it proved has changed.
     qint16 create_rohbuc_total_ds(Args& a);
     qint16 get_rohbuc_total_info(Args& a);
-    // What Mandant (1) holds, in its fiscal year (2) or, without one, in all its years: the
-    // unposted bookings of origin (3) counted (4) and summed (5), the posted ones (6, 7), and the
-    // unposted ones of other origins (8, 9). What a replaced Mandant or fiscal year takes with it.
     qint16 get_rohbuc_held_info(Args& a);
 
     // Takes the run lock of the consolidation Mandant (1): answers the holder of a lock another

@@ -1,4 +1,4 @@
-#include "gui/figure_charts.h"
+#include "charts/figure_charts.h"
 
 #include "common/labels.h"
 #include "platform/locale_format.h"

@@ -12,7 +12,7 @@ using namespace velukons;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::set_up_once();
     set_default_locale(QLocale(size % 2 ? QLocale::French : QLocale::German,
-                                size % 2 ? QLocale::Switzerland : QLocale::Germany));
+                               size % 2 ? QLocale::Switzerland : QLocale::Germany));
     const QString text = decode_cp1252(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (const auto moment = parse_date_time(text)) {

@@ -24,7 +24,7 @@ struct RecordedCall {
 // A recorded call read as the operation the contract declares.
 template <typename Operation> Operation recorded_as(const RecordedCall& call) {
     Operation operation;
-    contract::detail::each_field(operation.arguments(), [&call](int position, auto& field) {
+    contract::each_argument(operation, [&call](int position, auto& field) {
         field = std::get<std::remove_cvref_t<decltype(field)>>(
             call.arguments.at(static_cast<std::size_t>(position - 1)));
     });

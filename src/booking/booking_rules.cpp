@@ -30,7 +30,7 @@ bool is_one(const QString& value) {
 
 BookingRules booking_rules(const BookingArguments& a) {
     BookingRules rules;
-    rules.periodicity = static_cast<int>(CDouble(a.periodicity_code));
+    rules.periodicity = periodicity_of(a);
     rules.consolidate_cost_centres = is_one(a.consolidate_cost_centres);
     rules.combine_cost_centres = is_one(a.combine_cost_centres);
     const bool of_periods = rules.periodicity >= 1 && rules.periodicity <= 3;
@@ -41,6 +41,10 @@ BookingRules booking_rules(const BookingArguments& a) {
     rules.fiscal_year_begin = a.fiscal_year_begin;
     rules.fiscal_year_end = a.fiscal_year_end;
     return rules;
+}
+
+int periodicity_of(const BookingArguments& a) {
+    return static_cast<int>(CDouble(a.periodicity_code));
 }
 
 const QString& BookingRules::booking_date(int period) const {

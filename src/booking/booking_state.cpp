@@ -69,7 +69,7 @@ bool BookingState::is_set(const QString& value) const {
 }
 
 int BookingState::periodicity() const {
-    return static_cast<int>(CDouble(args.periodicity_code));
+    return periodicity_of(args);
 }
 
 void refresh_counts(BookingState& state, int gap) {

@@ -10,8 +10,9 @@
 // creation; row 0 of an info operation reads the record whose key is passed.
 namespace velukons::contract {
 
-// A dataset of all records, in the server's order: the program passes no filter and no order.
-struct DatasetOfAll {
+// A dataset: the rows the server answers, and the filter and order asked for (empty: every
+// record, in the server's order).
+struct DatasetRequest {
     qint32 rows = 0;
     QString filter;
     QString order;
@@ -25,7 +26,7 @@ struct GetManCount {
 
 struct CreateManDs {
     static QString name() { return QStringLiteral("create_man_ds"); }
-    DatasetOfAll dataset;
+    DatasetRequest dataset;
     auto arguments() { return std::tie(dataset.rows, dataset.filter, dataset.order); }
 };
 
@@ -84,7 +85,7 @@ struct GetByrCount {
 
 struct CreateByrDs {
     static QString name() { return QStringLiteral("create_byr_ds"); }
-    DatasetOfAll dataset;
+    DatasetRequest dataset;
     auto arguments() { return std::tie(dataset.rows, dataset.filter, dataset.order); }
 };
 

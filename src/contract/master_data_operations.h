@@ -117,7 +117,7 @@ struct AccountEntry {
 // The entries of the active Mandant, all or (filter "kkon_num='N'") those of a number.
 struct CreateKkonDs {
     static QString name() { return QStringLiteral("create_kkon_ds"); }
-    DatasetOfAll dataset;
+    DatasetRequest dataset;
     auto arguments() { return std::tie(dataset.rows, dataset.filter, dataset.order); }
 };
 
@@ -153,7 +153,7 @@ struct GetKkplCount {
 
 struct CreateKkplDs {
     static QString name() { return QStringLiteral("create_kkpl_ds"); }
-    DatasetOfAll dataset;
+    DatasetRequest dataset;
     auto arguments() { return std::tie(dataset.rows, dataset.filter, dataset.order); }
 };
 

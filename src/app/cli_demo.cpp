@@ -56,7 +56,7 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
     set.cutoff_date = QStringLiteral("31.12.2026");
     set.cutoff_period = QStringLiteral("4");
     set.periodicity_code = QStringLiteral("2");
-    set.periodicity_text = get_label(3, 11);
+    set.periodicity_text = get_label(label::quarterly);
     set.write_log_file = 1;
     set.show_log_window = 1;
     set.log_booking_detail = 0;
@@ -93,7 +93,7 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
         source.combined_account =
             combined ? QStringLiteral("9%1").arg(index, 3, 10, QChar(u'0')) : QString();
         source.booking_text = QStringLiteral("Konzernkonsolidierung");
-        source.period_basis = get_label(3, 11);
+        source.period_basis = get_label(label::quarterly);
         set.source_mandants.push_back(source);
     }
     rows.finish();

@@ -24,8 +24,8 @@ std::optional<std::vector<RunRecord>> history_of(const QString& path, int& faile
     std::vector<RunRecord> records =
         read_run_records(std::get<LoadedSet>(loaded).set.log_path, &skipped);
     for (const QString& file : skipped) {
-        std::fprintf(stderr, "velukons-cli: %s %s\n", qUtf8Printable(get_label(33, 12)),
-                     qUtf8Printable(file));
+        std::fprintf(stderr, "velukons-cli: %s %s\n",
+                     qUtf8Printable(get_label(label::skipped_unreadable)), qUtf8Printable(file));
     }
     return records;
 }
@@ -50,9 +50,9 @@ int cli_history(const QStringList& arguments) {
     if (!records) {
         return failed;
     }
-    std::printf("%s\t%s\t%s\t%s\t%s\n", qUtf8Printable(get_label(33, 15)),
-                qUtf8Printable(get_label(33, 16)), qUtf8Printable(get_label(33, 17)),
-                qUtf8Printable(get_label(31, 13)), qUtf8Printable(get_label(31, 11)));
+    std::printf("%s\t%s\t%s\t%s\t%s\n", qUtf8Printable(get_label(label::run)),
+                qUtf8Printable(get_label(label::end)), qUtf8Printable(get_label(label::result)),
+                qUtf8Printable(get_label(label::bookings)), qUtf8Printable(get_label(label::sum)));
     for (const RunRecord& record : *records) {
         qint64 bookings = record.unproved_bookings;
         double total = record.unproved_total;
@@ -111,9 +111,9 @@ int cli_diff(const QStringList& arguments) {
         before = after ? previous_run(*records, *after) : nullptr;
     }
     if (!before || !after) {
-        return cli_fail(get_label(33, 10));
+        return cli_fail(get_label(label::no_earlier_run));
     }
-    std::printf("%s %s (%s) -> %s\n", qUtf8Printable(get_label(33, 1)),
+    std::printf("%s %s (%s) -> %s\n", qUtf8Printable(get_label(label::changes_since_run_of)),
                 qUtf8Printable(shown_time(before->finished)), qUtf8Printable(before->id),
                 qUtf8Printable(after->id));
     for (const QString& line : change_report_lines(compare_runs(*before, *after, grain), true)) {

@@ -21,25 +21,26 @@ namespace velukons {
 
 std::variant<LoadedSet, int> load_set(const QString& path) {
     // What the user is told about the set speaks the program's language.
-    const auto fail_with = [&path](int group, int index) {
-        return cli_fail(get_label(group, index) + u' ' + path);
+    const auto fail_with = [&path](LabelId label) {
+        return cli_fail(get_label(label) + u' ' + path);
     };
     if (!QFileInfo(path).isFile()) {
-        return fail_with(27, 6);
+        return fail_with(label::no_set_file_at);
     }
     if (!QFileInfo(path).isReadable()) {
-        return fail_with(27, 7);
+        return fail_with(label::file_unreadable);
     }
     if (!is_set_file(path)) {
-        return fail_with(27, 1);
+        return fail_with(label::not_a_set_file);
     }
     LoadedSet loaded;
     QString cut_key;
     if (!open_saveset(path, loaded.set, &loaded.warnings, &cut_key)) {
         if (!cut_key.isEmpty()) {
-            return cli_fail(get_label(36, 18) + u' ' + cut_key + QStringLiteral(": ") + path);
+            return cli_fail(get_label(label::set_value_too_long) + u' ' + cut_key +
+                            QStringLiteral(": ") + path);
         }
-        return fail_with(27, 7);
+        return fail_with(label::file_unreadable);
     }
     for (const QString& warning : loaded.warnings) {
         std::fprintf(stderr, "velukons-cli: warning: %s: %s\n", qUtf8Printable(path),
@@ -130,14 +131,14 @@ std::optional<Answer> yes_or_no(const QString& text) {
 int write_chart(const QString& log_path, const QString& path) {
     RunFigures figures;
     if (!latest_figures(log_path, figures)) {
-        return cli_fail(get_label(34, 6) + u' ' + log_path);
+        return cli_fail(get_label(label::no_run_recorded) + u' ' + log_path);
     }
     return write_chart(figures, path);
 }
 
 int write_chart(const RunFigures& figures, const QString& path) {
     if (!write_figures_png(figures, path)) {
-        return cli_fail(get_label(34, 7) + u' ' + path);
+        return cli_fail(get_label(label::image_not_writable) + u' ' + path);
     }
     return 0;
 }
@@ -195,7 +196,8 @@ int cli_check(const QStringList& arguments) {
     } catch (const AlreadyReported&) {
         return 1;
     }
-    std::printf("%s %s\n", qUtf8Printable(get_label(27, 8)), qUtf8Printable(arguments[0]));
+    std::printf("%s %s\n", qUtf8Printable(get_label(label::set_ready)),
+                qUtf8Printable(arguments[0]));
     return 0;
 }
 
@@ -242,7 +244,7 @@ int run_set_file(const QString& path, RunMode mode) {
 
 int cli_run(const QStringList& arguments) {
     auto console = std::make_unique<ConsoleFrontEnd>();
-    console->set_login_words(get_label(26, 17), get_label(27, 16));
+    console->set_login_words(get_label(label::login_refused), get_label(label::server_asks_login));
     QString path;
     RunMode mode = RunMode::real;
     QString chart;
@@ -279,7 +281,8 @@ int cli_run(const QStringList& arguments) {
     }
     if (mode == RunMode::preview) {
         // A preview records no run, and the chart shows recorded runs: said, not left to guess.
-        std::fprintf(stderr, "velukons-cli: %s %s\n", qUtf8Printable(get_label(38, 11)),
+        std::fprintf(stderr, "velukons-cli: %s %s\n",
+                     qUtf8Printable(get_label(label::preview_records_no_figures)),
                      qUtf8Printable(chart));
         return code;
     }

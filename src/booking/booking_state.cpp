@@ -74,9 +74,9 @@ int BookingState::periodicity() const {
 
 void refresh_counts(BookingState& state, int gap) {
     front_end().show_progress({std::nullopt,
-                               get_label(18, 13) + QStringLiteral("  ") +
+                               get_label(label::created_count) + QStringLiteral("  ") +
                                    QString::number(state.created) + QString(gap, u' ') +
-                                   get_label(18, 14) + QStringLiteral("  ") +
+                                   get_label(label::booked_count) + QStringLiteral("  ") +
                                    QString::number(state.booked),
                                std::nullopt, std::nullopt, std::nullopt});
 }

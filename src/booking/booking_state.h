@@ -3,6 +3,7 @@
 #include "booking/booking_rules.h"
 #include "booking/cons_mand_cr.h"
 #include "booking/value_record.h"
+#include "common/label_id.h"
 #include "platform/ansi_text_file.h"
 
 #include <QString>
@@ -74,9 +75,9 @@ void refresh_counts(BookingState& state, int gap = 6);
 // Diagnostic mode: when the settings value "debug" is "99" now, the text in a plain message box.
 void diagnostic(const QString& text);
 
-// The label of group 18 that names an entry type ("kar" 15 cost type, "kst" 16 cost centre,
-// "ktr" 17 cost object); nullopt for any other.
-std::optional<int> entry_type_label(const QString& type);
+// The label that names an entry type ("kar" cost type, "kst" cost centre, "ktr" cost object);
+// nullopt for any other.
+std::optional<LabelId> entry_type_label(const QString& type);
 
 // Part of the booking consolidation, each on the call's state.
 void load_account_table(BookingState& state);

@@ -70,7 +70,8 @@ void write_combined_bookings(BookingState& state) {
             total += sum_books_nothing(sum) ? 0 : 1;
         }
     }
-    front_end().show_progress({get_label(19, 6), std::nullopt, 0, total, 0});
+    front_end().show_progress(
+        {get_label(label::booking_combined_cost_centres), std::nullopt, 0, total, 0});
     refresh_counts(state, 4);
     int written = 0;
     for (const CombinationRow& row : state.combination) {
@@ -102,10 +103,10 @@ void write_combined_bookings(BookingState& state) {
                     front_end().run_pending_events();
                     front_end().run_pending_events();
                     if (state.args.log_booking_detail != 0) {
-                        do_log(get_label(18, 18) + u' ' + account + u'/' +
-                                   state.args.combined_account + u' ' + get_label(18, 10) + u' ' +
-                                   state.voucher + u' ' + get_label(18, 11) + u' ' + date + u' ' +
-                                   get_label(18, 12),
+                        do_log(get_label(label::combined_booking) + u' ' + account + u'/' +
+                                   state.args.combined_account + u' ' + get_label(label::voucher) +
+                                   u' ' + state.voucher + u' ' + get_label(label::date) + u' ' +
+                                   date + u' ' + get_label(label::created_entry),
                                log_mode::line);
                     }
                     break;

@@ -59,9 +59,9 @@ void book_records(BookingState& state) {
             // front end paces the yields by time).
             front_end().run_pending_events();
             if (is_value_file_header(*line)) {
-                front_end().show_progress(
-                    {get_label(19, 5) + u' ' + get_field(*line, QStringLiteral("\t"), 2).toString(),
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+                front_end().show_progress({get_label(label::processing) + u' ' +
+                                               get_field(*line, QStringLiteral("\t"), 2).toString(),
+                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt});
                 front_end().run_pending_events();
                 continue;
             }
@@ -99,8 +99,8 @@ void run_booking(BookingState& state) {
     state.account_file = std::make_unique<AnsiLineReader>(
         temp_file_path(sibling_file_name(a.value_file, QStringLiteral("2"))));
 
-    front_end().show_progress({get_label(24, 2) + u' ' + a.mandant_text, std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt});
+    front_end().show_progress({get_label(label::booking_values_of) + u' ' + a.mandant_text,
+                               std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     refresh_counts(state);
     front_end().run_pending_events();
     front_end().show_progress({std::nullopt, std::nullopt, 0, a.running_count, 0});
@@ -117,8 +117,9 @@ void run_booking(BookingState& state) {
     start_voucher_number(state);
     a.first_voucher = to_int32(CDouble(state.voucher));
     book_records(state);
-    do_log(get_label(18, 13) + QStringLiteral("  ") + QString::number(state.created) + u' ' +
-               get_label(18, 14) + QStringLiteral("  ") + QString::number(state.booked),
+    do_log(get_label(label::created_count) + QStringLiteral("  ") + QString::number(state.created) +
+               u' ' + get_label(label::booked_count) + QStringLiteral("  ") +
+               QString::number(state.booked),
            log_mode::line);
     if (state.is_set(a.combine_cost_centres)) {
         front_end().run_pending_events();

@@ -74,7 +74,8 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
     };
     if (!quiet) {
         front_end().run_pending_events();
-        front_end().show_progress({get_label(19, 7), get_label(16, 13), 0, std::nullopt, 0});
+        front_end().show_progress({get_label(label::deleting_previous_bookings),
+                                   get_label(label::please_wait), 0, std::nullopt, 0});
         front_end().run_pending_events();
     }
     // A server that deletes a range in one statement does it at its own speed; one that does
@@ -189,6 +190,16 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
         front_end().close_progress();
     }
     front_end().run_pending_events();
+}
+
+BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date,
+                                           const QString& last_date, qint32 origin) {
+    BookingsDeletion deletion;
+    qint32 result = 0;
+    delete_previous_bookings(quiet, first_date, last_date, origin, deletion.deleted,
+                             deletion.refused, result);
+    deletion.complete = result == 0;
+    return deletion;
 }
 
 } // namespace velukons

@@ -12,4 +12,14 @@ namespace velukons {
 void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
                               qint32 origin, qint32& deleted, qint32& refused, qint32& result);
 
+// The same with a named result, for callers the routine's shape does not bind.
+struct BookingsDeletion {
+    qint32 deleted = 0;
+    qint32 refused = 0;
+    // Every booking of the range is gone or posted; false after a failure (reported) or a stop.
+    bool complete = false;
+};
+BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date,
+                                           const QString& last_date, qint32 origin);
+
 } // namespace velukons

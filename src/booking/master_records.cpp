@@ -23,7 +23,8 @@ void count_created(BookingState& state, const QString& type, const QString& numb
     ++state.args.created[type];
     refresh_counts(state);
     if (const auto label = entry_type_label(type)) {
-        do_log(get_label(18, *label) + QStringLiteral(": ") + number + u' ' + get_label(18, 12),
+        do_log(get_label(*label) + QStringLiteral(": ") + number + u' ' +
+                   get_label(label::created_entry),
                log_mode::line);
     }
 }
@@ -71,8 +72,8 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
     } else {
         velu_error(QStringLiteral("cons_mand_cr"), rc);
         if (const auto label = entry_type_label(type)) {
-            do_log(QStringLiteral("Fehler bei: ") + get_label(18, *label) + QStringLiteral(": ") +
-                       row[3] + u' ' + get_label(18, 12),
+            do_log(QStringLiteral("Fehler bei: ") + get_label(*label) + QStringLiteral(": ") +
+                       row[3] + u' ' + get_label(label::created_entry),
                    log_mode::line);
         }
         throw AlreadyReported{};
@@ -81,15 +82,15 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
 
 } // namespace
 
-std::optional<int> entry_type_label(const QString& type) {
+std::optional<LabelId> entry_type_label(const QString& type) {
     if (type == u"kar") {
-        return 15;
+        return label::cost_type;
     }
     if (type == u"kst") {
-        return 16;
+        return label::cost_centre_entry;
     }
     if (type == u"ktr") {
-        return 17;
+        return label::cost_object_entry;
     }
     return std::nullopt;
 }

@@ -26,12 +26,13 @@ QString booking_text_of(const BookingState& state) {
 
 void missing_line_account(BookingState& state) {
     const ValueRecord& r = state.record;
-    do_log(get_label(16, 16) + u' ' + state.args.target_name1 + get_label(16, 17) + u' ' +
-               r.cost_type_number + u' ' + get_label(16, 18) + u' ' + r.cost_centre + u' ' +
-               get_label(17, 1) + u' ' + r.cost_object + QStringLiteral(" Total: ") +
+    do_log(get_label(label::line_account_missing) + u' ' + state.args.target_name1 +
+               get_label(label::comma_cost_type) + u' ' + r.cost_type_number + u' ' +
+               get_label(label::cost_centre) + u' ' + r.cost_centre + u' ' +
+               get_label(label::cost_object) + u' ' + r.cost_object + QStringLiteral(" Total: ") +
                amount_text(r.year),
            log_mode::line);
-    show_message(get_label(16, 16) + u'\r' + get_label(17, 2));
+    show_message(get_label(label::line_account_missing) + u'\r' + get_label(label::run_aborted));
     throw AlreadyReported{};
 }
 
@@ -65,9 +66,10 @@ void book_period(BookingState& state, const Booking& b, int period, double amoun
             ++state.booked;
             refresh_counts(state);
             if (state.args.log_booking_detail != 0) {
-                do_log(get_label(18, 9) + u' ' + t.account + u'/' + t.entry() + u' ' +
-                           get_label(18, 10) + u' ' + state.voucher + u' ' + get_label(18, 11) +
-                           u' ' + date + u' ' + get_label(18, 12),
+                do_log(get_label(label::booking) + u' ' + t.account + u'/' + t.entry() + u' ' +
+                           get_label(label::voucher) + u' ' + state.voucher + u' ' +
+                           get_label(label::date) + u' ' + date + u' ' +
+                           get_label(label::created_entry),
                        log_mode::line);
             }
             state.voucher = QString::number(to_int32(CDouble(state.voucher)) + 1);
@@ -102,16 +104,19 @@ QString record_booking_text(const QString& text, const QString& mandant_text,
 void log_booking_failure(BookingState& state, const QString& account, const QString& cost_centre,
                          const QString& cost_object, const QString& date) {
     do_log(asterisks, log_mode::line);
-    do_log(get_label(12, 9) + QStringLiteral(": ") + account, log_mode::line);
-    do_log(get_label(18, 15) + QStringLiteral(": ") + account, log_mode::line);
-    do_log(get_label(18, 16) + QStringLiteral(": ") + cost_centre, log_mode::line);
-    do_log(get_label(18, 17) + QStringLiteral(": ") + cost_object, log_mode::line);
-    do_log(get_label(12, 10) + QStringLiteral(": 0"), log_mode::line);
-    do_log(get_label(18, 11) + u' ' + date, log_mode::line);
-    do_log(get_label(18, 10) + u' ' + state.voucher, log_mode::line);
-    do_log(get_label(18, 12) + QStringLiteral(": ") + QString::number(state.record.line_number),
+    do_log(get_label(label::account) + QStringLiteral(": ") + account, log_mode::line);
+    do_log(get_label(label::cost_type) + QStringLiteral(": ") + account, log_mode::line);
+    do_log(get_label(label::cost_centre_entry) + QStringLiteral(": ") + cost_centre,
            log_mode::line);
-    do_log(get_label(18, 11) + QStringLiteral(": ") + state.record.line, log_mode::line);
+    do_log(get_label(label::cost_object_entry) + QStringLiteral(": ") + cost_object,
+           log_mode::line);
+    do_log(get_label(label::quantity) + QStringLiteral(": 0"), log_mode::line);
+    do_log(get_label(label::date) + u' ' + date, log_mode::line);
+    do_log(get_label(label::voucher) + u' ' + state.voucher, log_mode::line);
+    do_log(get_label(label::created_entry) + QStringLiteral(": ") +
+               QString::number(state.record.line_number),
+           log_mode::line);
+    do_log(get_label(label::date) + QStringLiteral(": ") + state.record.line, log_mode::line);
     do_log(asterisks, log_mode::line);
 }
 

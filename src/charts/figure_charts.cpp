@@ -126,14 +126,16 @@ QString figures_subtitle(const RunFigures& figures) {
 }
 
 QString changes_subtitle(const RunFigures& figures) {
-    return figures.compared ? figures_subtitle(figures) + QStringLiteral(" · ") + get_label(33, 1) +
-                                  u' ' + figures.previous_text
-                            : figures_subtitle(figures);
+    return figures.compared
+               ? figures_subtitle(figures) + QStringLiteral(" · ") +
+                     get_label(label::changes_since_run_of) + u' ' + figures.previous_text
+               : figures_subtitle(figures);
 }
 
 QChart* periods_chart(const RunFigures& figures) {
     // A run that booked nothing draws no bars: the title says so, lest it read as zeros.
-    const QString title = figures.booked ? get_label(34, 2) : get_label(37, 13);
+    const QString title = figures.booked ? get_label(label::figures_per_period)
+                                         : get_label(label::run_booked_nothing);
     if (figures.sources.empty() || figures.periods.isEmpty()) {
         return saying(title, figures_subtitle(figures), QString());
     }
@@ -154,7 +156,7 @@ QChart* periods_chart(const RunFigures& figures) {
             continue;
         }
         if (!others) {
-            others = new QBarSet(get_label(38, 8));
+            others = new QBarSet(get_label(label::others));
             others->setColor(colors[index]);
             for (qsizetype period = 0; period < figures.periods.size(); ++period) {
                 *others << 0;
@@ -186,19 +188,19 @@ QChart* periods_chart(const RunFigures& figures) {
 }
 
 QChart* changes_chart(const RunFigures& figures) {
-    const QString title = get_label(34, 3);
+    const QString title = get_label(label::change_since_last_run);
     if (!figures.compared) {
-        return saying(title, changes_subtitle(figures), get_label(33, 10));
+        return saying(title, changes_subtitle(figures), get_label(label::no_earlier_run));
     }
     const bool moved = std::any_of(figures.changes.begin(), figures.changes.end(),
                                    [](const SourceChangeFigures& change) {
                                        return change.increase != 0 || change.decrease != 0;
                                    });
     if (!moved) {
-        return saying(title, changes_subtitle(figures), get_label(33, 2));
+        return saying(title, changes_subtitle(figures), get_label(label::no_change));
     }
-    auto* increases = new QBarSet(get_label(38, 9));
-    auto* decreases = new QBarSet(get_label(38, 10));
+    auto* increases = new QBarSet(get_label(label::increase));
+    auto* decreases = new QBarSet(get_label(label::decrease));
     increases->setColor(QColor(0x2C, 0xA0, 0x2C));
     decreases->setColor(QColor(0xD6, 0x27, 0x28));
     QStringList sources;
@@ -224,8 +226,8 @@ QTableWidget* figures_table(const RunFigures& figures) {
     const int periods = static_cast<int>(figures.periods.size());
     auto* table = new QTableWidget(static_cast<int>(figures.sources.size()) + 1, periods + 2);
     table->setObjectName(QStringLiteral("tblFiguren"));
-    QStringList captions = {get_label(32, 13)};
-    captions << figures.periods << get_label(37, 10);
+    QStringList captions = {get_label(label::mandant_heading)};
+    captions << figures.periods << get_label(label::total);
     table->setHorizontalHeaderLabels(captions);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -251,7 +253,7 @@ QTableWidget* figures_table(const RunFigures& figures) {
         sums.back() += total_of(source);
     }
     const int last = static_cast<int>(figures.sources.size());
-    auto* total = new QTableWidgetItem(get_label(37, 10));
+    auto* total = new QTableWidgetItem(get_label(label::total));
     QFont bold = total->font();
     bold.setBold(true);
     total->setFont(bold);

@@ -97,21 +97,21 @@ void append_csv_amount(QString& line, double value, QChar decimal_point) {
     line += text;
 }
 
-QStringList csv_heading(const std::vector<std::pair<int, int>>& labels) {
+QStringList csv_heading(const std::vector<LabelId>& labels) {
     QStringList fields;
-    for (const auto& [group, index] : labels) {
-        fields << get_label(group, index);
+    for (const LabelId label : labels) {
+        fields << get_label(label);
     }
     return fields;
 }
 
-QList<QByteArray> csv_headings(const std::vector<std::pair<int, int>>& labels) {
+QList<QByteArray> csv_headings(const std::vector<LabelId>& labels) {
     QList<QByteArray> headings;
     for (const QString& file : language_label_files()) {
         try {
             QStringList fields;
-            for (const auto& [group, index] : labels) {
-                fields << get_label_from(file, group, index);
+            for (const LabelId label : labels) {
+                fields << get_label_from(file, label);
             }
             headings << encode_cp1252(csv_row(fields));
         } catch (const RunTimeError&) {

@@ -8,15 +8,17 @@
 namespace velukons {
 
 void show_error(QString& routine_name, const RunTimeError& error) {
-    QString message = get_label(21, 1) + QStringLiteral(" \n");
+    QString message = get_label(label::error_occurred) + QStringLiteral(" \n");
     if (routine_name.size() < 2) {
-        routine_name = get_label(21, 2);
+        routine_name = get_label(label::unknown_routine);
     }
-    message += get_label(21, 3) + u' ' + routine_name + u'\n';
-    message += get_label(21, 4) + u' ' + QString::number(error.number()) + u'\n';
-    message += get_label(21, 5) + u' ' + error.description() + u'\n';
-    message += get_label(21, 6) + u' ' + error.source() + u'\n';
-    message += get_label(21, 7) + u' ' + QString::number(error.last_system_error());
+    message += get_label(label::routine_heading) + u' ' + routine_name + u'\n';
+    message +=
+        get_label(label::error_number_heading) + u' ' + QString::number(error.number()) + u'\n';
+    message += get_label(label::error_description_heading) + u' ' + error.description() + u'\n';
+    message += get_label(label::error_source_heading) + u' ' + error.source() + u'\n';
+    message +=
+        get_label(label::system_error_heading) + u' ' + QString::number(error.last_system_error());
     show_message(message, Buttons::ok_only);
 }
 

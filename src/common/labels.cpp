@@ -140,16 +140,16 @@ QString get_label_from(const QString& path, int group, int index) {
 QString periodicity_label(const QString& code) {
     const QString upper = code.toUpper();
     if (upper == u"1" || upper == u"M") {
-        return get_label(3, 10);
+        return get_label(label::monthly);
     }
     if (upper == u"2" || upper == u"Q") {
-        return get_label(3, 11);
+        return get_label(label::quarterly);
     }
     if (upper == u"3" || upper == u"S") {
-        return get_label(3, 12);
+        return get_label(label::half_yearly);
     }
     if (upper == u"4" || upper == u"J") {
-        return get_label(3, 13);
+        return get_label(label::yearly);
     }
     return QStringLiteral("error");
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/label_id.h"
+#include "common/label_names.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +23,17 @@ const QString& label_file();
 // Entry index (1 to 18) of group. Only one group is cached: asking for another group reads its
 // record from the file. Raises a run-time error when the file or the group cannot be read.
 QString get_label(int group, int index);
+inline QString get_label(LabelId label) {
+    return get_label(label.group, label.index);
+}
 
 // The label file in use first, then those of the program's other languages beside it.
 QStringList language_label_files();
 // Entry index (1 to 18) of group as the label file at path holds it; raises as get_label does.
 QString get_label_from(const QString& path, int group, int index);
+inline QString get_label_from(const QString& path, LabelId label) {
+    return get_label_from(path, label.group, label.index);
+}
 
 // "1"/"M" monthly, "2"/"Q" quarterly, "3"/"S" half-yearly, "4"/"J" yearly; "error" otherwise.
 QString periodicity_label(const QString& code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/label_id.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,5 +29,8 @@ struct ProgramInfo {
 };
 
 ProgramInfo& program_info();
+
+// The label of the edition's product title.
+LabelId edition_title(int edition);
 
 } // namespace velukons

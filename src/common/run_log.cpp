@@ -84,7 +84,7 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
             }
             if (mode == 2 && s.log_to_window) {
                 front_end().protocol_caption(log_path);
-                front_end().protocol_add_row(get_label(19, 8) + u' ' + stamp());
+                front_end().protocol_add_row(get_label(label::run_started_at) + u' ' + stamp());
                 front_end().protocol_print_enabled(log_file_on == 1);
             }
             if (s.log_to_window && !s.window_raised) {
@@ -98,7 +98,7 @@ void do_log(const QString& text, qint16 mode, const QString& log_path, int log_f
                 s.log_file->write_line(text);
             }
         } else if (mode == 0) {
-            const QString end_line = get_label(19, 9) + u' ' + stamp();
+            const QString end_line = get_label(label::run_ended_at) + u' ' + stamp();
             if (s.log_to_window) {
                 front_end().protocol_add_row(end_line);
             }

@@ -114,8 +114,8 @@ void remember_setting(RegistryRoot root, const QString& key, const QString& name
     static bool told = false;
     if (reg_set_value(root, key, name, value) != vb_true && !told) {
         told = true;
-        show_message(get_label(26, 11) + u'\n' + registry_folder(), Buttons::ok_only,
-                     Icon::exclamation);
+        show_message(get_label(label::settings_not_saved) + u'\n' + registry_folder(),
+                     Buttons::ok_only, Icon::exclamation);
     }
 }
 

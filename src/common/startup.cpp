@@ -16,9 +16,9 @@
 namespace velukons {
 namespace {
 
-QString label_or_empty(int group, int index) {
+QString label_or_empty(LabelId label) {
     try {
-        return get_label(group, index);
+        return get_label(label);
     } catch (const RunTimeError&) {
         return QString();
     }
@@ -27,9 +27,10 @@ QString label_or_empty(int group, int index) {
 // The start-up handler reports and lets start-up go on. It must not fail itself: a label it
 // cannot read stays empty so that the number, source and description still show.
 void report_startup_error(const RunTimeError& error) {
-    const QString text = label_or_empty(14, 7) + u'\r' + label_or_empty(14, 8) +
-                         QString::number(error.number()) + label_or_empty(14, 9) + error.source() +
-                         u'\r' + error.description();
+    const QString text =
+        label_or_empty(label::startup_error) + u'\r' + label_or_empty(label::startup_error_number) +
+        QString::number(error.number()) + label_or_empty(label::startup_error_source) +
+        error.source() + u'\r' + error.description();
     show_message(text, Buttons::ok_only);
     set_pointer(mouse_pointer::normal);
 }
@@ -173,7 +174,7 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
         // The product's title in the program's language ("VELUDA Groupe" in French), for every
         // caption; where the label file lacks it, the edition's own.
         try {
-            const QString title = get_label(22, info.edition).trimmed();
+            const QString title = get_label(edition_title(info.edition)).trimmed();
             if (!title.isEmpty()) {
                 info.product_title = title;
                 set_program_title(title);
@@ -213,7 +214,8 @@ StartupOutcome start_program(const StartupEnvironment& environment) {
     if (!settings_found) {
         QString message;
         run_step([&] {
-            message = get_label(14, 1) + u'\n' + get_label(14, 2) + u' ' + get_label(14, 3);
+            message = get_label(label::settings_file_missing) + u'\n' +
+                      get_label(label::check_installation) + u' ' + get_label(label::program_ends);
         });
         show_message(message);
         set_pointer(mouse_pointer::normal);

@@ -39,21 +39,24 @@ AboutBox::AboutBox() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(info.product_title + QStringLiteral("-Info"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(named_label(this, "lblTitle", get_label(22, info.edition == 2 ? 2 : 1)));
+    layout->addWidget(named_label(this, "lblTitle", get_label(edition_title(info.edition))));
     layout->addWidget(
         named_label(this, "lblVersion", QStringLiteral("Version ") + info.version_text));
     layout->addWidget(named_label(this, "lblDescription",
-                                  info.product_name + u' ' + get_label(4, 2) + u' ' +
-                                      info.product_name + u' ' + get_label(4, 3)));
-    layout->addWidget(named_label(
-        this, "lblDisclaimer", info.edition == 2 ? QString() : get_label(4, 6) + get_label(4, 7)));
-    auto* ok = new QPushButton(get_label(4, 4), this);
+                                  info.product_name + u' ' + get_label(label::about_purpose_1) +
+                                      u' ' + info.product_name + u' ' +
+                                      get_label(label::about_purpose_2)));
+    layout->addWidget(named_label(this, "lblDisclaimer",
+                                  info.edition == 2 ? QString()
+                                                    : get_label(label::about_copyright_1) +
+                                                          get_label(label::about_copyright_2)));
+    auto* ok = new QPushButton(get_label(label::ok), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setToolTip(get_label(4, 9));
+    ok->setToolTip(get_label(label::about_close_tip));
     ok->setDefault(true);
-    auto* system = new QPushButton(get_label(4, 5), this);
+    auto* system = new QPushButton(get_label(label::system_info_button), this);
     system->setObjectName(QStringLiteral("cmdSysInfo"));
-    system->setToolTip(get_label(4, 10));
+    system->setToolTip(get_label(label::system_info_tip));
     layout->addWidget(ok);
     layout->addWidget(system);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
@@ -76,8 +79,8 @@ LabelTest::LabelTest() {
     setObjectName(QStringLiteral("labtest"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(named_label(this, "Label1", get_label(1, 1)));
-    layout->addWidget(named_label(this, "Label2", get_label(1, 2)));
+    layout->addWidget(named_label(this, "Label1", get_label(label::name_line_1)));
+    layout->addWidget(named_label(this, "Label2", get_label(label::name_line_2)));
     auto* end = new QPushButton(QStringLiteral("Ende"), this);
     end->setObjectName(QStringLiteral("Command1"));
     layout->addWidget(end);

@@ -38,10 +38,10 @@ FiguresWindow::FiguresWindow(const RunFigures& figures, QWidget* parent)
     : QWidget(parent), figures_(figures), periods_(periods_view(figures)),
       changes_(changes_view(figures)), table_(figures_table(figures)) {
     setObjectName(QStringLiteral("frmAuswertung"));
-    setWindowTitle(get_label(34, 1) + QStringLiteral(" - ") + figures_subtitle(figures));
-    auto* png = new QPushButton(get_label(34, 4));
+    setWindowTitle(get_label(label::figures) + QStringLiteral(" - ") + figures_subtitle(figures));
+    auto* png = new QPushButton(get_label(label::save_as_png));
     png->setObjectName(QStringLiteral("cmdpng"));
-    auto* pdf = new QPushButton(get_label(34, 5));
+    auto* pdf = new QPushButton(get_label(label::save_as_pdf));
     pdf->setObjectName(QStringLiteral("cmdpdf"));
     connect(png, &QPushButton::clicked, this, [this] { save_as(false); });
     connect(pdf, &QPushButton::clicked, this, [this] { save_as(true); });
@@ -91,7 +91,7 @@ bool FiguresWindow::save_pdf(const QString& path) {
     painter.setFont(font);
     const int title_height = painter.fontMetrics().lineSpacing();
     painter.drawText(QRect(page.left(), y, page.width(), title_height), Qt::AlignLeft,
-                     get_label(34, 1));
+                     get_label(label::figures));
     y += title_height;
     font.setPointSizeF(9);
     font.setBold(false);
@@ -152,14 +152,16 @@ void FiguresWindow::save_as(bool pdf) {
     }
     const QString path = with_ending(chosen, pdf ? QStringLiteral(".pdf") : QStringLiteral(".png"));
     if (!(pdf ? save_pdf(path) : save_png(path))) {
-        show_message(get_label(34, 7) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::image_not_writable) + u'\n' + path, Buttons::ok_only,
+                     Icon::exclamation);
     }
 }
 
 void show_figures(const QString& log_path) {
     RunFigures figures;
     if (log_path.isEmpty() || !latest_figures(log_path, figures)) {
-        show_message(get_label(34, 6) + u'\n' + log_path, Buttons::ok_only, Icon::information);
+        show_message(get_label(label::no_run_recorded) + u'\n' + log_path, Buttons::ok_only,
+                     Icon::information);
         return;
     }
     auto* window = new FiguresWindow(figures);

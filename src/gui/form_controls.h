@@ -15,7 +15,7 @@ template <typename T> T* named(QWidget* parent, const char* name, T* widget) {
     return widget;
 }
 
-inline QLabel* label(QWidget* parent, const char* name, const QString& text) {
+inline QLabel* caption_label(QWidget* parent, const char* name, const QString& text) {
     return named(parent, name, new QLabel(text));
 }
 

@@ -93,7 +93,7 @@ HelpWindow::HelpWindow(const QString& collection)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(program_title() + QStringLiteral(" - ") + get_label(29, 1));
+    setWindowTitle(program_title() + QStringLiteral(" - ") + get_label(label::help_title));
     engine_->setupData();
 
     auto* index_filter = new QLineEdit(this);
@@ -115,9 +115,9 @@ HelpWindow::HelpWindow(const QString& collection)
     search->scheduleIndexDocumentation();
 
     auto* tabs = new QTabWidget(this);
-    tabs->addTab(engine_->contentWidget(), get_label(29, 2));
-    tabs->addTab(index_page, get_label(29, 3));
-    tabs->addTab(search_page, get_label(29, 4));
+    tabs->addTab(engine_->contentWidget(), get_label(label::help_contents));
+    tabs->addTab(index_page, get_label(label::help_index));
+    tabs->addTab(search_page, get_label(label::help_search));
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(tabs);
@@ -163,7 +163,7 @@ void HelpWindow::show_context(int context) {
 void show_help(int context) {
     const QString installed = help_file_to_open(program_info());
     if (installed.isEmpty()) {
-        show_message(get_label(19, 18));
+        show_message(get_label(label::help_file_missing));
         return;
     }
     QPointer<HelpWindow>& window = the_window();

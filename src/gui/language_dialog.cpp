@@ -19,17 +19,17 @@ LanguageDialog::LanguageDialog()
     : german_(new QRadioButton(QStringLiteral("Deutsch"), this)),
       french_(new QRadioButton(QStringLiteral("Français"), this)) {
     setObjectName(QStringLiteral("frmLanguage"));
-    setWindowTitle(get_label(38, 6));
+    setWindowTitle(get_label(label::language_title));
     setModal(true);
     german_->setObjectName(QStringLiteral("optGerman"));
     french_->setObjectName(QStringLiteral("optFrench"));
     (program_info().language == u"F" ? french_ : german_)->setChecked(true);
-    auto* when = new QLabel(get_label(38, 7), this);
+    auto* when = new QLabel(get_label(label::language_next_start), this);
     when->setObjectName(QStringLiteral("lblWhen"));
-    auto* ok = new QPushButton(get_label(4, 4), this);
+    auto* ok = new QPushButton(get_label(label::ok), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(get_label(4, 11), this);
+    auto* cancel = new QPushButton(get_label(label::cancel), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* buttons = new QHBoxLayout;
@@ -57,8 +57,8 @@ void LanguageDialog::confirm() {
     // stays for another try or a cancel.
     if (reg_set_value(RegistryRoot::current_user, product_project_key, QStringLiteral("Sprache"),
                       chosen()) != vb_true) {
-        show_message(get_label(26, 11) + u'\n' + registry_folder(), Buttons::ok_only,
-                     Icon::exclamation);
+        show_message(get_label(label::settings_not_saved) + u'\n' + registry_folder(),
+                     Buttons::ok_only, Icon::exclamation);
         return;
     }
     accept();

@@ -61,7 +61,8 @@ LoginDialog::LoginDialog()
 }
 
 void LoginDialog::set_refusal(const QString& refusal) {
-    refusal_->setText(refusal.isEmpty() ? QString() : get_label(26, 17) + u'\n' + refusal);
+    refusal_->setText(refusal.isEmpty() ? QString()
+                                        : get_label(label::login_refused) + u'\n' + refusal);
     refusal_->setVisible(!refusal.isEmpty());
 }
 

@@ -237,7 +237,7 @@ void MainWindow::open_recent_file(int index) {
 
 void MainWindow::open_set_file(const QString& path) {
     if (!file_exists(path)) {
-        show_message(get_label(23, 1));
+        show_message(get_label(label::file_gone));
         return;
     }
     request_set_editor(path);
@@ -286,7 +286,7 @@ template <typename Result> void MainWindow::with_active_editor(Result (SetEditor
     auto* editor = active ? qobject_cast<SetEditor*>(active->widget()) : nullptr;
     if (!editor) {
         // Saving with no set open is a slip, not a program fault: say so in a sentence.
-        show_message(get_label(27, 10), Buttons::ok_only, Icon::information);
+        show_message(get_label(label::no_set_open), Buttons::ok_only, Icon::information);
         return;
     }
     (editor->*command)();

@@ -234,8 +234,10 @@ void MandantChooser::mandant_text_changed() {
 
 void MandantChooser::fiscal_year_picked() {
     if (fiscal_years_->currentText().isEmpty()) {
-        show_message(u'\n' + get_label(17, 11) + u' ' + get_label(17, 12) + QStringLiteral("\n\n") +
-                     get_label(17, 13) + u' ' + get_label(17, 14) + u'\n');
+        show_message(u'\n' + get_label(label::mandant_without_fiscal_year_1) + u' ' +
+                     get_label(label::mandant_without_fiscal_year_2) + QStringLiteral("\n\n") +
+                     get_label(label::choose_other_mandant_1) + u' ' +
+                     get_label(label::choose_other_mandant_2) + u'\n');
     }
     front_end().run_pending_events();
 }
@@ -243,7 +245,8 @@ void MandantChooser::fiscal_year_picked() {
 void MandantChooser::confirm() {
     try {
         if (mandants_->currentText().isEmpty() || fiscal_years_->currentText().isEmpty()) {
-            const QString line = get_label(17, 15) + u' ' + get_label(17, 16);
+            const QString line = get_label(label::choose_mandant_and_year_1) + u' ' +
+                                 get_label(label::choose_mandant_and_year_2);
             show_message(u'\n' + line + QStringLiteral("\n\n") + line + u'\n');
             return;
         }

@@ -44,7 +44,7 @@ ProgressWindow::ProgressWindow()
       line2_(blue_label(this, "Msglab2", QString())),
       position_(blue_label(this, "msgPosition", QString())), bar_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("msgSplash2"));
-    setWindowTitle(get_label(38, 5));
+    setWindowTitle(get_label(label::run_progress));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* title = blue_label(this, "Label1", QStringLiteral("VELUDA Server"));
     title->setAlignment(Qt::AlignCenter);

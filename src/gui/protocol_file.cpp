@@ -25,8 +25,9 @@ ProtocolWindow* show_protocol_file(const QString& path) {
     window->set_column_caption(path);
     try {
         AnsiLineReader file(path);
-        window->setWindowTitle(get_label(19, 12));
-        show_wait_msg(true, get_label(19, 10), QString(), get_label(19, 12));
+        window->setWindowTitle(get_label(label::last_run_log));
+        show_wait_msg(true, get_label(label::loading_log), QString(),
+                      get_label(label::last_run_log));
         set_pointer(mouse_pointer::hourglass);
         while (const auto line = file.next_line()) {
             window->add_row(*line);
@@ -38,7 +39,7 @@ ProtocolWindow* show_protocol_file(const QString& path) {
         window->setEnabled(true);
         throw;
     }
-    window->setWindowTitle(get_label(8, 1));
+    window->setWindowTitle(get_label(label::run_log_title));
     show_wait_msg(false);
     window->setEnabled(true);
     set_pointer(mouse_pointer::normal);
@@ -81,14 +82,16 @@ void print_lines(const QString& document, const QString& pdf_path,
         show_wait_msg(false);
         set_pointer(mouse_pointer::normal);
     } catch (const RunTimeError& error) {
-        show_message(get_label(19, 15) + u'\r' + get_label(19, 16) + u' ' +
-                     QString::number(error.number()) + u' ' + get_label(19, 17) + u' ' +
-                     error.source() + QStringLiteral("\n\n") + error.description());
+        show_message(get_label(label::printing_log_failed) + u'\r' +
+                     get_label(label::error_number) + u' ' + QString::number(error.number()) +
+                     u' ' + get_label(label::error_source) + u' ' + error.source() +
+                     QStringLiteral("\n\n") + error.description());
         set_pointer(mouse_pointer::normal);
         return;
     }
     if (!pdf.isEmpty()) {
-        show_message(get_label(26, 1) + u'\n' + pdf, Buttons::ok_only, Icon::information);
+        show_message(get_label(label::no_printer_log_as_pdf) + u'\n' + pdf, Buttons::ok_only,
+                     Icon::information);
     }
 }
 

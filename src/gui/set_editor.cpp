@@ -156,26 +156,26 @@ void SetEditor::build() {
         date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) +
                               2 * date->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     }
-    t->addWidget(label(target, "Label1", QStringLiteral("02Bezeichnung 1")), 0, 0);
+    t->addWidget(caption_label(target, "Label1", QStringLiteral("02Bezeichnung 1")), 0, 0);
     t->addWidget(first_field_, 0, 1, 1, 3);
     t->addWidget(choose, 0, 4);
-    t->addWidget(label(target, "Label2", QStringLiteral("03Bezeichnung 2")), 1, 0);
+    t->addWidget(caption_label(target, "Label2", QStringLiteral("03Bezeichnung 2")), 1, 0);
     t->addWidget(name2, 1, 1, 1, 3);
-    t->addWidget(label(target, "Label5", QStringLiteral("04Geschäftsjahr")), 2, 0);
-    t->addWidget(label(target, "Label4", QStringLiteral("05Beginn")), 2, 1);
+    t->addWidget(caption_label(target, "Label5", QStringLiteral("04Geschäftsjahr")), 2, 0);
+    t->addWidget(caption_label(target, "Label4", QStringLiteral("05Beginn")), 2, 1);
     t->addWidget(begin_, 2, 2);
-    t->addWidget(label(target, "Label6", QStringLiteral("06Ende")), 3, 1);
+    t->addWidget(caption_label(target, "Label6", QStringLiteral("06Ende")), 3, 1);
     t->addWidget(end_, 3, 2);
     t->addWidget(flag_box(target, "ck1", QStringLiteral("07Existierender Mandant überschreiben"),
                           &ConsolidationSet::overwrite_target),
                  2, 3, 1, 2);
-    t->addWidget(label(target, "Label7", QStringLiteral("08Periodizität")), 4, 0);
+    t->addWidget(caption_label(target, "Label7", QStringLiteral("08Periodizität")), 4, 0);
     periodicity_ = named(target, "SSDBC2", new MultiColumnCombo(1));
     t->addWidget(periodicity_, 4, 1, 1, 2);
     QLineEdit* periodicity_code =
         text_field(target, "pertime", &ConsolidationSet::periodicity_code);
     t->addWidget(periodicity_code, 4, 3);
-    t->addWidget(label(target, "Label8", QStringLiteral("09Konsolidieren per")), 5, 0);
+    t->addWidget(caption_label(target, "Label8", QStringLiteral("09Konsolidieren per")), 5, 0);
     cutoff_ = named(target, "dkons", new QComboBox);
     cutoff_->setEditable(true);
     cutoff_->installEventFilter(this);
@@ -262,7 +262,7 @@ void SetEditor::build() {
                           &ConsolidationSet::write_log_file),
                  0, 0, 1, 3);
     QLabel* log_path_label =
-        label(log_options, "Label3", QStringLiteral("1Pfad fürProtokolldatei"));
+        caption_label(log_options, "Label3", QStringLiteral("1Pfad fürProtokolldatei"));
     QLineEdit* log_path = typed_field(log_options, "t2", &ConsolidationSet::log_path);
     QPushButton* choose_log =
         command(log_options, "cmd10", QStringLiteral("&..."), [this] { choose_log_file(); });
@@ -275,7 +275,7 @@ void SetEditor::build() {
     l->addWidget(flag_box(log_options, "ck6", QStringLiteral("1Login vonVELUDA speichern "),
                           &ConsolidationSet::store_login),
                  3, 0, 1, 3);
-    QLabel* user_label = label(log_options, "l3", QStringLiteral("1Login"));
+    QLabel* user_label = caption_label(log_options, "l3", QStringLiteral("1Login"));
     QLineEdit* user = typed_field(log_options, "t3", &ConsolidationSet::stored_user);
     QCheckBox* store_password =
         flag_box(log_options, "ck7", QStringLiteral("1Passwort von VELUDA speichern"),
@@ -283,7 +283,7 @@ void SetEditor::build() {
     l->addWidget(user_label, 4, 0);
     l->addWidget(user, 4, 1);
     l->addWidget(store_password, 5, 0, 1, 3);
-    QLabel* password_label = label(log_options, "l4", QStringLiteral("1Passwort"));
+    QLabel* password_label = caption_label(log_options, "l4", QStringLiteral("1Passwort"));
     QLineEdit* password = typed_field(log_options, "t4", &ConsolidationSet::stored_password);
     password->setEchoMode(QLineEdit::Password);
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
@@ -292,7 +292,7 @@ void SetEditor::build() {
     l->addWidget(flag_box(log_options, "ck10", QStringLiteral("1Profil speichern"),
                           &ConsolidationSet::store_profile),
                  7, 0, 1, 3);
-    QLabel* profile_label = label(log_options, "l6", QStringLiteral("1Profil"));
+    QLabel* profile_label = caption_label(log_options, "l6", QStringLiteral("1Profil"));
     QLineEdit* profile = text_field(log_options, "t6", &ConsolidationSet::profile_name);
     profile->setEnabled(false);
     l->addWidget(profile_label, 8, 0);
@@ -324,21 +324,21 @@ void SetEditor::build() {
     }
     auto* last_run = named(this, "Frame1", new QGroupBox);
     auto* f = new QVBoxLayout(last_run);
-    last_date_ = label(last_run, "lkdate", QString());
-    last_time_ = label(last_run, "lktime", QString());
-    last_duration_ = label(last_run, "lkduration", QString());
-    last_status_ = label(last_run, "lkstat", QString());
+    last_date_ = caption_label(last_run, "lkdate", QString());
+    last_time_ = caption_label(last_run, "lktime", QString());
+    last_duration_ = caption_label(last_run, "lkduration", QString());
+    last_status_ = caption_label(last_run, "lkstat", QString());
     // A long status or date wraps in the column instead of widening it over the options.
     for (QLabel* shown : {last_date_, last_time_, last_duration_, last_status_}) {
         shown->setWordWrap(true);
     }
-    f->addWidget(
-        label(last_run, "Label11", QStringLiteral("19Letzte Konsolidierung durchgeführt am:")));
+    f->addWidget(caption_label(last_run, "Label11",
+                               QStringLiteral("19Letzte Konsolidierung durchgeführt am:")));
     f->addWidget(last_date_);
     f->addWidget(last_time_);
-    f->addWidget(label(last_run, "Label13", QStringLiteral("20Dauer in Minuten:")));
+    f->addWidget(caption_label(last_run, "Label13", QStringLiteral("20Dauer in Minuten:")));
     f->addWidget(last_duration_);
-    f->addWidget(label(last_run, "labelxx", QStringLiteral("21Status der Durchführung:")));
+    f->addWidget(caption_label(last_run, "labelxx", QStringLiteral("21Status der Durchführung:")));
     f->addWidget(last_status_);
     column->addWidget(last_run);
     column->addStretch();
@@ -396,7 +396,8 @@ bool SetEditor::open_file(const QString& path) {
     // A file of another kind would open with "?" in every field and be saved over; a refused
     // file opens no editor.
     if (!is_set_file(path)) {
-        show_message(get_label(27, 1) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::not_a_set_file) + u'\n' + path, Buttons::ok_only,
+                     Icon::exclamation);
         abandoned_ = true;
         return false;
     }
@@ -404,8 +405,8 @@ bool SetEditor::open_file(const QString& path) {
     QString cut_key;
     if (!open_saveset(path, read, nullptr, &cut_key)) {
         if (!cut_key.isEmpty()) {
-            show_message(get_label(36, 18) + u'\n' + cut_key + u'\n' + path, Buttons::ok_only,
-                         Icon::exclamation);
+            show_message(get_label(label::set_value_too_long) + u'\n' + cut_key + u'\n' + path,
+                         Buttons::ok_only, Icon::exclamation);
             abandoned_ = true;
         }
         return false;
@@ -469,7 +470,7 @@ void SetEditor::connect_fields() {
         }
         const auto date = parse_date_time(text);
         if (!date) {
-            show_message(get_label(15, 8), Buttons::ok_only, Icon::exclamation);
+            show_message(get_label(label::not_a_date), Buttons::ok_only, Icon::exclamation);
             set_.cutoff_date.clear();
             show_values();
             cutoff_->setFocus();
@@ -588,7 +589,7 @@ void SetEditor::leave_date_field(QLineEdit* field) {
     QString& member = field == begin_ ? set_.fiscal_year_begin : set_.fiscal_year_end;
     const auto date = parse_date_time(text);
     if (!date) {
-        show_message(get_label(15, 8), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::not_a_date), Buttons::ok_only, Icon::exclamation);
         member.clear();
         show_values();
         field->setFocus();
@@ -608,9 +609,11 @@ void SetEditor::fill_cutoff_list() {
     }
     cutoff_->setCurrentIndex(-1);
     cutoff_->setEditText(set_.cutoff_date);
-    if (list.error_label != 0) {
-        show_message(get_label(15, list.error_label), Buttons::ok_only, Icon::exclamation);
-        focus_field(list.error_label == 9 ? QStringLiteral("dbeg") : QStringLiteral("dend"));
+    if (list.error_label) {
+        show_message(get_label(*list.error_label), Buttons::ok_only, Icon::exclamation);
+        focus_field(list.error_label == label::fiscal_year_begin_not_a_date
+                        ? QStringLiteral("dbeg")
+                        : QStringLiteral("dend"));
     }
 }
 
@@ -633,7 +636,8 @@ void SetEditor::choose_log_file() {
         return;
     }
     if (path.size() > longest_set_value) {
-        show_message(get_label(36, 18) + u'\n' + path, Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::set_value_too_long) + u'\n' + path, Buttons::ok_only,
+                     Icon::exclamation);
         return;
     }
     set_.log_path = path;

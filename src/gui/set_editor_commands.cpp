@@ -45,8 +45,9 @@ void remember_folder(const QString& path) {
 }
 
 Answer ask_save() {
-    return show_message(u'\n' + get_label(16, 1) + u' ' + get_label(16, 2) +
-                            QStringLiteral("\n\n") + get_label(16, 3) + u'\n',
+    return show_message(u'\n' + get_label(label::consolidation_set_changed) + u' ' +
+                            get_label(label::save_changes) + QStringLiteral("\n\n") +
+                            get_label(label::no_loses_changes) + u'\n',
                         Buttons::yes_no, Icon::exclamation, DefaultButton::second);
 }
 
@@ -79,8 +80,8 @@ bool SetEditor::write_set(const QString& path, bool replace_whole) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     RunFileLock lock(canonical.isEmpty() ? path : canonical);
     if (lock.acquire() == RunFileLock::Result::held_by_other) {
-        show_message(get_label(36, 3) + u'\n' + path + u'\n' + get_label(26, 5) + u' ' +
-                         lock.holder(),
+        show_message(get_label(label::set_being_run) + u'\n' + path + u'\n' +
+                         get_label(label::started_by) + u' ' + lock.holder(),
                      Buttons::ok_only, Icon::exclamation);
         return false;
     }
@@ -88,7 +89,8 @@ bool SetEditor::write_set(const QString& path, bool replace_whole) {
     // Replacing instead of deleting first: a write that fails keeps the old file.
     if (!write_saveset(set_, path, replace_whole)) {
         // A set that could not be written is not reported as saved.
-        show_message(get_label(26, 12) + u'\n' + path, Buttons::ok_only, Icon::critical);
+        show_message(get_label(label::set_not_saved) + u'\n' + path, Buttons::ok_only,
+                     Icon::critical);
         return false;
     }
     remember_run_fields(path);
@@ -182,8 +184,8 @@ void SetEditor::save_as() {
         return;
     }
     const bool exists = QFileInfo::exists(path);
-    if (exists && show_message(get_label(15, 5), Buttons::yes_no, Icon::question,
-                               DefaultButton::second) != Answer::yes) {
+    if (exists && show_message(get_label(label::file_exists_replace), Buttons::yes_no,
+                               Icon::question, DefaultButton::second) != Answer::yes) {
         return;
     }
     file_path_ = path;
@@ -198,8 +200,8 @@ bool SetEditor::ask_close() {
     if (!modified_) {
         return true;
     }
-    const Answer answer = show_message(get_label(15, 6), Buttons::yes_no_cancel, Icon::exclamation,
-                                       DefaultButton::second);
+    const Answer answer = show_message(get_label(label::set_changed_save), Buttons::yes_no_cancel,
+                                       Icon::exclamation, DefaultButton::second);
     if (answer == Answer::cancel) {
         return false;
     }
@@ -213,8 +215,8 @@ bool SetEditor::ask_close() {
             return false;
         }
         if (QFileInfo::exists(path) &&
-            show_message(get_label(15, 7), Buttons::yes_no, Icon::question,
-                         DefaultButton::second) != Answer::yes) {
+            show_message(get_label(label::file_exists_replace_again), Buttons::yes_no,
+                         Icon::question, DefaultButton::second) != Answer::yes) {
             return false;
         }
         remember_folder(path);
@@ -230,8 +232,9 @@ void SetEditor::closeEvent(QCloseEvent* event) {
         // The run works on this editor's set: it is asked to stop, and the editor closes once
         // the run has ended cleanly.
         event->ignore();
-        if (!close_after_run_ && show_message(get_label(26, 13), Buttons::yes_no, Icon::question,
-                                              DefaultButton::second) == Answer::yes) {
+        if (!close_after_run_ &&
+            show_message(get_label(label::run_active_stop_it), Buttons::yes_no, Icon::question,
+                         DefaultButton::second) == Answer::yes) {
             close_after_run_ = true;
             request_stop();
         }
@@ -306,11 +309,11 @@ void SetEditor::run(RunMode mode) {
 
 void SetEditor::show_log() {
     if (set_.log_path.isEmpty()) {
-        show_message(get_label(14, 10), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::set_has_no_log_file), Buttons::ok_only, Icon::exclamation);
         return;
     }
     if (!QFileInfo::exists(set_.log_path)) {
-        show_message(get_label(14, 11), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::log_file_missing), Buttons::ok_only, Icon::exclamation);
         return;
     }
     try {
@@ -389,17 +392,19 @@ void SetEditor::choose_target() {
 
 void SetEditor::insert_source() {
     if (!is_date(set_.fiscal_year_begin)) {
-        show_message(get_label(15, 9), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::fiscal_year_begin_not_a_date), Buttons::ok_only,
+                     Icon::exclamation);
         focus_field(QStringLiteral("dbeg"));
         return;
     }
     if (!is_date(set_.fiscal_year_end)) {
-        show_message(get_label(15, 10), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::fiscal_year_end_not_a_date), Buttons::ok_only,
+                     Icon::exclamation);
         focus_field(QStringLiteral("dend"));
         return;
     }
     if (!is_date(set_.cutoff_date)) {
-        show_message(get_label(15, 18), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::cutoff_date_invalid), Buttons::ok_only, Icon::exclamation);
         focus_field(QStringLiteral("dkons"));
         return;
     }
@@ -419,8 +424,8 @@ void SetEditor::insert_source() {
     QStringList taken = source.fields();
     if (fit_source_fields(taken)) {
         source = SourceMandant::from_fields(taken);
-        show_message(get_label(37, 1) + u'\n' + source.mandant_text, Buttons::ok_only,
-                     Icon::information);
+        show_message(get_label(label::adapted_for_set) + u'\n' + source.mandant_text,
+                     Buttons::ok_only, Icon::information);
     }
     set_.source_mandants.push_back(source);
     const int row = static_cast<int>(set_.source_mandants.size()) - 1;
@@ -488,9 +493,10 @@ bool SetEditor::delete_selected_rows() {
     if (rows.isEmpty()) {
         return false;
     }
-    const QString text = get_label(27, 11) + u' ' + QString::number(rows.size()) + u' ' +
-                         get_label(27, rows.size() < 2 ? 12 : 13) + u'\n' + get_label(15, 13) +
-                         u' ' + get_label(15, 14);
+    const QString text = get_label(label::you_have) + u' ' + QString::number(rows.size()) + u' ' +
+                         get_label(rows.size() < 2 ? label::row_selected : label::rows_selected) +
+                         u'\n' + get_label(label::delete_chosen_rows_1) + u' ' +
+                         get_label(label::delete_chosen_rows_2);
     if (show_message(text, Buttons::yes_no, Icon::exclamation, DefaultButton::second) !=
         Answer::yes) {
         return false;

@@ -63,8 +63,8 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     layout->addWidget(basis_, 1, 1, 1, 2);
     centres_ = check_box(this, "ck2", QStringLiteral("Kostenstellen konsolidieren"));
     combine_ = check_box(this, "ck4", QStringLiteral("Kostenstellen zusamenfassen"));
-    account_label_ =
-        label(this, "ktnrlab", QStringLiteral("Kontonummer der zusammengefassten Kostenstellen"));
+    account_label_ = caption_label(
+        this, "ktnrlab", QStringLiteral("Kontonummer der zusammengefassten Kostenstellen"));
     account_ = text_box(this, "ktnr");
     account_->setAlignment(Qt::AlignRight);
     limit_to_row(account_, 12);
@@ -93,7 +93,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     ok_ = named(this, "Command1", new QPushButton(QStringLiteral("&OK")));
     ok_->setDefault(true);
     auto* cancel = named(this, "Command2", new QPushButton(QStringLiteral("&Abbrechen")));
-    auto* help = named(this, "cmdHelp", new QPushButton(get_label(2, 2)));
+    auto* help = named(this, "cmdHelp", new QPushButton(get_label(label::help_menu)));
     connect(help, &QPushButton::clicked, this, [] { show_help(300); });
     layout->addWidget(ok_, 0, 3);
     layout->addWidget(cancel, 1, 3);
@@ -198,7 +198,7 @@ void SourceDetailsDialog::show_fields(const QStringList& f, const QStringList& b
     combine_->setChecked(combined_shown && flag_of(f.value(9)) != 0);
     account_->setVisible(combined_shown);
     account_label_->setVisible(combined_shown);
-    text_->setText(f.value(10).isEmpty() ? get_label(9, 14) : f.value(10));
+    text_->setText(f.value(10).isEmpty() ? get_label(label::booking_text_tip) : f.value(10));
     update_example();
     account_->setText(f.value(12));
     text_on_entry_ = text_->text();
@@ -216,7 +216,8 @@ void SourceDetailsDialog::check_bab(const QString& key, bool picked) {
                       frame_.periodicity_code, frame_.cutoff_date, misfit);
     if (misfit) {
         basis_->setStyleSheet(misfit_style);
-        basis_->setText(picked ? get_label(29, 14) : get_label(13, 14));
+        basis_->setText(picked ? get_label(label::chosen_bab_does_not_fit_set)
+                               : get_label(label::bab_does_not_fit_set_periodicity));
         ok_->setEnabled(false);
         return;
     }
@@ -244,14 +245,16 @@ void SourceDetailsDialog::update_example() {
 
 void SourceDetailsDialog::confirm() {
     if (combine_->isChecked() && account_->text().trimmed().isEmpty()) {
-        show_message(get_label(17, 4) + u'\n' + get_label(17, 5), Buttons::ok_only,
-                     Icon::exclamation);
+        show_message(get_label(label::enter_combined_account_1) + u'\n' +
+                         get_label(label::enter_combined_account_2),
+                     Buttons::ok_only, Icon::exclamation);
         account_->setFocus();
         return;
     }
     if (babs_->currentText().isEmpty()) {
-        show_message(u'\n' + get_label(17, 6) + QStringLiteral("\n\n") + get_label(17, 7) + u' ' +
-                     get_label(17, 8) + u'\n');
+        show_message(u'\n' + get_label(label::choose_a_bab) + QStringLiteral("\n\n") +
+                     get_label(label::without_bab_1) + u' ' + get_label(label::without_bab_2) +
+                     u'\n');
         return;
     }
     accept();
@@ -314,9 +317,9 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         AutomationObject& master_data = velusvr(ServerSlot::master_data);
         if (count == 0) {
             // Cancel drops a row that would go without a BAB; OK keeps the row as it is.
-            if (front_end().message_box({u'\n' + get_label(27, 14) + u'\n', Buttons::ok_cancel,
-                                         Icon::none, DefaultButton::first, get_label(27, 15)}) ==
-                Answer::cancel) {
+            if (front_end().message_box({u'\n' + get_label(label::no_babs) + u'\n',
+                                         Buttons::ok_cancel, Icon::none, DefaultButton::first,
+                                         get_label(label::bab_choice)}) == Answer::cancel) {
                 keep = false;
             }
             return;
@@ -367,8 +370,8 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         changed = dialog.changed();
         // The BAB's name comes from the server and may hold what a row cannot.
         if (fit_source_fields(fields)) {
-            show_message(get_label(37, 1) + u'\n' + fields.value(2), Buttons::ok_only,
-                         Icon::information);
+            show_message(get_label(label::adapted_for_set) + u'\n' + fields.value(2),
+                         Buttons::ok_only, Icon::information);
         }
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("open_bab_det"), error);

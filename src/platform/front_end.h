@@ -42,7 +42,7 @@ struct ProgressUpdate {
     std::optional<int> maximum;
     std::optional<int> value;
     // Where a run stands among its sources ("Quelle 5 von 120"); set by the front end.
-    std::optional<QString> position;
+    std::optional<QString> position{};
 };
 
 // The questions a batch run must be able to answer without a person.
@@ -57,7 +57,7 @@ struct MessageBoxRequest {
     Question question = Question::none;
     // The summary of the run that ends with this message. A window shows it with the message;
     // the command line prints it once, after the run.
-    QStringList summary;
+    QStringList summary{};
 };
 
 class FrontEnd {

@@ -17,14 +17,23 @@
 namespace velukons {
 namespace {
 
-const std::vector<std::pair<int, int>> heading = {{32, 13}, {33, 13}, {31, 14}, {32, 14}, {32, 15},
-                                                  {32, 12}, {32, 16}, {33, 7},  {33, 8},  {32, 4}};
+const std::vector<LabelId> heading = {label::mandant_heading,
+                                      label::change,
+                                      label::account_heading,
+                                      label::kind,
+                                      label::cost_centre_or_object,
+                                      label::period,
+                                      label::date_heading,
+                                      label::before,
+                                      label::after,
+                                      label::difference};
 
 // Only a change file of this program is replaced or removed: its first row is the heading, in one
 // of the program's languages, or the one before cost centres and cost objects had columns.
 QList<QByteArray> own_starts() {
-    const std::vector<std::pair<int, int>> earlier_heading = {
-        {32, 13}, {33, 13}, {31, 14}, {32, 12}, {32, 16}, {33, 7}, {33, 8}, {32, 4}};
+    const std::vector<LabelId> earlier_heading = {
+        label::mandant_heading, label::change, label::account_heading, label::period,
+        label::date_heading,    label::before, label::after,           label::difference};
     return csv_headings(heading) + csv_headings(earlier_heading);
 }
 
@@ -81,11 +90,11 @@ QString source_key(const HistorySource& source) {
 QString kind_text(SourceChange::Kind kind) {
     switch (kind) {
     case SourceChange::Kind::changed:
-        return get_label(33, 3);
+        return get_label(label::changed);
     case SourceChange::Kind::added:
-        return get_label(33, 4);
+        return get_label(label::new_entry);
     case SourceChange::Kind::removed:
-        return get_label(33, 5);
+        return get_label(label::dropped);
     case SourceChange::Kind::unchanged:
         break;
     }
@@ -160,30 +169,31 @@ QStringList change_report_lines(const ChangeReport& report, bool every_change) {
         }
         QString line = source.mandant_text + QStringLiteral(": ") + kind_text(source.kind);
         if (source.kind == SourceChange::Kind::changed && !source.bab_changed) {
-            line += QStringLiteral(" (") + get_label(33, 6) + u')';
+            line += QStringLiteral(" (") + get_label(label::bab_unchanged) + u')';
         }
         out << line;
         for (std::size_t i = 0; i < source.changes.size() && i < shown; ++i) {
             const TotalChange& c = source.changes[i];
-            QString where = get_label(31, 14) + u' ' + c.account;
+            QString where = get_label(label::account_heading) + u' ' + c.account;
             if (!c.kind.isEmpty()) {
-                where += QStringLiteral(", ") + get_label(32, 14) + u' ' + c.kind +
-                         QStringLiteral(", ") + get_label(32, 15) + u' ' + c.entry;
+                where += QStringLiteral(", ") + get_label(label::kind) + u' ' + c.kind +
+                         QStringLiteral(", ") + get_label(label::cost_centre_or_object) + u' ' +
+                         c.entry;
             }
-            out << QStringLiteral("  ") + where + QStringLiteral(", ") + get_label(32, 12) + u' ' +
-                       QString::number(c.period) + QStringLiteral(" (") + c.date +
-                       QStringLiteral("): ") + get_label(33, 7) + u' ' + format_amount(c.before) +
-                       QStringLiteral(", ") + get_label(33, 8) + u' ' + format_amount(c.after) +
-                       QStringLiteral(", ") + get_label(32, 4) + u' ' +
-                       format_amount(c.difference());
+            out << QStringLiteral("  ") + where + QStringLiteral(", ") + get_label(label::period) +
+                       u' ' + QString::number(c.period) + QStringLiteral(" (") + c.date +
+                       QStringLiteral("): ") + get_label(label::before) + u' ' +
+                       format_amount(c.before) + QStringLiteral(", ") + get_label(label::after) +
+                       u' ' + format_amount(c.after) + QStringLiteral(", ") +
+                       get_label(label::difference) + u' ' + format_amount(c.difference());
         }
         if (source.changes.size() > shown) {
-            out << QStringLiteral("  ") + get_label(33, 14) + u' ' +
+            out << QStringLiteral("  ") + get_label(label::more_changes_in_csv) + u' ' +
                        QString::number(source.changes.size() - shown);
         }
     }
     if (out.isEmpty()) {
-        out << get_label(33, 2);
+        out << get_label(label::no_change);
     }
     return out;
 }

@@ -105,8 +105,9 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         }
         AutomationObject& master_data = velusvr(ServerSlot::master_data);
 
-        const QString mandant_line = get_label(19, 4) + u' ' + source.mandant_text;
-        const QString bab_line = get_label(18, 6) + u' ' + source.bab_text;
+        const QString mandant_line =
+            get_label(label::exporting_bab_of) + u' ' + source.mandant_text;
+        const QString bab_line = get_label(label::bab_heading) + u' ' + source.bab_text;
         front_end().show_progress({mandant_line, bab_line, std::nullopt, std::nullopt, 0});
         progress_shown = true;
 
@@ -127,15 +128,15 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         QFile::remove(summary_path);
         AnsiTextWriter values(values_path, false, AnsiTextWriter::Flushing::at_close);
         AnsiTextWriter summary_file(summary_path, false, AnsiTextWriter::Flushing::at_close);
-        const QString reading = get_label(18, 5) + u' ' + source.mandant_text;
+        const QString reading = get_label(label::reading_bab_lines_of) + u' ' + source.mandant_text;
         run_progress().source_lines(lines);
         front_end().show_progress({reading, bab_line, 0, lines, 0});
         do_log(reading + u' ' + bab_line, log_mode::line);
         QString mandant_text = source.mandant_text;
         QString bab_text = source.bab_text;
         values.write_line(QStringLiteral("(%1) ").arg(program_info().product_name) +
-                          get_label(2, 6) + u'\t' + clean_ctrl_chars(mandant_text) + u' ' +
-                          get_label(18, 6) + u' ' + clean_ctrl_chars(bab_text));
+                          get_label(label::mandant) + u'\t' + clean_ctrl_chars(mandant_text) +
+                          u' ' + get_label(label::bab_heading) + u' ' + clean_ctrl_chars(bab_text));
         count = 1;
 
         for (qint32 n = 1; n <= lines; ++n) {
@@ -198,7 +199,8 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         front_end().close_progress();
         front_end().run_pending_events();
         ret = true;
-        do_log(get_label(18, 8) + u' ' + QString::number(count), log_mode::line);
+        do_log(get_label(label::exported_bab_lines) + u' ' + QString::number(count),
+               log_mode::line);
     } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {
@@ -208,6 +210,13 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
     if (progress_shown && !ret) {
         front_end().close_progress();
     }
+}
+
+SourceValues write_source_values(QString& login, QString& password, const SourceMandant& source,
+                                 const QString& value_file) {
+    SourceValues values;
+    cons_mand(login, password, source, value_file, values.lines, values.complete);
+    return values;
 }
 
 } // namespace velukons

@@ -13,4 +13,12 @@ namespace velukons {
 void cons_mand(QString& login, QString& password, const SourceMandant& source,
                const QString& value_file, qint32& count, bool& ret);
 
+// The same with a named result, for callers the routine's shape does not bind.
+struct SourceValues {
+    qint32 lines = 0; // header included
+    bool complete = false;
+};
+SourceValues write_source_values(QString& login, QString& password, const SourceMandant& source,
+                                 const QString& value_file);
+
 } // namespace velukons

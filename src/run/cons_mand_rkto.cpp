@@ -55,8 +55,8 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
         QString name1 = target_name1;
         QString name2 = target_name2;
         file.write_line(QStringLiteral("<%1>(%2) ").arg(rows).arg(program_info().product_name) +
-                        get_label(2, 6) + u'\t' + clean_ctrl_chars(name1) + u' ' +
-                        clean_ctrl_chars(name2) + u' ' + get_label(18, 6) + u' ');
+                        get_label(label::mandant) + u'\t' + clean_ctrl_chars(name1) + u' ' +
+                        clean_ctrl_chars(name2) + u' ' + get_label(label::bab_heading) + u' ');
         for (qint32 i = 1; i <= count; ++i) {
             contract::GetKkplInfo entry;
             std::size_t next_text = 0;
@@ -84,7 +84,7 @@ void cons_mand_rkto(const QString& target_name1, const QString& target_name2, QS
             file.write_line(line);
         }
         file.close();
-        do_log(get_label(24, 1) + u' ' + QString::number(count), log_mode::line);
+        do_log(get_label(label::exported_accounts) + u' ' + QString::number(count), log_mode::line);
     } catch (const AlreadyReported&) {
         ret = false;
     } catch (const RunTimeError& error) {

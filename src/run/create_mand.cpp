@@ -19,11 +19,11 @@
 namespace velukons {
 namespace {
 
-Answer ask_replace(int first_label, int second_label, Question question) {
+Answer ask_replace(LabelId first_line, LabelId second_line, Question question) {
     set_pointer(mouse_pointer::normal);
-    const Answer answer = show_message(
-        u'\n' + get_label(16, first_label) + u'\n' + get_label(16, second_label) + u'\n',
-        Buttons::yes_no_cancel, Icon::information, DefaultButton::second, question);
+    const Answer answer =
+        show_message(u'\n' + get_label(first_line) + u'\n' + get_label(second_line) + u'\n',
+                     Buttons::yes_no_cancel, Icon::information, DefaultButton::second, question);
     set_pointer(mouse_pointer::hourglass);
     return answer;
 }
@@ -88,10 +88,13 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                                 QStringLiteral("release_man_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_man_info"));
-                const Answer answer = ask_replace(10, 11, Question::replace_mandant);
+                const Answer answer =
+                    ask_replace(label::target_mandant_exists, label::delete_and_recreate_it,
+                                Question::replace_mandant);
                 if (answer == Answer::yes) {
                     change(man_key);
-                    show_wait_msg(true, get_label(16, 12), get_label(16, 13));
+                    show_wait_msg(true, get_label(label::target_mandant_deleted),
+                                  get_label(label::please_wait));
                     yield(3);
                     require_success(contract::call(server, contract::DelMan{man_key}),
                                     QStringLiteral("del_man"));
@@ -138,7 +141,9 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                                 QStringLiteral("release_byr_ds"));
             } else {
                 require_success(rc, QStringLiteral("get_byr_info"));
-                const Answer answer = ask_replace(14, 15, Question::replace_fiscal_year);
+                const Answer answer =
+                    ask_replace(label::fiscal_year_exists, label::delete_and_recreate_fiscal_year,
+                                Question::replace_fiscal_year);
                 if (answer == Answer::yes) {
                     change(man_key);
                     require_success(contract::call(server, contract::DelByr{byr_key}),
@@ -152,14 +157,13 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     change(man_key);
                     const std::optional<double> total =
                         deletable_total(fiscal_year_begin, fiscal_year_end);
-                    qint32 deleted = 0, refused = 0, result = 0;
-                    delete_previous_bookings(false, fiscal_year_begin, fiscal_year_end,
-                                             contract::consolidation_origin, deleted, refused,
-                                             result);
+                    const BookingsDeletion deletion = delete_bookings_of_origin(
+                        false, fiscal_year_begin, fiscal_year_end, contract::consolidation_origin);
                     if (previous) {
-                        *previous = {true, deleted, refused, result == 0 ? total : std::nullopt};
+                        *previous = {true, deletion.deleted, deletion.refused,
+                                     deletion.complete ? total : std::nullopt};
                     }
-                    if (result == vb_true) {
+                    if (!deletion.complete) {
                         // Booking on top of the previous run's bookings would double them.
                         ret = vb_false;
                     }
@@ -176,8 +180,8 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
         contract::SetByrInfo created{1, QString(255, u' '), begin, end,
                                      contract::consolidation_origin};
         require_success(contract::call(server, created), "set_byr_info");
-        do_log(get_label(1, 5) + QStringLiteral(" '") + begin + QStringLiteral(" - ") + end +
-                   QStringLiteral("' ") + get_label(18, 4),
+        do_log(get_label(label::fiscal_year) + QStringLiteral(" '") + begin +
+                   QStringLiteral(" - ") + end + QStringLiteral("' ") + get_label(label::created),
                log_mode::line);
         do_log(QString(), log_mode::line);
         byr_key = created.key.trimmed();
@@ -191,6 +195,25 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("create_mand"), error);
         ret = vb_false;
+    }
+}
+
+TargetMandant prepare_target_mandant(qint16 mode, const QString& target_name1,
+                                     const QString& target_name2, QString& man_key,
+                                     QString& byr_key, const QString& fiscal_year_begin,
+                                     const QString& fiscal_year_end, QString& login,
+                                     QString& password, const BeforeChange& before_change,
+                                     PreviousBookings* previous) {
+    qint16 ret = vb_false;
+    create_mand(mode, target_name1, target_name2, man_key, byr_key, fiscal_year_begin,
+                fiscal_year_end, login, password, ret, before_change, previous);
+    switch (ret) {
+    case vb_true:
+        return TargetMandant::prepared;
+    case create_mand_kept:
+        return TargetMandant::prepared_keeping_fiscal_year;
+    default:
+        return TargetMandant::failed;
     }
 }
 

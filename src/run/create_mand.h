@@ -35,4 +35,13 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                  const QString& fiscal_year_end, QString& login, QString& password, qint16& ret,
                  const BeforeChange& before_change = {}, PreviousBookings* previous = nullptr);
 
+// The same with a named result, for callers the routine's shape does not bind.
+enum class TargetMandant { prepared, prepared_keeping_fiscal_year, failed };
+TargetMandant prepare_target_mandant(qint16 mode, const QString& target_name1,
+                                     const QString& target_name2, QString& man_key,
+                                     QString& byr_key, const QString& fiscal_year_begin,
+                                     const QString& fiscal_year_end, QString& login,
+                                     QString& password, const BeforeChange& before_change,
+                                     PreviousBookings* previous);
+
 } // namespace velukons

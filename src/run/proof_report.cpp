@@ -18,15 +18,24 @@ QString period_text(const ProofCell& cell) {
     return cell.period > 0 ? QString::number(cell.period) : QStringLiteral("-");
 }
 
-const std::vector<std::pair<int, int>> heading = {{32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12},
-                                                  {32, 16}, {37, 5},  {32, 2},  {32, 3},  {32, 4}};
+const std::vector<LabelId> heading = {
+    label::mandant_heading, label::account_heading, label::kind, label::cost_centre_or_object,
+    label::period,          label::date_heading,    label::side, label::per_bab,
+    label::booked,          label::difference};
 
 // Only a reconciliation of this program is replaced or removed, never through a link: its first
 // row is the heading, in one of the program's languages, or the one before the side had a column
 // of its own.
 QList<QByteArray> own_starts() {
-    const std::vector<std::pair<int, int>> earlier_heading = {
-        {32, 13}, {31, 14}, {32, 14}, {32, 15}, {32, 12}, {32, 16}, {32, 2}, {32, 3}, {32, 4}};
+    const std::vector<LabelId> earlier_heading = {label::mandant_heading,
+                                                  label::account_heading,
+                                                  label::kind,
+                                                  label::cost_centre_or_object,
+                                                  label::period,
+                                                  label::date_heading,
+                                                  label::per_bab,
+                                                  label::booked,
+                                                  label::difference};
     return csv_headings(heading) + csv_headings(earlier_heading);
 }
 
@@ -45,7 +54,7 @@ ProofReport::ProofReport(const QString& csv_path)
     csv_ = std::make_unique<QSaveFile>(csv_path_);
     if (!is_own_file(csv_path_, own_starts())) {
         csv_failed_ = true;
-        csv_error_ = get_label(37, 2);
+        csv_error_ = get_label(label::foreign_file_kept);
         return;
     }
     if (!csv_->open(QIODevice::WriteOnly) ||
@@ -218,44 +227,48 @@ bool ProofReport::save_csv(QString& error) {
 
 QStringList ProofReport::lines() const {
     QStringList out;
-    out << get_label(32, 1);
+    out << get_label(label::proof);
     int differences = 0;
     const auto totals_line = [](const QString& name, double expected, double booked) {
-        return name + QStringLiteral(": ") + get_label(32, 2) + u' ' + format_amount(expected) +
-               QStringLiteral(", ") + get_label(32, 3) + u' ' + format_amount(booked) +
-               QStringLiteral(", ") + get_label(32, 4) + u' ' + format_amount(booked - expected);
+        return name + QStringLiteral(": ") + get_label(label::per_bab) + u' ' +
+               format_amount(expected) + QStringLiteral(", ") + get_label(label::booked) + u' ' +
+               format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) + u' ' +
+               format_amount(booked - expected);
     };
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
         out << totals_line(source.mandant_text, p.expected_total, p.booked_total);
         if (p.read_failed) {
-            out << QStringLiteral("  ") + get_label(32, 7);
+            out << QStringLiteral("  ") + get_label(label::bookings_unreadable);
             ++differences;
         }
         for (const ProofCell& cell : p.differences) {
-            out << QStringLiteral("  ") + get_label(32, 4) + QStringLiteral(": ") +
-                       get_label(31, 14) + u' ' + cell.account + QStringLiteral(", ") +
-                       get_label(32, 14) + u' ' + cell.kind + QStringLiteral(", ") +
-                       get_label(32, 15) + u' ' + cell.entry + QStringLiteral(", ") +
-                       get_label(37, 5) + u' ' + cell.side + QStringLiteral(", ") +
-                       get_label(32, 12) + u' ' + period_text(cell) + QStringLiteral(" (") +
-                       cell.date + QStringLiteral("): ") + get_label(32, 2) + u' ' +
-                       format_amount(cell.expected) + QStringLiteral(", ") + get_label(32, 3) +
-                       u' ' + format_amount(cell.booked);
+            out << QStringLiteral("  ") + get_label(label::difference) + QStringLiteral(": ") +
+                       get_label(label::account_heading) + u' ' + cell.account +
+                       QStringLiteral(", ") + get_label(label::kind) + u' ' + cell.kind +
+                       QStringLiteral(", ") + get_label(label::cost_centre_or_object) + u' ' +
+                       cell.entry + QStringLiteral(", ") + get_label(label::side) + u' ' +
+                       cell.side + QStringLiteral(", ") + get_label(label::period) + u' ' +
+                       period_text(cell) + QStringLiteral(" (") + cell.date +
+                       QStringLiteral("): ") + get_label(label::per_bab) + u' ' +
+                       format_amount(cell.expected) + QStringLiteral(", ") +
+                       get_label(label::booked) + u' ' + format_amount(cell.booked);
             ++differences;
         }
         // Cells that each agree within their rounding, and a total that does not.
         if (p.differences.empty() && !p.read_failed && p.total_differs()) {
-            out << QStringLiteral("  ") + get_label(37, 6) + u' ' +
+            out << QStringLiteral("  ") + get_label(label::rounding_difference) + u' ' +
                        format_amount(p.booked_total - p.expected_total);
             ++differences;
         }
         if (source.changed_since) {
-            out << QStringLiteral("  ") + get_label(37, 7) + u' ' + get_label(31, 13) + u' ' +
-                       QString::number(source.changed_since->bookings) + u' ' + get_label(37, 8) +
-                       u' ' + QString::number(p.bookings) + QStringLiteral(", ") +
-                       get_label(31, 11) + u' ' + format_amount(source.changed_since->total) +
-                       u' ' + get_label(37, 8) + u' ' + format_amount(p.booked_total);
+            out << QStringLiteral("  ") + get_label(label::changed_since_proof) + u' ' +
+                       get_label(label::bookings) + u' ' +
+                       QString::number(source.changed_since->bookings) + u' ' +
+                       get_label(label::instead_of) + u' ' + QString::number(p.bookings) +
+                       QStringLiteral(", ") + get_label(label::sum) + u' ' +
+                       format_amount(source.changed_since->total) + u' ' +
+                       get_label(label::instead_of) + u' ' + format_amount(p.booked_total);
             ++differences;
         }
     }
@@ -263,37 +276,39 @@ QStringList ProofReport::lines() const {
         return source.changed_since.has_value();
     });
     if (sources_.size() > 1 || changed || outside_.bookings > 0) {
-        out << totals_line(get_label(37, 10), expected_total(), held_total());
+        out << totals_line(get_label(label::total), expected_total(), held_total());
         const bool sources_agree =
             std::all_of(sources_.begin(), sources_.end(),
                         [](const Source& source) { return !source.proof.total_differs(); });
         // Only where nothing changed since: a rounding difference is one of the proved cells.
         if (sources_agree && !changed && outside_.bookings == 0 &&
             differs_by_a_cent(booked_total(), expected_total())) {
-            out << QStringLiteral("  ") + get_label(37, 6) + u' ' +
+            out << QStringLiteral("  ") + get_label(label::rounding_difference) + u' ' +
                        format_amount(booked_total() - expected_total());
             ++differences;
         }
     }
     if (outside_.bookings > 0) {
-        out << (unfinished_ ? get_label(38, 1) : get_label(37, 9)) + u' ' +
-                   QString::number(outside_.bookings) + QStringLiteral(", ") + get_label(31, 11) +
-                   u' ' + format_amount(outside_.total);
+        out << (unfinished_ ? get_label(label::booked_not_proven)
+                            : get_label(label::bookings_of_no_source)) +
+                   u' ' + QString::number(outside_.bookings) + QStringLiteral(", ") +
+                   get_label(label::sum) + u' ' + format_amount(outside_.total);
         ++differences;
     }
     if (recheck_failed_) {
-        out << get_label(32, 7);
+        out << get_label(label::bookings_unreadable);
         ++differences;
     }
     // A run that ended early proved only part of what it booked: no verdict of agreement.
     if (unfinished_) {
-        out << get_label(38, 2);
+        out << get_label(label::proof_incomplete);
     } else {
-        out << (differences == 0 ? get_label(32, 5)
-                                 : get_label(32, 6) + u' ' + QString::number(differences));
+        out << (differences == 0 ? get_label(label::proof_without_difference)
+                                 : get_label(label::proof_with_differences) + u' ' +
+                                       QString::number(differences));
     }
     if (csv_saved_) {
-        out << get_label(32, 8) + u' ' + csv_path_;
+        out << get_label(label::proof_as_csv) + u' ' + csv_path_;
     }
     return out;
 }

@@ -17,7 +17,6 @@
 #include "platform/run_progress.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_request.h"
-#include "platform/vb_booleans.h"
 #include "run/change_report.h"
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
@@ -224,19 +223,19 @@ private:
 };
 
 Stop Run::check_dates() {
-    const auto fail = [this](int label, const char* field) {
-        show_message(get_label(15, label), Buttons::ok_only, Icon::exclamation);
+    const auto fail = [this](LabelId problem, const char* field) {
+        show_message(get_label(problem), Buttons::ok_only, Icon::exclamation);
         view_.focus_field(QLatin1String(field));
         return stop();
     };
     if (!is_date(s_.fiscal_year_begin)) {
-        return fail(9, "dbeg");
+        return fail(label::fiscal_year_begin_not_a_date, "dbeg");
     }
     if (!is_date(s_.fiscal_year_end)) {
-        return fail(10, "dend");
+        return fail(label::fiscal_year_end_not_a_date, "dend");
     }
     if (!is_date(s_.cutoff_date)) {
-        return fail(18, "dkons");
+        return fail(label::cutoff_date_invalid, "dkons");
     }
     return go_on;
 }
@@ -246,11 +245,13 @@ Stop Run::save_unsaved_changes() {
         return go_on;
     }
     const Answer answer =
-        show_message(get_label(14, 12) + u' ' + get_label(14, 13) + u'\n' + get_label(14, 14),
+        show_message(get_label(label::set_changed) + u' ' + get_label(label::save_before_run) +
+                         u'\n' + get_label(label::save_set_now),
                      Buttons::yes_no, Icon::information);
     if (answer != Answer::yes) {
-        show_message(get_label(14, 15) + u' ' + get_label(14, 16), Buttons::ok_only,
-                     Icon::exclamation);
+        show_message(get_label(label::run_needs_saved_set_1) + u' ' +
+                         get_label(label::run_needs_saved_set_2),
+                     Buttons::ok_only, Icon::exclamation);
         return stop();
     }
     if (file_path_.isEmpty()) {
@@ -272,7 +273,8 @@ Stop Run::save_unsaved_changes() {
         return stopped;
     }
     if (!write_saveset(s_, file_path_)) {
-        show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+        show_message(get_label(label::set_not_saved) + u'\n' + file_path_, Buttons::ok_only,
+                     Icon::critical);
         return stop();
     }
     modified_ = false;
@@ -284,11 +286,13 @@ Stop Run::check_log_target() {
         return go_on;
     }
     if (!is_replaceable_log(s_.log_path)) {
-        show_message(get_label(26, 8) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::foreign_log_kept) + u'\n' + s_.log_path, Buttons::ok_only,
+                     Icon::exclamation);
         return stop();
     }
     if (!log_is_writable(s_.log_path)) {
-        show_message(get_label(26, 9) + u'\n' + s_.log_path, Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::log_cannot_be_written) + u'\n' + s_.log_path,
+                     Buttons::ok_only, Icon::exclamation);
         return stop();
     }
     return go_on;
@@ -312,7 +316,8 @@ Stop Run::lock_mandant(const QString& man_key) {
 Stop refused_by(const RunFileLock& lock, RunFileLock::Result result, const QString& held_text,
                 const QString& failed_text, const QString& file) {
     if (result == RunFileLock::Result::held_by_other) {
-        show_message(held_text + u'\n' + file + u'\n' + get_label(26, 5) + u' ' + lock.holder(),
+        show_message(held_text + u'\n' + file + u'\n' + get_label(label::started_by) + u' ' +
+                         lock.holder(),
                      Buttons::ok_only, Icon::exclamation);
         return RunOutcome::locked_by_other_run;
     }
@@ -334,7 +339,8 @@ Stop Run::lock_set() {
         // A preview ends as the run would, and leaves the lock to the runs.
         const bool held = set_lock_->held_by_other();
         const Stop stopped = held ? refused_by(*set_lock_, RunFileLock::Result::held_by_other,
-                                               get_label(36, 3), get_label(36, 4), file_path_)
+                                               get_label(label::set_being_run),
+                                               get_label(label::set_cannot_be_locked), file_path_)
                                   : go_on;
         set_lock_.reset();
         return stopped;
@@ -343,8 +349,8 @@ Stop Run::lock_set() {
     if (result == RunFileLock::Result::acquired) {
         return go_on;
     }
-    const Stop stopped =
-        refused_by(*set_lock_, result, get_label(36, 3), get_label(36, 4), file_path_);
+    const Stop stopped = refused_by(*set_lock_, result, get_label(label::set_being_run),
+                                    get_label(label::set_cannot_be_locked), file_path_);
     set_lock_.reset();
     return stopped;
 }
@@ -359,8 +365,8 @@ Stop Run::lock_log() {
     if (result == RunFileLock::Result::acquired) {
         return go_on;
     }
-    const Stop stopped =
-        refused_by(*log_lock_, result, get_label(26, 10), get_label(26, 9), s_.log_path);
+    const Stop stopped = refused_by(*log_lock_, result, get_label(label::log_written_by_other_run),
+                                    get_label(label::log_cannot_be_written), s_.log_path);
     log_lock_.reset();
     return stopped;
 }
@@ -406,8 +412,9 @@ bool Run::before_change(const QString& man_key) {
                     s_.last_run_status_code, file_path_) != u"1" ||
             ini_set(QStringLiteral("HDR"), QStringLiteral("KonsStatus"), s_.last_run_status,
                     file_path_) != u"1") {
-            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
-            log(get_label(26, 12) + u' ' + file_path_);
+            show_message(get_label(label::set_not_saved) + u'\n' + file_path_, Buttons::ok_only,
+                         Icon::critical);
+            log(get_label(label::set_not_saved) + u' ' + file_path_);
             return false;
         }
         status_marked_ = true;
@@ -437,16 +444,17 @@ void Run::remove_dead_runs_leftovers() {
 void Run::log_dead_runs_leftovers() {
     for (const std::optional<RunFileLock>* lock : {&set_lock_, &log_lock_}) {
         if (*lock && (*lock)->took_over_dead_run()) {
-            log(get_label(36, 5) + u' ' + (*lock)->lock_path());
+            log(get_label(label::lock_of_aborted_run_taken) + u' ' + (*lock)->lock_path());
         }
     }
     if (dead_lock_rows_ > 0 || !dead_lock_rows_error_.isEmpty()) {
-        log(get_label(36, 6) + u' ' +
+        log(get_label(label::orphaned_locks_removed) + u' ' +
             (dead_lock_rows_error_.isEmpty() ? QString::number(dead_lock_rows_)
                                              : dead_lock_rows_error_));
     }
     if (dead_working_folders_ > 0) {
-        log(get_label(36, 7) + u' ' + QString::number(dead_working_folders_));
+        log(get_label(label::orphaned_working_folders_removed) + u' ' +
+            QString::number(dead_working_folders_));
     }
 }
 
@@ -486,21 +494,23 @@ Stop Run::check_periods() {
         if (fit == PeriodFit::does_not_fit) {
             view_.set_row_style(row, 0, 0, QStringLiteral("rz1"));
             view_.set_row_style(row, 1, 6, QStringLiteral("rznorm"));
-            log(get_label(2, 8) + QStringLiteral(": ") + source.mandant_text + u' ' +
-                get_label(25, 2));
+            log(get_label(label::bab) + QStringLiteral(": ") + source.mandant_text + u' ' +
+                get_label(label::does_not_fit_set_periodicity));
             misfit = true;
             front_end().run_pending_events();
         }
     }
     view_.set_current_row(bookmark);
     if (misfit) {
-        const Answer answer = show_message(u'\n' + get_label(12, 16) + u'\n' + get_label(12, 17) +
-                                               QStringLiteral("\n\n") + get_label(12, 18) + u'\n',
-                                           Buttons::yes_no_cancel, Icon::information,
-                                           DefaultButton::second, Question::accept_misfits);
+        const Answer answer =
+            show_message(u'\n' + get_label(label::bab_period_mismatch_1) + u'\n' +
+                             get_label(label::bab_period_mismatch_2) + QStringLiteral("\n\n") +
+                             get_label(label::continue_anyway) + u'\n',
+                         Buttons::yes_no_cancel, Icon::information, DefaultButton::second,
+                         Question::accept_misfits);
         if (answer != Answer::yes) {
             show_wait_msg(false);
-            log(get_label(19, 9));
+            log(get_label(label::run_ended_at));
             return stop();
         }
     }
@@ -513,12 +523,11 @@ Stop Run::prepare_target() {
     if (mode == create_mand_new) {
         s_.target_fiscal_year_key.clear();
     }
-    log(get_label(19, 2) + u' ' + s_.target_name1);
-    qint16 ret = 0;
+    log(get_label(label::target_mandant) + u' ' + s_.target_name1);
     PreviousBookings previous;
-    create_mand(
+    const TargetMandant target = prepare_target_mandant(
         mode, s_.target_name1, s_.target_name2, s_.target_mandant_key, s_.target_fiscal_year_key,
-        s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user, s_.stored_password, ret,
+        s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user, s_.stored_password,
         [this](const QString& man_key) { return before_change(man_key); }, &previous);
     if (previous.deleted && !preview_) {
         log_previous_bookings(previous);
@@ -526,8 +535,8 @@ Stop Run::prepare_target() {
     if (const Stop stopped = stop_if_requested()) {
         return stopped;
     }
-    if (ret == vb_false) {
-        log(get_label(19, 3));
+    if (target == TargetMandant::failed) {
+        log(get_label(label::target_mandant_not_prepared));
         return failed_stop();
     }
     // A new Mandant (created and committed by the server) is locked before its key is stored, so
@@ -539,13 +548,16 @@ Stop Run::prepare_target() {
 }
 
 void Run::log_previous_bookings(const PreviousBookings& previous) {
-    QString line = get_label(37, 4) + u' ' + format_number(previous.count, QStringLiteral("#,##0"));
+    QString line = get_label(label::previous_bookings_deleted) + u' ' +
+                   format_number(previous.count, QStringLiteral("#,##0"));
     if (previous.total) {
-        line += QStringLiteral(", ") + get_label(31, 11) + u' ' + format_amount(*previous.total);
+        line +=
+            QStringLiteral(", ") + get_label(label::sum) + u' ' + format_amount(*previous.total);
     }
     log(line);
     if (previous.posted > 0) {
-        log(get_label(31, 10) + u' ' + format_number(previous.posted, QStringLiteral("#,##0")));
+        log(get_label(label::posted_bookings_stay) + u' ' +
+            format_number(previous.posted, QStringLiteral("#,##0")));
     }
 }
 
@@ -561,8 +573,9 @@ Stop Run::store_target_keys() {
     for (const auto& [key, value] : values) {
         if (ini_set(QStringLiteral("HDR"), QLatin1String(key), value, file_path_) != u"1") {
             // Booking into a Mandant whose key cannot be kept would leave it behind unknown.
-            show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
-            log(get_label(26, 12) + u' ' + file_path_);
+            show_message(get_label(label::set_not_saved) + u'\n' + file_path_, Buttons::ok_only,
+                         Icon::critical);
+            log(get_label(label::set_not_saved) + u' ' + file_path_);
             return failed_stop();
         }
     }
@@ -577,9 +590,9 @@ Stop Run::book_sources(bool& success) {
     success = !sources_.empty();
     qint32 running_count = 0;
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
-        run_progress().begin_source(row + 1, get_label(38, 3) + u' ' + QString::number(row + 1) +
-                                                 u' ' + get_label(38, 4) + u' ' +
-                                                 QString::number(sources_.size()));
+        run_progress().begin_source(
+            row + 1, get_label(label::source) + u' ' + QString::number(row + 1) + u' ' +
+                         get_label(label::of) + u' ' + QString::number(sources_.size()));
         view_.set_current_row(row);
         last_booking_.reset();
         bool booked = false;
@@ -632,13 +645,12 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
                         source.mandant_key, source.fiscal_year_key,
                         value_file_name) == Export::written;
     front_end().run_pending_events();
-    qint32 count = 0;
     log(QString());
     log(asterisks);
-    bool ret = true;
-    cons_mand(s_.stored_user, s_.stored_password, source, value_file_name, count, ret);
-    running_count += count;
-    if (!ret) {
+    const SourceValues values =
+        write_source_values(s_.stored_user, s_.stored_password, source, value_file_name);
+    running_count += values.lines;
+    if (!values.complete) {
         return stop(RunOutcome::stopped_while_booking);
     }
     if (proof_ && chart_exported) {
@@ -677,7 +689,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (!chart_exported) {
         // Without its chart the source is not booked; it fails the run, and the proof shows
         // what its BAB holds against nothing booked.
-        log(get_label(36, 8) + u' ' + source.mandant_text);
+        log(get_label(label::chart_not_exported_not_booked) + u' ' + source.mandant_text);
         success = false;
         if (!preview_report_) {
             last_booking_ = booking;
@@ -707,7 +719,7 @@ bool Run::commit() {
     if (commit_server_writes()) {
         return true;
     }
-    log(get_label(26, 15));
+    log(get_label(label::bookings_not_committed));
     return false;
 }
 
@@ -746,29 +758,33 @@ RunOutcome Run::finish(bool success) {
         return success ? RunOutcome::not_saved : RunOutcome::booking_failed;
     }
     if (differs) {
-        show_end_message(get_label(32, 11) + QStringLiteral("\n\n") + get_label(30, 11),
+        show_end_message(get_label(label::proof_found_differences) + QStringLiteral("\n\n") +
+                             get_label(label::check_the_log),
                          Icon::exclamation, RunOutcome::proof_differs);
-        log(get_label(32, 11));
+        log(get_label(label::proof_found_differences));
         end_log();
         return RunOutcome::proof_differs;
     }
     if (incomplete) {
-        show_end_message(get_label(32, 17) + QStringLiteral("\n\n") + get_label(32, 18) + u'\n' +
-                             s_.log_path,
+        show_end_message(get_label(label::status_log_incomplete) + QStringLiteral("\n\n") +
+                             get_label(label::not_all_written) + u'\n' + s_.log_path,
                          Icon::exclamation, RunOutcome::record_incomplete);
-        log(get_label(32, 17));
+        log(get_label(label::status_log_incomplete));
         end_log();
         return RunOutcome::record_incomplete;
     }
     if (success) {
-        show_end_message(get_label(30, 10) + QStringLiteral("\n\n") + get_label(30, 11) +
-                             QStringLiteral("\n\n") + get_label(30, 12) + u'\n' +
-                             get_label(30, 13) + u'\n' + get_label(30, 14) + u'\n',
+        show_end_message(get_label(label::run_done) + QStringLiteral("\n\n") +
+                             get_label(label::check_the_log) + QStringLiteral("\n\n") +
+                             get_label(label::values_waiting_1) + u'\n' +
+                             get_label(label::values_waiting_2) + u'\n' +
+                             get_label(label::values_waiting_3) + u'\n',
                          Icon::none, RunOutcome::succeeded);
-        log(get_label(15, 1));
+        log(get_label(label::run_ended_successfully));
     } else {
-        show_end_message(get_label(15, 3), Icon::none, RunOutcome::booking_failed);
-        log(get_label(15, 3));
+        show_end_message(get_label(label::run_ended_with_errors), Icon::none,
+                         RunOutcome::booking_failed);
+        log(get_label(label::run_ended_with_errors));
     }
     end_log();
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
@@ -786,11 +802,12 @@ bool Run::log_proof() {
         log(line);
     }
     if (!saved) {
-        log(get_label(32, 9) + u' ' + error);
-        show_message(get_label(32, 9) + u'\n' + error, Buttons::ok_only, Icon::exclamation);
+        log(get_label(label::csv_not_writable) + u' ' + error);
+        show_message(get_label(label::csv_not_writable) + u'\n' + error, Buttons::ok_only,
+                     Icon::exclamation);
     }
     if (program_info().debug_level >= 98) {
-        log(get_label(32, 1) + QStringLiteral(": %1 ms").arg(proof_->elapsed_ms()));
+        log(get_label(label::proof) + QStringLiteral(": %1 ms").arg(proof_->elapsed_ms()));
     }
     log(QString());
     return saved;
@@ -820,7 +837,7 @@ void Run::record_source(const SourceMandant& source) {
 // nobody reads it as this run's.
 void Run::remove_earlier_file(const QString& path, bool (*remove)(const QString&)) {
     if (s_.write_log_file != 0 && !remove(path)) {
-        log(get_label(37, 14) + u' ' + path);
+        log(get_label(label::earlier_file_not_removed) + u' ' + path);
     }
 }
 
@@ -866,11 +883,11 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     QStringList skipped;
     const std::vector<RunRecord> earlier = read_run_records(s_.log_path, &skipped);
     for (const QString& file : skipped) {
-        log(get_label(33, 12) + u' ' + file);
+        log(get_label(label::skipped_unreadable) + u' ' + file);
     }
     QString error;
     if (!write_run_record(s_.log_path, record_, history_runs_setting(), error)) {
-        log(get_label(33, 11) + u' ' + error);
+        log(get_label(label::history_not_writable) + u' ' + error);
         return false;
     }
     // Only a run that booked every source is compared: the sources another left out did not go.
@@ -884,28 +901,29 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     }
     log(QString());
     if (!previous) {
-        log(get_label(33, 10));
+        log(get_label(label::no_earlier_run));
         return true;
     }
-    log(get_label(33, 1) + u' ' + shown_time(previous->finished));
+    log(get_label(label::changes_since_run_of) + u' ' + shown_time(previous->finished));
     const ChangeReport changes = compare_runs(*previous, record_);
     for (const QString& line : change_report_lines(changes)) {
         log(line);
     }
     const QString csv = change_csv_path(s_.log_path);
     if (!write_change_csv(csv, changes)) {
-        log(get_label(32, 9) + u' ' + csv);
+        log(get_label(label::csv_not_writable) + u' ' + csv);
         return false;
     }
-    log(get_label(33, 9) + u' ' + csv);
+    log(get_label(label::changes_as_csv) + u' ' + csv);
     return true;
 }
 
 RunOutcome Run::finish_preview(bool success) {
     log_preview_report();
     log(QString());
-    log(get_label(31, 15));
-    show_message(get_label(31, 15) + QStringLiteral("\n\n") + get_label(31, 16));
+    log(get_label(label::preview_ended));
+    show_message(get_label(label::preview_ended) + QStringLiteral("\n\n") +
+                 get_label(label::result_in_log));
     end_log();
     front_end().protocol_print_shown_rows();
     return success ? RunOutcome::succeeded : RunOutcome::booking_failed;
@@ -919,11 +937,11 @@ RunOutcome Run::finish_preview_stopped(RunOutcome outcome) {
         log_preview_report();
         const QString source = preview_report_->source_under_way().value_or(QString());
         log(QString());
-        log(get_label(37, 18) + u' ' +
+        log(get_label(label::run_would_stop_here) + u' ' +
             (source.isEmpty() ? QString() : source + QStringLiteral(": ")) +
             outcome_words(outcome));
     }
-    log(get_label(31, 15));
+    log(get_label(label::preview_ended));
     front_end().protocol_print_shown_rows();
     return outcome;
 }
@@ -954,8 +972,8 @@ RunOutcome Run::finish_failed(RunOutcome outcome) {
     record_unfinished(run_status::booking_failed, run_status_words(run_status::booking_failed));
     stamp_end(run_status::booking_failed);
     log(QString());
-    log(get_label(15, 3));
-    show_message(get_label(15, 3));
+    log(get_label(label::run_ended_with_errors));
+    show_message(get_label(label::run_ended_with_errors));
     write_set_at_end();
     end_log();
     return outcome;
@@ -966,7 +984,7 @@ RunOutcome Run::finish_lock_lost() {
     record_unfinished(QStringLiteral("lock_lost"), run_status_words(run_status::interrupted));
     stamp_end(run_status::interrupted);
     log(QString());
-    log(get_label(36, 2));
+    log(get_label(label::run_ends_run_again));
     write_set_at_end();
     end_log();
     return RunOutcome::locked_by_other_run;
@@ -978,9 +996,9 @@ void Run::finish_stopped() {
     record_unfinished(QStringLiteral("stopped"), run_status_words(run_status::interrupted));
     stamp_end(run_status::interrupted);
     log(QString());
-    log(get_label(26, 6));
+    log(get_label(label::run_stopped_on_request));
     if (!committed) {
-        log(get_label(26, 15));
+        log(get_label(label::bookings_not_committed));
     }
     if (!preview_) {
         write_set_at_end();
@@ -994,8 +1012,9 @@ bool Run::write_set_at_end() {
         modified_ = false;
     } else {
         // The outcome stays in the editor, marked as not saved; the user is told where.
-        log(get_label(26, 12) + u' ' + file_path_);
-        show_message(get_label(26, 12) + u'\n' + file_path_, Buttons::ok_only, Icon::critical);
+        log(get_label(label::set_not_saved) + u' ' + file_path_);
+        show_message(get_label(label::set_not_saved) + u'\n' + file_path_, Buttons::ok_only,
+                     Icon::critical);
         modified_ = true;
     }
     view_.show_set(s_);
@@ -1099,7 +1118,8 @@ RunOutcome Run::end_stopped(RunOutcome outcome) {
         return finish_failed(outcome);
     }
     if (!recorded_) {
-        record_unfinished(QStringLiteral("stopped_before_change"), get_label(37, 12));
+        record_unfinished(QStringLiteral("stopped_before_change"),
+                          get_label(label::stopped_nothing_changed));
     }
     return outcome;
 }
@@ -1128,7 +1148,8 @@ Stop Run::start() {
     }
     const QString log_folder = dir_of_path(s_.log_path);
     if (!dir_exists(log_folder)) {
-        show_message(s_.log_path + u'\n' + get_label(25, 6), Buttons::ok_only, Icon::exclamation);
+        show_message(s_.log_path + u'\n' + get_label(label::log_folder_missing), Buttons::ok_only,
+                     Icon::exclamation);
         return stop();
     }
     if (const Stop stopped = check_log_target()) {
@@ -1137,13 +1158,15 @@ Stop Run::start() {
     if (const Stop stopped = lock_run()) {
         return stopped;
     }
-    do_log((preview_ ? get_label(31, 1) : get_label(19, 1)) + u' ' + file_path_,
+    do_log((preview_ ? get_label(label::preview) : get_label(label::run_started_with_set)) + u' ' +
+               file_path_,
            log_mode::begin_run, s_.log_path, s_.write_log_file, s_.show_log_window);
     log_started_ = true;
     logged_ = true;
     if (preview_) {
         // No file is written: the window names the set the preview is of.
-        front_end().protocol_caption(get_label(31, 1) + QStringLiteral(" - ") + file_path_);
+        front_end().protocol_caption(get_label(label::preview) + QStringLiteral(" - ") +
+                                     file_path_);
     }
     log_dead_runs_leftovers();
     if (const Stop stopped = start_preview()) {
@@ -1161,8 +1184,8 @@ Stop Run::start() {
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_row_style(row, 0, 6, QStringLiteral("lnormal"));
     }
-    show_wait_msg(true, get_label(25, 1), get_label(16, 13));
-    log(get_label(25, 1));
+    show_wait_msg(true, get_label(label::checking_source_periods), get_label(label::please_wait));
+    log(get_label(label::checking_source_periods));
     if (const Stop stopped = check_periods()) {
         return stopped;
     }
@@ -1182,13 +1205,13 @@ Stop Run::start() {
 Stop Run::prepare_working_folder() {
     working_folder_.emplace(program_info().debug_level >= 98);
     if (!working_folder_->is_valid()) {
-        show_message(get_label(26, 14) + u'\n' + working_folder_->error(), Buttons::ok_only,
-                     Icon::critical);
-        log(get_label(26, 14) + u' ' + working_folder_->error());
+        show_message(get_label(label::working_files_of_run) + u'\n' + working_folder_->error(),
+                     Buttons::ok_only, Icon::critical);
+        log(get_label(label::working_files_of_run) + u' ' + working_folder_->error());
         return stop();
     }
     if (program_info().debug_level >= 98) {
-        log(get_label(26, 14) + u' ' + working_folder_->path());
+        log(get_label(label::working_files_of_run) + u' ' + working_folder_->path());
     }
     return go_on;
 }
@@ -1212,7 +1235,7 @@ RunOutcome run_consolidation(ConsolidationSet& given_set, QString& given_path, b
                              RunView& given_view, RunMode mode,
                              const PreviewBookingObserver& preview_bookings, RunSummary* summary) {
     if (run_under_way()) {
-        show_message(get_label(26, 2), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::run_already_active), Buttons::ok_only, Icon::exclamation);
         return RunOutcome::already_running;
     }
     run_under_way() = true;

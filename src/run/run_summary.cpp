@@ -17,24 +17,24 @@ void RunSummary::add_committed(const BookingArguments& booking) {
 QString outcome_words(RunOutcome outcome) {
     switch (outcome) {
     case RunOutcome::succeeded:
-        return get_label(36, 10);
+        return get_label(label::ended_successfully);
     case RunOutcome::booking_failed:
     case RunOutcome::stopped_while_booking:
-        return get_label(36, 11);
+        return get_label(label::ended_with_errors);
     case RunOutcome::stopped_on_request:
-        return get_label(36, 12);
+        return get_label(label::ended_on_request);
     case RunOutcome::proof_differs:
-        return get_label(36, 13);
+        return get_label(label::ended_with_proof_difference);
     case RunOutcome::not_saved:
     case RunOutcome::record_incomplete:
-        return get_label(32, 17);
+        return get_label(label::status_log_incomplete);
     case RunOutcome::locked_by_other_run:
     case RunOutcome::already_running:
-        return get_label(36, 14);
+        return get_label(label::locked_by_other_run);
     case RunOutcome::stopped_before_booking:
         break;
     }
-    return get_label(36, 15);
+    return get_label(label::ended_before_booking);
 }
 
 QStringList run_summary_lines(const RunSummary& summary) {
@@ -43,29 +43,31 @@ QStringList run_summary_lines(const RunSummary& summary) {
         const auto found = summary.created.find(QLatin1String(type));
         return count(found == summary.created.end() ? 0 : found->second);
     };
-    QString bookings = get_label(35, 3) + u' ' + count(summary.bookings);
+    QString bookings = get_label(label::bookings_written) + u' ' + count(summary.bookings);
     if (summary.combined_bookings > 0) {
-        bookings += QStringLiteral(" (") + get_label(35, 4) + u' ' +
+        bookings += QStringLiteral(" (") + get_label(label::of_which_combined) + u' ' +
                     count(summary.combined_bookings) + u')';
     }
-    QString mandant = get_label(35, 2) + u' ' + summary.mandant_name;
+    QString mandant = get_label(label::summary_target_mandant) + u' ' + summary.mandant_name;
     if (!summary.mandant_key.isEmpty()) {
         mandant += QStringLiteral(" (") + summary.mandant_key + u')';
     }
     if (!summary.set_mandant_name.isEmpty()) {
-        mandant += QStringLiteral(", ") + get_label(36, 16) + u' ' + summary.set_mandant_name;
+        mandant +=
+            QStringLiteral(", ") + get_label(label::in_set) + u' ' + summary.set_mandant_name;
     }
-    QStringList lines = {get_label(35, 1) + u' ' + outcome_words(summary.outcome), mandant,
-                         bookings,
-                         get_label(35, 5) + u' ' + get_label(35, 6) + u' ' + created("kar") +
-                             QStringLiteral(", ") + get_label(35, 7) + u' ' + created("kst") +
-                             QStringLiteral(", ") + get_label(35, 8) + u' ' + created("ktr")};
+    QStringList lines = {
+        get_label(label::run_result) + u' ' + outcome_words(summary.outcome), mandant, bookings,
+        get_label(label::created_heading) + u' ' + get_label(label::cost_types) + u' ' +
+            created("kar") + QStringLiteral(", ") + get_label(label::cost_centres) + u' ' +
+            created("kst") + QStringLiteral(", ") + get_label(label::cost_objects) + u' ' +
+            created("ktr")};
     if (!summary.proof_verdict.isEmpty()) {
         lines << summary.proof_verdict;
     }
-    lines << get_label(35, 9) + u' ' +
-                 (summary.log_path.isEmpty() ? get_label(35, 10) : summary.log_path)
-          << get_label(35, 11) + u' ' + summary.set_path;
+    lines << get_label(label::log_heading) + u' ' +
+                 (summary.log_path.isEmpty() ? get_label(label::no_log_file) : summary.log_path)
+          << get_label(label::consolidation_set) + u' ' + summary.set_path;
     return lines;
 }
 

@@ -30,7 +30,8 @@ QString holder_text(const QString& holder) {
     const QString user = parts.value(0).trimmed();
     const QString host = parts.value(1).trimmed();
     const QDateTime started = QDateTime::fromString(parts.value(2).trimmed(), Qt::ISODate);
-    QString text = get_label(26, 5) + u' ' + (user.isEmpty() ? QStringLiteral("?") : user);
+    QString text =
+        get_label(label::started_by) + u' ' + (user.isEmpty() ? QStringLiteral("?") : user);
     if (!host.isEmpty()) {
         text += QStringLiteral(" (") + host + u')';
     }
@@ -62,8 +63,9 @@ std::optional<qint16> call_lock_operation(LockOperation& operation) {
     }
     if (rc == server_code::run_locked) {
         set_pointer(mouse_pointer::normal);
-        show_message(get_label(26, 4) + u'\n' + holder_text(operation.holder), Buttons::ok_only,
-                     Icon::exclamation);
+        show_message(get_label(label::target_mandant_being_booked) + u'\n' +
+                         holder_text(operation.holder),
+                     Buttons::ok_only, Icon::exclamation);
     }
     return rc;
 }
@@ -107,10 +109,12 @@ RunLockCheck MandantRunLock::check() {
         }
         if (rc == server_code::run_lock_lost) {
             const QString why = server_explanation();
-            do_log(get_label(36, 1) + QStringLiteral(" (") + why + u')', log_mode::line);
+            do_log(get_label(label::run_lock_lost) + QStringLiteral(" (") + why + u')',
+                   log_mode::line);
             set_pointer(mouse_pointer::normal);
-            show_message(get_label(36, 1) + u'\n' + get_label(36, 2), Buttons::ok_only,
-                         Icon::exclamation);
+            show_message(get_label(label::run_lock_lost) + u'\n' +
+                             get_label(label::run_ends_run_again),
+                         Buttons::ok_only, Icon::exclamation);
             return RunLockCheck::lost;
         }
         if (rc != 0) {

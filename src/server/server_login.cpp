@@ -135,8 +135,8 @@ bool choose_profile(std::optional<qint16> use_profile, QString* profile) {
 } // namespace
 
 QString unknown_profile_text(const QString& wanted, const QStringList& names) {
-    return get_label(27, 9) + u' ' +
-           (names.isEmpty() ? get_label(37, 11) : names.join(QStringLiteral(", "))) +
+    return get_label(label::set_profile_unknown) + u' ' +
+           (names.isEmpty() ? get_label(label::none) : names.join(QStringLiteral(", "))) +
            QStringLiteral(" (DBProfileName") + (wanted.isEmpty() ? QString() : u'=' + wanted) +
            u')';
 }
@@ -201,8 +201,8 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
                     return false;
                 }
                 if (run_locks_held()) {
-                    show_message(get_label(36, 9) + u'\n' + active, Buttons::ok_only,
-                                 Icon::exclamation);
+                    show_message(get_label(label::profile_kept_during_run) + u'\n' + active,
+                                 Buttons::ok_only, Icon::exclamation);
                     return true;
                 }
                 contract::call(main_object(), contract::Logout{});
@@ -211,8 +211,10 @@ bool server_login(QString& user, QString& password, std::optional<qint16> use_pr
             }
         }
         const QString product = program_info().product_name;
-        show_wait_msg(true, get_label(19, 13) + u' ' + product + u' ' + get_label(19, 14),
-                      get_label(16, 13));
+        show_wait_msg(true,
+                      get_label(label::connecting_to) + u' ' + product + u' ' +
+                          get_label(label::connecting_in_progress),
+                      get_label(label::please_wait));
         session.logged_in = false;
         check_velusvr(ServerSlot::session);
         if (check_veluces(use_profile, profile)) {

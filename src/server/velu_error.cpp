@@ -19,22 +19,22 @@ namespace {
 // The server's own texts are technical and English: the user reads what its answer means in the
 // program's language, the run log keeps the server's words.
 std::optional<QString> meaning_of(qint16 rc) {
-    static const std::map<qint16, std::pair<int, int>> labels = {
-        {server_code::database_error, {28, 1}},
-        {server_code::login_required, {28, 2}},
-        {server_code::no_such_record, {28, 3}},
-        {server_code::bad_argument, {28, 4}},
-        {server_code::booking_posted, {28, 5}},
-        {server_code::date_outside_fiscal_year, {28, 6}},
-        {server_code::account_missing, {28, 7}},
-        {server_code::cost_centre_missing, {28, 8}},
-        {server_code::cost_object_missing, {28, 9}},
-        {server_code::run_locked, {26, 4}}};
+    static const std::map<qint16, LabelId> labels = {
+        {server_code::database_error, label::server_database_error},
+        {server_code::login_required, label::login_wrong},
+        {server_code::no_such_record, label::record_gone},
+        {server_code::bad_argument, label::value_invalid},
+        {server_code::booking_posted, label::booking_posted_stays},
+        {server_code::date_outside_fiscal_year, label::date_outside_fiscal_year},
+        {server_code::account_missing, label::account_missing},
+        {server_code::cost_centre_missing, label::cost_centre_missing},
+        {server_code::cost_object_missing, label::cost_object_missing},
+        {server_code::run_locked, label::target_mandant_being_booked}};
     const auto found = labels.find(rc);
     if (found == labels.end()) {
         return std::nullopt;
     }
-    return get_label(found->second.first, found->second.second);
+    return get_label(found->second);
 }
 
 contract::GetLastError last_error_buffers() {
@@ -61,10 +61,11 @@ void velu_error(const QString& operation, qint16 rc) {
                        last.code.trimmed() + u')',
                    log_mode::line);
         }
-        show_message(get_label(16, 4) + QStringLiteral("\n\n") + get_label(16, 5) + u' ' +
+        show_message(get_label(label::server_reports_error) + QStringLiteral("\n\n") +
+                     get_label(label::error_heading) + u' ' +
                      meaning.value_or(last.message.trimmed()) + QStringLiteral("\n\n") +
-                     get_label(16, 6) + u' ' + last.detail.trimmed() + QStringLiteral("\n\n(") +
-                     last.code.trimmed() + u')');
+                     get_label(label::description_heading) + u' ' + last.detail.trimmed() +
+                     QStringLiteral("\n\n(") + last.code.trimmed() + u')');
         set_pointer(mouse_pointer::hourglass);
     } catch (const RunTimeError& error) {
         show_error(QStringLiteral("velu_error"), error);

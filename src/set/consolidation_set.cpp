@@ -72,7 +72,7 @@ ConsolidationSet new_consolidation_set() {
         folder = QDir(program_info().work_folder).filePath(QStringLiteral("Protocol"));
     }
     set.log_path = QDir(folder).filePath(QStringLiteral("VELUKons.log"));
-    set.periodicity_text = get_label(3, 11);
+    set.periodicity_text = get_label(label::quarterly);
     set.periodicity_code = QStringLiteral("2");
     return set;
 }

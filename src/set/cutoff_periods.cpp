@@ -1,5 +1,6 @@
 #include "set/cutoff_periods.h"
 
+#include "common/label_names.h"
 #include "platform/locale_format.h"
 
 #include <QLocale>
@@ -22,7 +23,7 @@ CutoffList cutoff_entries(const QString& fiscal_year_begin, const QString& fisca
     if (step == 0) {
         const auto end = parse_date_time(fiscal_year_end);
         if (!end) {
-            list.error_label = 10;
+            list.error_label = label::fiscal_year_end_not_a_date;
             return list;
         }
         list.entries.push_back({entry_text(end->date()), 1});
@@ -30,7 +31,7 @@ CutoffList cutoff_entries(const QString& fiscal_year_begin, const QString& fisca
     }
     const auto begin = parse_date_time(fiscal_year_begin);
     if (!begin) {
-        list.error_label = 9;
+        list.error_label = label::fiscal_year_begin_not_a_date;
         return list;
     }
     QDate d = begin->date();
@@ -39,7 +40,7 @@ CutoffList cutoff_entries(const QString& fiscal_year_begin, const QString& fisca
         d = add_months(d, step).addDays(-1);
         const auto end = parse_date_time(fiscal_year_end);
         if (!end) {
-            list.error_label = 10;
+            list.error_label = label::fiscal_year_end_not_a_date;
             return list;
         }
         if (d > end->date()) {

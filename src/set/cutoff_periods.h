@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/label_id.h"
+
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace velukons {
@@ -12,7 +15,8 @@ struct CutoffEntry {
 
 struct CutoffList {
     std::vector<CutoffEntry> entries;
-    int error_label = 0; // 9 or 10 of group 15 when the begin or end date is no date
+    // What is wrong where the begin or the end of the fiscal year is no date.
+    std::optional<LabelId> error_label;
 };
 
 // The periods a consolidation can be cut off at: the ends of the fiscal year's periods of the

@@ -4,7 +4,7 @@
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 
-#include <utility>
+#include <optional>
 
 namespace velukons {
 namespace {
@@ -16,32 +16,32 @@ const QString date_pattern = QStringLiteral("dd. mmmm yyyy");
 
 namespace {
 
-// The label of a status code; {0, 0} for a code the program does not know.
-std::pair<int, int> status_label(const QString& code) {
+// The label of a status code; nullopt for a code the program does not know.
+std::optional<LabelId> status_label(const QString& code) {
     if (code == run_status::succeeded) {
-        return {14, 18};
+        return label::status_successful;
     }
     if (code == run_status::booking_failed) {
-        return {15, 2};
+        return label::status_failed;
     }
     if (code == run_status::proof_differs) {
-        return {32, 10};
+        return label::status_differences;
     }
     if (code == run_status::record_incomplete) {
-        return {32, 17};
+        return label::status_log_incomplete;
     }
     if (code == run_status::running || code == run_status::interrupted) {
-        return {26, 7};
+        return label::status_interrupted;
     }
-    return {0, 0};
+    return std::nullopt;
 }
 
 // Whether the words the set holds are the code's in one of the program's languages. A program of
 // an earlier version writes only the words: a code beside other words is an earlier run's.
-bool words_match_code(const QString& words, const std::pair<int, int>& label) {
+bool words_match_code(const QString& words, LabelId status) {
     try {
         for (const QString& path : language_label_files()) {
-            if (get_label_from(path, label.first, label.second) == words) {
+            if (get_label_from(path, status) == words) {
                 return true;
             }
         }
@@ -54,8 +54,8 @@ bool words_match_code(const QString& words, const std::pair<int, int>& label) {
 } // namespace
 
 QString run_status_words(const QString& code) {
-    const auto [group, index] = status_label(code);
-    return group == 0 ? QString() : get_label(group, index);
+    const std::optional<LabelId> status = status_label(code);
+    return status ? get_label(*status) : QString();
 }
 
 void mark_run_status(ConsolidationSet& set, const QString& code) {
@@ -83,10 +83,9 @@ QString last_run_date_shown(const ConsolidationSet& set) {
 }
 
 QString last_run_status_shown(const ConsolidationSet& set) {
-    const std::pair<int, int> label = status_label(set.last_run_status_code);
-    return label.first != 0 && words_match_code(set.last_run_status, label)
-               ? get_label(label.first, label.second)
-               : set.last_run_status;
+    const std::optional<LabelId> status = status_label(set.last_run_status_code);
+    return status && words_match_code(set.last_run_status, *status) ? get_label(*status)
+                                                                    : set.last_run_status;
 }
 
 } // namespace velukons

@@ -217,28 +217,29 @@ bool is_set_file(const QString& path) {
 }
 
 bool check_saveset(const ConsolidationSet& s) {
-    const auto fail = [](int label) {
-        show_message(get_label(15, label), Buttons::ok_only, Icon::exclamation);
+    const auto fail = [](LabelId problem) {
+        show_message(get_label(problem), Buttons::ok_only, Icon::exclamation);
         return false;
     };
     if (s.target_name1.isEmpty()) {
-        return fail(15);
+        return fail(label::enter_name_line_1);
     }
     if (!is_date(s.fiscal_year_begin)) {
-        return fail(16);
+        return fail(label::fiscal_year_begin_invalid);
     }
     if (!is_date(s.fiscal_year_end)) {
-        return fail(17);
+        return fail(label::fiscal_year_end_invalid);
     }
     if (!is_date(s.cutoff_date)) {
-        return fail(18);
+        return fail(label::cutoff_date_invalid);
     }
     // A row the file would not give back as it is would make a run act on moved or lost fields.
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
         const SourceMandant& source = s.source_mandants[i];
         if (const std::optional<RowFault> fault = source_row_fault(source)) {
             // The row as the user counts the list's rows.
-            show_message((*fault == RowFault::too_long ? get_label(37, 3) : get_label(36, 17)) +
+            show_message((*fault == RowFault::too_long ? get_label(label::too_much_text_in_line)
+                                                       : get_label(label::y_diaeresis_in_line)) +
                              u' ' + QString::number(i + 1) + u'\n' + source.mandant_text,
                          Buttons::ok_only, Icon::exclamation);
             return false;

@@ -13,7 +13,7 @@ bool take_stored_password(ConsolidationSet& set, const QString& password) {
     // A password the set would give back changed (cut, or with characters replaced) would fail
     // every later login; the user types it at the next login instead.
     if (!password_can_be_stored(password)) {
-        show_message(get_label(26, 18), Buttons::ok_only, Icon::exclamation);
+        show_message(get_label(label::password_not_storable), Buttons::ok_only, Icon::exclamation);
         return false;
     }
     set.stored_password = password;

@@ -1,5 +1,7 @@
+#include "common/label_assignments.h"
 #include "common/labels.h"
 #include "label_file_writer.h"
+#include "labelled_forms.h"
 #include "test_environment.h"
 
 #include <QFile>
@@ -34,27 +36,38 @@ TEST(LabelTables, GermanAndFrenchHoldTheSameLabels) {
     EXPECT_EQ(pairs_of(table_of("de")), pairs_of(table_of("fr")));
 }
 
-#ifdef VELUKONS_LABEL_USES
-TEST(LabelTables, EveryLabelInUseHasATextInBothLanguages) {
-    QFile uses(QStringLiteral(VELUKONS_LABEL_USES));
-    ASSERT_TRUE(uses.open(QIODevice::ReadOnly));
+// The labels in use: every named label of the code and every label a form's table puts on it.
+std::set<std::pair<int, int>> labels_in_use() {
     std::set<std::pair<int, int>> used;
-    static const QRegularExpression entry(QStringLiteral("^(\\d+)/(\\d+):"),
-                                          QRegularExpression::MultilineOption);
-    auto matches = entry.globalMatch(QString::fromUtf8(uses.readAll()));
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        used.emplace(match.captured(1).toInt(), match.captured(2).toInt());
+    for (const LabelId named : label::all_named) {
+        used.emplace(named.group, named.index);
     }
-    ASSERT_FALSE(used.empty());
+    static const QRegularExpression reference(QStringLiteral("(\\d+)/(\\d+)"));
+    for (const char* form : labelled_forms) {
+        for (const LabelAssignment& assignment : label_assignments(form)) {
+            auto matches = reference.globalMatch(assignment.expression);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                used.emplace(match.captured(1).toInt(), match.captured(2).toInt());
+            }
+        }
+    }
+    return used;
+}
+
+TEST(LabelTables, EveryLabelInUseHasATextInBothLanguages) {
+    const auto used = labels_in_use();
+    ASSERT_GT(used.size(), std::size(label::all_named));
     for (const char* language : {"de", "fr"}) {
-        const auto have = pairs_of(table_of(language));
+        const LabelTable table = table_of(language);
         for (const auto& [group, index] : used) {
-            EXPECT_TRUE(have.count({group, index})) << language << " " << group << "/" << index;
+            const auto entries = table.find(group);
+            const bool has_text = entries != table.end() && entries->second.count(index) &&
+                                  !entries->second.at(index).trimmed().isEmpty();
+            EXPECT_TRUE(has_text) << language << " " << group << "/" << index;
         }
     }
 }
-#endif
 
 TEST(LabelTables, TableProblemsAreReportedWithTheirLines) {
     QStringList errors;

@@ -1,5 +1,6 @@
 #include "common/label_assignments.h"
 #include "common/labels.h"
+#include "labelled_forms.h"
 #include "platform/run_time_error.h"
 #include "test_environment.h"
 
@@ -111,8 +112,7 @@ TEST_F(Labels, ExpressionsJoinWithOrWithoutABlank) {
 }
 
 TEST(LabelAssignments, FormsOnlyReferToLabelsAndTheProductName) {
-    for (const char* form : {"MDI1", "getlogname", "msgSplash1", "msgSplash2", "VELUMand", "getbab",
-                             "protocol", "Konsdetman", "KonsFrm"}) {
+    for (const char* form : labelled_forms) {
         const auto& assignments = label_assignments(form);
         EXPECT_FALSE(assignments.empty()) << form;
         for (const LabelAssignment& a : assignments) {

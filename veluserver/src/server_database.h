@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/database_engine.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
@@ -11,49 +13,11 @@
 #include <memory>
 #include <optional>
 
-// One open database of the server (SQLite or PostgreSQL) with its schema, its prepared statements
-// and its grouped commits.
+// One open database of the server with its schema, its prepared statements and its grouped
+// commits, on the engine its connection names.
 namespace veluserver {
 
-class PostgresStatements;
-class WalCheckpointer;
-
-struct ConnectionSpec {
-    enum class Engine { sqlite, postgresql };
-    Engine engine = Engine::sqlite;
-    QString path;     // SQLite
-    QString host;     // PostgreSQL: a host name or a socket folder
-    int port = 0;     // 0: the driver's default
-    QString database; // PostgreSQL
-    QString user;     // PostgreSQL; the password comes from the client's own password file
-
-    bool operator==(const ConnectionSpec&) const = default;
-};
-
-// Whether opening an SQLite database may make a new one: a missing or empty file then becomes a
-// new database; otherwise it is refused, so that a mistyped path or a file emptied by accident
-// never passes for a database without Mandanten.
-enum class Opening { create, existing };
-
-// One row of a result, read column by column as the caller needs it.
-class ResultRow {
-public:
-    virtual ~ResultRow() = default;
-    virtual QString text(int column) const = 0;
-    virtual double number(int column) const = 0;
-    // The column's text, or `previous` itself where the column holds the same text: rows that
-    // repeat a value then share one string instead of each making its own.
-    virtual QString text_or_same(int column, const QString& previous) const {
-        QString current = text(column);
-        return current == previous ? previous : current;
-    }
-    // Whether the column holds this text, without a string of its own where that can be told.
-    virtual bool holds_text(int column, const QString& text) const {
-        return this->text(column) == text;
-    }
-};
-
-class ServerDatabase {
+class ServerDatabase final : private EngineConnection {
 public:
     // Opens the database, creating the schema in a new one and upgrading an older one. Throws
     // ServerFailure when it cannot be opened or its schema is newer than this server knows.
@@ -82,12 +46,13 @@ public:
     qint64 insert_batched(const QString& sql, const QVariantList& values);
 
     // Runs a statement that cannot be prepared (transaction control, settings).
-    void execute(const QString& sql);
+    void execute(const QString& sql) override;
     // The first row's columns, or nullopt when there is no row. Through the engine's own prepared
-    // statements (sqlite3, libpq): the hot reads of a run are single rows.
-    std::optional<QVariantList> first_row(const QString& sql, const QVariantList& values = {});
-    // Every row, one by one; on SQLite through the engine's own prepared statement, without a
-    // QVariant per column.
+    // statements: the hot reads of a run are single rows.
+    std::optional<QVariantList> first_row(const QString& sql,
+                                          const QVariantList& values = {}) override;
+    // Every row, one by one, through the engine's own prepared statement, without a QVariant per
+    // column.
     void each_row(const QString& sql, const QVariantList& values,
                   const std::function<void(const ResultRow&)>& take);
     // The first column of the first row, or an invalid value when there is no row.
@@ -138,30 +103,22 @@ public:
     // The column definition of a generated 64-bit key.
     QString id_column() const;
 
-    // PostgreSQL plans from statistics that autovacuum gathers a while after a table changed.
-    // A statement over much of a table the last run has just filled would be planned from the
-    // old ones (walking an index instead of the table, several times slower at a million rows):
-    // before it, a table larger than the server's buffers and changed by more than autovacuum
-    // tolerates gets them anew for the columns the statement selects by (half the time of the
-    // whole table's), if this connection may (its owner). Looked at once a second at most; on
-    // SQLite, and while commits are held, nothing.
+    // Before a statement over much of a table that selects by these columns: statistics the
+    // engine plans from, gathered anew where they are stale (PostgreSQL).
     void refresh_stale_statistics(const QString& table, const QString& columns);
 
 private:
+    // Lets go of the engine's handle and Qt's connection.
+    void close();
     void create_or_upgrade_schema();
     void commit_when_due();
     void after_failed_statement();
     // Commits the open transaction, whether of writes or of reads, and leaves a hold as it is.
-    void commit_group();
+    void commit_group() override;
+    bool holding_commits() const override { return holding_; }
     [[noreturn]] void statement_failed(const QSqlError& error);
     // A statement on the engine's own handle, with the checks and the failure handling of run().
     template <typename Call> auto native_call(const QVariantList& values, Call call);
-    void close_run_lock_file();
-    // PostgreSQL: how many backends hold the Mandant's advisory lock, counted among this one
-    // (backend "=") or the others ("<>").
-    qint64 advisory_holders(qint64 mandant_id, const QString& backend);
-    // SQLite: whether the lock file's byte of the Mandant is locked, as a new open file sees it.
-    bool lock_file_locked(qint64 mandant_id) const;
     // Before the connection is used otherwise: the rows insert_batched still holds.
     void send_batched_rows();
 
@@ -169,10 +126,7 @@ private:
     QString connection_name_;
     QSqlDatabase db_;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
-    struct NativeStatements;
-    std::unique_ptr<NativeStatements> native_;
-    std::unique_ptr<WalCheckpointer> checkpointer_;
-    std::unique_ptr<PostgresStatements> postgres_;
+    std::unique_ptr<DatabaseEngine> engine_;
     bool in_transaction_ = false;
     bool holding_ = false;
     bool reading_only_ = false; // the open transaction holds reads only
@@ -181,9 +135,6 @@ private:
     QElapsedTimer transaction_age_;
     QTimer commit_timer_;
     std::optional<QString> deferred_failure_;
-    int run_lock_file_ = -1;
-    QElapsedTimer statistics_checked_;
-    qint64 changes_at_own_analysis_ = 0;
 };
 
 } // namespace veluserver

@@ -1,6 +1,6 @@
-// The engine locks that keep two runs off one consolidation Mandant.
+// The run locks of an SQLite database: a byte per Mandant in a file beside it.
+#include "engine/sqlite_engine.h"
 #include "program_contract.h"
-#include "server_database.h"
 #include "server_failure.h"
 
 #include <QFile>
@@ -11,14 +11,6 @@
 
 namespace veluserver {
 namespace {
-
-// The first key of PostgreSQL's two-key advisory locks: "VELU", so that the program's locks do
-// not meet another application's on the same database.
-constexpr qint32 advisory_namespace = 0x56454C55;
-
-qint32 advisory_key(qint64 mandant_id) {
-    return static_cast<qint32>(mandant_id & 0x7FFFFFFF);
-}
 
 [[noreturn]] void fail_lock(const QString& detail) {
     throw ServerFailure(code::database_error, QStringLiteral("Cannot use the run lock"), detail);
@@ -42,14 +34,13 @@ struct flock byte_of(qint64 mandant_id, short type) {
 
 } // namespace
 
-bool ServerDatabase::try_lock_run(qint64 mandant_id) {
-    if (is_postgresql()) {
-        return scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                      {advisory_namespace, advisory_key(mandant_id)})
-            .toBool();
-    }
+QByteArray SqliteEngine::lock_file_path() const {
+    return QFile::encodeName(path_ + QStringLiteral("-runlock"));
+}
+
+bool SqliteEngine::try_lock_run(EngineConnection&, qint64 mandant_id) {
     if (run_lock_file_ < 0) {
-        const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
+        const QByteArray path = lock_file_path();
         run_lock_file_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (run_lock_file_ < 0) {
             fail_lock(QString::fromLocal8Bit(path) + QStringLiteral(": ") + system_error());
@@ -65,12 +56,7 @@ bool ServerDatabase::try_lock_run(qint64 mandant_id) {
     fail_lock(system_error());
 }
 
-void ServerDatabase::unlock_run(qint64 mandant_id) {
-    if (is_postgresql()) {
-        scalar(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"),
-               {advisory_namespace, advisory_key(mandant_id)});
-        return;
-    }
+void SqliteEngine::unlock_run(EngineConnection&, qint64 mandant_id) {
     if (run_lock_file_ < 0) {
         return;
     }
@@ -78,18 +64,12 @@ void ServerDatabase::unlock_run(qint64 mandant_id) {
     ::fcntl(run_lock_file_, F_OFD_SETLK, &range);
 }
 
-bool ServerDatabase::run_lock_held(qint64 mandant_id) {
-    if (is_postgresql()) {
-        return advisory_holders(mandant_id, QStringLiteral("=")) > 0;
-    }
+bool SqliteEngine::run_lock_held(EngineConnection&, qint64 mandant_id) {
     // Only another open file sees this one's lock.
     return run_lock_file_ >= 0 && lock_file_locked(mandant_id);
 }
 
-bool ServerDatabase::run_lock_held_by_other(qint64 mandant_id) {
-    if (is_postgresql()) {
-        return advisory_holders(mandant_id, QStringLiteral("<>")) > 0;
-    }
+bool SqliteEngine::run_lock_held_by_other(EngineConnection&, qint64 mandant_id) {
     if (run_lock_file_ >= 0) {
         // This connection's own lock file sees only the locks of others.
         struct flock range = byte_of(mandant_id, F_WRLCK);
@@ -98,19 +78,8 @@ bool ServerDatabase::run_lock_held_by_other(qint64 mandant_id) {
     return lock_file_locked(mandant_id);
 }
 
-qint64 ServerDatabase::advisory_holders(qint64 mandant_id, const QString& backend) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                 "granted AND classid = CAST(? AS oid) AND objid = CAST(? AS oid) "
-                                 "AND objsubid = 2 AND pid %1 pg_backend_pid()")
-                      .arg(backend),
-                  {static_cast<qint64>(static_cast<quint32>(advisory_namespace)),
-                   static_cast<qint64>(advisory_key(mandant_id))})
-        .toLongLong();
-}
-
-bool ServerDatabase::lock_file_locked(qint64 mandant_id) const {
-    const QByteArray path = QFile::encodeName(connection_.path + QStringLiteral("-runlock"));
-    const int probe = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+bool SqliteEngine::lock_file_locked(qint64 mandant_id) const {
+    const int probe = ::open(lock_file_path().constData(), O_RDONLY | O_CLOEXEC);
     if (probe < 0) {
         return false; // no run has locked anything here yet
     }
@@ -120,7 +89,7 @@ bool ServerDatabase::lock_file_locked(qint64 mandant_id) const {
     return answered && range.l_type != F_UNLCK;
 }
 
-void ServerDatabase::close_run_lock_file() {
+void SqliteEngine::close_run_lock_file() {
     if (run_lock_file_ >= 0) {
         ::close(run_lock_file_);
         run_lock_file_ = -1;

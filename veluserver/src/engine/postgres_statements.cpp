@@ -1,4 +1,4 @@
-#include "postgres_statements.h"
+#include "engine/postgres_statements.h"
 
 #include "program_contract.h"
 #include "server_failure.h"

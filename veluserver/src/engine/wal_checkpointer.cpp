@@ -1,4 +1,4 @@
-#include "wal_checkpointer.h"
+#include "engine/wal_checkpointer.h"
 
 #include <algorithm>
 #include <sqlite3.h>

@@ -11,6 +11,6 @@ flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
 flags+=" -fno-omit-frame-pointer"
 [ -f build-sanitize/CMakeCache.txt ] ||
   cmake -S . -B build-sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELUKONS_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELUKONS_FUZZ=ON -DVELUKONS_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build-sanitize --parallel "$(nproc)"

@@ -100,70 +100,85 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
     return set;
 }
 
+class DemoCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("demo"); }
+    QString summary() const override {
+        return QStringLiteral("create (where absent) and run the demo consolidation");
+    }
+    std::vector<CommandOption> options() const override {
+        return {{QStringLiteral("dir"),
+                 QStringLiteral("the demo's folder (default: %1)").arg(default_demo_folder()),
+                 CommandOption::Value::folder, QStringLiteral("DIR")},
+                {QStringLiteral("scale"),
+                 QStringLiteral("the size of a new demo group, 1 or more (default 1)"),
+                 CommandOption::Value::number, QStringLiteral("N")}};
+    }
+
+    int execute(const QCommandLineParser& parser) override {
+        QString folder = parser.isSet(QStringLiteral("dir")) ? parser.value(QStringLiteral("dir"))
+                                                             : default_demo_folder();
+        int scale = 1;
+        const bool scale_given = parser.isSet(QStringLiteral("scale"));
+        if (scale_given) {
+            bool ok = false;
+            scale = parser.value(QStringLiteral("scale")).toInt(&ok);
+            if (!ok || scale < 1) {
+                return cli_fail(QStringLiteral("--scale takes a whole number of at least 1"),
+                                exit_usage);
+            }
+        }
+        folder = QDir(folder).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            return cli_fail(QStringLiteral("cannot create the folder %1").arg(folder));
+        }
+        const QString database_path = QDir(folder).filePath(QStringLiteral("demo.db"));
+        const QString set_path = QDir(folder).filePath(QStringLiteral("demo.kno"));
+        // A scale asked for a group that is already there would be silently ignored.
+        const auto say_group_kept = [&] {
+            if (scale_given) {
+                std::fprintf(stderr,
+                             "velukons-cli: the demo group in %s exists and is used as it is; "
+                             "--scale makes a new group only (--dir another folder, or remove this "
+                             "one)\n",
+                             qUtf8Printable(folder));
+            }
+        };
+        try {
+            veluserver::ConnectionSpec connection;
+            connection.path = database_path;
+            veluserver::write_profile({demo_profile(folder), connection});
+            if (QFileInfo::exists(set_path)) {
+                say_group_kept();
+            } else {
+                veluserver::ServerDatabase db(connection);
+                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt() == 0) {
+                    std::fprintf(stderr, "velukons-cli: creating the demo group in %s\n",
+                                 qUtf8Printable(database_path));
+                    veluserver::create_demo_group(db, scale);
+                } else {
+                    say_group_kept();
+                }
+                const QString password = new_password();
+                veluserver::set_user(db, demo_user, password);
+                db.flush();
+                if (!write_saveset(demo_set(db, folder, password), set_path)) {
+                    return cli_fail(QStringLiteral("cannot write %1").arg(set_path));
+                }
+                std::fprintf(stderr, "velukons-cli: demo set %s\n", qUtf8Printable(set_path));
+            }
+        } catch (const veluserver::ServerFailure& failure) {
+            return cli_fail(failure.message + QStringLiteral(": ") + failure.detail);
+        }
+        install_front_end(std::make_unique<ConsoleFrontEnd>());
+        return run_set_file(set_path);
+    }
+};
+
 } // namespace
 
-int cli_demo(const QStringList& arguments) {
-    QString folder = default_demo_folder();
-    int scale = 1;
-    bool scale_given = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--dir" && i + 1 < arguments.size()) {
-            folder = arguments[++i];
-        } else if (arguments[i] == u"--scale" && i + 1 < arguments.size()) {
-            bool ok = false;
-            scale = arguments[++i].toInt(&ok);
-            scale_given = true;
-            if (!ok || scale < 1) {
-                return cli_fail(QStringLiteral("--scale takes a whole number of at least 1"), 2);
-            }
-        } else {
-            return cli_fail(QStringLiteral("usage: demo [--dir DIR] [--scale N]"), 2);
-        }
-    }
-    folder = QDir(folder).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        return cli_fail(QStringLiteral("cannot create the folder %1").arg(folder));
-    }
-    const QString database_path = QDir(folder).filePath(QStringLiteral("demo.db"));
-    const QString set_path = QDir(folder).filePath(QStringLiteral("demo.kno"));
-    // A scale asked for a group that is already there would be silently ignored.
-    const auto say_group_kept = [&] {
-        if (scale_given) {
-            std::fprintf(stderr,
-                         "velukons-cli: the demo group in %s exists and is used as it is; "
-                         "--scale makes a new group only (--dir another folder, or remove this "
-                         "one)\n",
-                         qUtf8Printable(folder));
-        }
-    };
-    try {
-        veluserver::ConnectionSpec connection;
-        connection.path = database_path;
-        veluserver::write_profile({demo_profile(folder), connection});
-        if (QFileInfo::exists(set_path)) {
-            say_group_kept();
-        } else {
-            veluserver::ServerDatabase db(connection);
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM mandants")).toInt() == 0) {
-                std::fprintf(stderr, "velukons-cli: creating the demo group in %s\n",
-                             qUtf8Printable(database_path));
-                veluserver::create_demo_group(db, scale);
-            } else {
-                say_group_kept();
-            }
-            const QString password = new_password();
-            veluserver::set_user(db, demo_user, password);
-            db.flush();
-            if (!write_saveset(demo_set(db, folder, password), set_path)) {
-                return cli_fail(QStringLiteral("cannot write %1").arg(set_path));
-            }
-            std::fprintf(stderr, "velukons-cli: demo set %s\n", qUtf8Printable(set_path));
-        }
-    } catch (const veluserver::ServerFailure& failure) {
-        return cli_fail(failure.message + QStringLiteral(": ") + failure.detail);
-    }
-    install_front_end(std::make_unique<ConsoleFrontEnd>());
-    return run_set_file(set_path);
+std::unique_ptr<Command> demo_command() {
+    return std::make_unique<DemoCommand>();
 }
 
 } // namespace velukons

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QStringList>
+#include "platform/command_line.h"
+
+#include <memory>
 
 namespace velukons {
 
 // demo [--dir DIR] [--scale N]: creates, where absent, a demo database and a demo set that
 // consolidates all its source Mandanten, then runs the set.
-int cli_demo(const QStringList& arguments);
+std::unique_ptr<Command> demo_command();
 
 } // namespace velukons

@@ -112,10 +112,6 @@ constexpr int exit_stopped_on_request = 6;
 constexpr int exit_not_saved = 7;
 constexpr int exit_proof_differs = 8;
 
-const QString run_usage =
-    QStringLiteral("usage: run SET.kno [--replace-mandant yes|no] [--replace-year yes|no] "
-                   "[--accept-misfits] [--preview] [--chart FILE]");
-
 std::optional<Answer> yes_or_no(const QString& text) {
     if (text == u"yes") {
         return Answer::yes;
@@ -125,6 +121,11 @@ std::optional<Answer> yes_or_no(const QString& text) {
     }
     return std::nullopt;
 }
+
+const CommandOption chart_option{QStringLiteral("chart"),
+                                 QStringLiteral("then write the run's figures and changes as a "
+                                                "PNG chart"),
+                                 CommandOption::Value::file, QStringLiteral("FILE")};
 
 } // namespace
 
@@ -156,50 +157,65 @@ int cli_fail(const QString& message, int exit_code) {
     return exit_code;
 }
 
-int cli_show(const QStringList& arguments) {
-    const bool json = arguments.contains(QStringLiteral("--json"));
-    QStringList rest = arguments;
-    rest.removeAll(QStringLiteral("--json"));
-    if (rest.size() != 1) {
-        return cli_fail(QStringLiteral("usage: show SET.kno [--json]"), 2);
-    }
-    auto loaded = load_set(rest[0]);
-    if (const int* code = std::get_if<int>(&loaded)) {
-        return *code;
-    }
-    const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
-    if (json) {
-        std::fputs(QJsonDocument(json_of(set)).toJson(QJsonDocument::Indented).constData(), stdout);
-    } else {
-        print_plain(set);
-    }
-    return 0;
-}
+namespace {
 
-int cli_check(const QStringList& arguments) {
-    if (arguments.size() != 1) {
-        return cli_fail(QStringLiteral("usage: check SET.kno"), 2);
+class ShowCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("show"); }
+    QString summary() const override { return QStringLiteral("print a consolidation set"); }
+    std::vector<CommandArgument> arguments() const override { return {set_argument()}; }
+    std::vector<CommandOption> options() const override {
+        return {{QStringLiteral("json"), QStringLiteral("one JSON object keyed by member names")}};
     }
-    auto loaded = load_set(arguments[0]);
-    if (const int* code = std::get_if<int>(&loaded)) {
-        return *code;
-    }
-    const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
-    if (!check_saveset(set)) {
-        return 1;
-    }
-    try {
-        if (const auto unknown =
-                unknown_set_profile(static_cast<qint16>(set.store_profile), set.profile_name)) {
-            return cli_fail(*unknown);
+
+    int execute(const QCommandLineParser& parser) override {
+        auto loaded = load_set(parser.positionalArguments()[0]);
+        if (const int* code = std::get_if<int>(&loaded)) {
+            return *code;
         }
-    } catch (const AlreadyReported&) {
-        return 1;
+        const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+        if (parser.isSet(QStringLiteral("json"))) {
+            std::fputs(QJsonDocument(json_of(set)).toJson(QJsonDocument::Indented).constData(),
+                       stdout);
+        } else {
+            print_plain(set);
+        }
+        return 0;
     }
-    std::printf("%s %s\n", qUtf8Printable(get_label(label::set_ready)),
-                qUtf8Printable(arguments[0]));
-    return 0;
-}
+};
+
+class CheckCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("check"); }
+    QString summary() const override {
+        return QStringLiteral("check that a set can be saved and run");
+    }
+    std::vector<CommandArgument> arguments() const override { return {set_argument()}; }
+
+    int execute(const QCommandLineParser& parser) override {
+        const QString path = parser.positionalArguments()[0];
+        auto loaded = load_set(path);
+        if (const int* code = std::get_if<int>(&loaded)) {
+            return *code;
+        }
+        const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+        if (!check_saveset(set)) {
+            return 1;
+        }
+        try {
+            if (const auto unknown =
+                    unknown_set_profile(static_cast<qint16>(set.store_profile), set.profile_name)) {
+                return cli_fail(*unknown);
+            }
+        } catch (const AlreadyReported&) {
+            return 1;
+        }
+        std::printf("%s %s\n", qUtf8Printable(get_label(label::set_ready)), qUtf8Printable(path));
+        return 0;
+    }
+};
+
+} // namespace
 
 int run_set_file(const QString& path, RunMode mode) {
     auto loaded = load_set(path);
@@ -242,56 +258,106 @@ int run_set_file(const QString& path, RunMode mode) {
     return exit_stopped_before_booking;
 }
 
-int cli_run(const QStringList& arguments) {
-    auto console = std::make_unique<ConsoleFrontEnd>();
-    console->set_login_words(get_label(label::login_refused), get_label(label::server_asks_login));
-    QString path;
-    RunMode mode = RunMode::real;
-    QString chart;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == u"--replace-mandant" || argument == u"--replace-year") {
-            const auto answer = yes_or_no(arguments.value(i + 1));
-            if (!answer) {
-                return cli_fail(argument + QStringLiteral(" takes yes or no"), 2);
+namespace {
+
+class RunCommand final : public Command {
+public:
+    QString name() const override { return QStringLiteral("run"); }
+    QString summary() const override { return QStringLiteral("run the consolidation of a set"); }
+    QString details() const override {
+        return QStringLiteral(
+            "Exits 0 on success, 3 when it stopped before it "
+            "changed anything, 4 when it failed after that, 5 when another run holds the set, the "
+            "consolidation Mandant or the log, or this run's lock was lost, 6 when stopped by "
+            "SIGINT or SIGTERM, 7 when the set, the log or the reconciliation file could not take "
+            "the outcome, 8 when the reconciliation found a difference.");
+    }
+    std::vector<CommandArgument> arguments() const override { return {set_argument()}; }
+    std::vector<CommandOption> options() const override {
+        const QStringList yes_no{QStringLiteral("yes"), QStringLiteral("no")};
+        return {{QStringLiteral("replace-mandant"),
+                 QStringLiteral("whether an existing consolidation Mandant the set names is "
+                                "deleted and created anew"),
+                 CommandOption::Value::choice,
+                 {},
+                 yes_no},
+                {QStringLiteral("replace-year"),
+                 QStringLiteral("whether its existing fiscal year is deleted and created anew"),
+                 CommandOption::Value::choice,
+                 {},
+                 yes_no},
+                {QStringLiteral("accept-misfits"),
+                 QStringLiteral("go on where a BAB does not fit the set's periodicity")},
+                {QStringLiteral("preview"),
+                 QStringLiteral("book nothing and report what the run would do")},
+                chart_option};
+    }
+
+    int execute(const QCommandLineParser& parser) override {
+        auto console = std::make_unique<ConsoleFrontEnd>();
+        console->set_login_words(get_label(label::login_refused),
+                                 get_label(label::server_asks_login));
+        for (const auto& [option, question] :
+             {std::pair{QStringLiteral("replace-mandant"), Question::replace_mandant},
+              std::pair{QStringLiteral("replace-year"), Question::replace_fiscal_year}}) {
+            if (!parser.isSet(option)) {
+                continue;
             }
-            console->answer(argument == u"--replace-mandant" ? Question::replace_mandant
-                                                             : Question::replace_fiscal_year,
-                            *answer);
-            ++i;
-        } else if (argument == u"--accept-misfits") {
-            console->answer(Question::accept_misfits, Answer::yes);
-        } else if (argument == u"--preview") {
-            mode = RunMode::preview;
-        } else if (argument == u"--chart" && i + 1 < arguments.size()) {
-            chart = arguments[++i];
-        } else if (path.isEmpty() && !argument.startsWith(u'-')) {
-            path = argument;
-        } else {
-            return cli_fail(run_usage, 2);
+            const auto answer = yes_or_no(parser.value(option));
+            if (!answer) {
+                return cli_fail(QStringLiteral("--%1 takes yes or no").arg(option), exit_usage);
+            }
+            console->answer(question, *answer);
         }
+        if (parser.isSet(QStringLiteral("accept-misfits"))) {
+            console->answer(Question::accept_misfits, Answer::yes);
+        }
+        const RunMode mode =
+            parser.isSet(QStringLiteral("preview")) ? RunMode::preview : RunMode::real;
+        const QString path = parser.positionalArguments()[0];
+        const QString chart = parser.value(chart_option.name);
+        install_front_end(std::move(console));
+        const int code = run_set_file(path, mode);
+        if (chart.isEmpty()) {
+            return code;
+        }
+        if (mode == RunMode::preview) {
+            // A preview records no run, and the chart shows recorded runs: said, not left to
+            // guess.
+            std::fprintf(stderr, "velukons-cli: %s %s\n",
+                         qUtf8Printable(get_label(label::preview_records_no_figures)),
+                         qUtf8Printable(chart));
+            return code;
+        }
+        auto loaded = load_set(path);
+        if (const int* failed = std::get_if<int>(&loaded)) {
+            return code == 0 ? *failed : code;
+        }
+        const int charted = write_chart(std::get<LoadedSet>(loaded).set.log_path, chart);
+        return code == 0 ? charted : code;
     }
-    if (path.isEmpty()) {
-        return cli_fail(run_usage, 2);
-    }
-    install_front_end(std::move(console));
-    const int code = run_set_file(path, mode);
-    if (chart.isEmpty()) {
-        return code;
-    }
-    if (mode == RunMode::preview) {
-        // A preview records no run, and the chart shows recorded runs: said, not left to guess.
-        std::fprintf(stderr, "velukons-cli: %s %s\n",
-                     qUtf8Printable(get_label(label::preview_records_no_figures)),
-                     qUtf8Printable(chart));
-        return code;
-    }
-    auto loaded = load_set(path);
-    if (const int* failed = std::get_if<int>(&loaded)) {
-        return code == 0 ? *failed : code;
-    }
-    const int charted = write_chart(std::get<LoadedSet>(loaded).set.log_path, chart);
-    return code == 0 ? charted : code;
+};
+
+} // namespace
+
+CommandArgument set_argument() {
+    return {QStringLiteral("SET.kno"), QStringLiteral("the consolidation set file")};
+}
+
+CommandOption chart_file_option() {
+    return chart_option;
+}
+
+std::unique_ptr<Command> show_command() {
+    return std::make_unique<ShowCommand>();
+}
+
+std::unique_ptr<Command> check_command() {
+    return std::make_unique<CheckCommand>();
+}
+
+std::unique_ptr<Command> run_command() {
+    return std::make_unique<RunCommand>();
 }
 
 } // namespace velukons

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/command_line.h"
 #include "run/run_driver.h"
 #include "run/run_figures.h"
 #include "set/consolidation_set.h"
@@ -18,14 +19,14 @@ struct LoadedSet {
 // The set at path, or the exit code of the one-line error that says why there is none.
 std::variant<LoadedSet, int> load_set(const QString& path);
 
-// show SET.kno [--json]
-int cli_show(const QStringList& arguments);
-// check SET.kno
-int cli_check(const QStringList& arguments);
+std::unique_ptr<Command> show_command();
+std::unique_ptr<Command> check_command();
+std::unique_ptr<Command> run_command();
 
-// run SET.kno [--replace-mandant yes|no] [--replace-year yes|no] [--accept-misfits] [--preview]
-//     [--chart FILE]
-int cli_run(const QStringList& arguments);
+// The set file every command on a set takes first, and the chart file a run or a comparison
+// writes.
+CommandArgument set_argument();
+CommandOption chart_file_option();
 
 // Runs the set at path with the console front end; the exit code of the outcome.
 int run_set_file(const QString& path, RunMode mode = RunMode::real);

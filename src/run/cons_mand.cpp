@@ -107,8 +107,8 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
 
         const QString mandant_line =
             get_label(label::exporting_bab_of) + u' ' + source.mandant_text;
-        const QString bab_line = get_label(label::bab_heading) + u' ' + source.bab_text;
-        front_end().show_progress({mandant_line, bab_line, std::nullopt, std::nullopt, 0});
+        const QString bab_caption = get_label(label::bab_heading) + u' ' + source.bab_text;
+        front_end().show_progress({mandant_line, bab_caption, std::nullopt, std::nullopt, 0});
         progress_shown = true;
 
         const qint32 design_key = to_int32(CDouble(source.design_key));
@@ -130,8 +130,8 @@ void cons_mand(QString& login, QString& password, const SourceMandant& source,
         AnsiTextWriter summary_file(summary_path, false, AnsiTextWriter::Flushing::at_close);
         const QString reading = get_label(label::reading_bab_lines_of) + u' ' + source.mandant_text;
         run_progress().source_lines(lines);
-        front_end().show_progress({reading, bab_line, 0, lines, 0});
-        do_log(reading + u' ' + bab_line, log_mode::line);
+        front_end().show_progress({reading, bab_caption, 0, lines, 0});
+        do_log(reading + u' ' + bab_caption, log_mode::line);
         QString mandant_text = source.mandant_text;
         QString bab_text = source.bab_text;
         values.write_line(QStringLiteral("(%1) ").arg(program_info().product_name) +

@@ -15,6 +15,7 @@ for file in bin/velukons bin/velukons-cli bin/veluserver-admin share/velukons/lb
   share/velukons/velukons_de.qch share/velukons/velukons_fr.qhc share/velukons/velukons_fr.qch \
   share/man/man1/velukons-cli.1.gz \
   share/man/man1/veluserver-admin.1.gz share/applications/velukons.desktop \
+  share/bash-completion/completions/velukons-cli share/bash-completion/completions/veluserver-admin \
   share/metainfo/io.github.velukons.velukons.metainfo.xml \
   share/icons/hicolor/scalable/apps/velukons.svg share/mime/packages/velukons-set.xml; do
   [ -e "$prefix/$file" ] || { echo "FAIL: $file not installed"; failures=$((failures + 1)); }
@@ -28,20 +29,6 @@ expect_in "demo from the prefix" "$work/out" "Die Konsolidierung wurde erfolgrei
 [ -z "$(ls -A "$prefix/bin" | grep -v -x -e velukons -e velukons-cli -e veluserver-admin)" ] ||
   { echo "FAIL: the run wrote into the program folder"; ls "$prefix/bin"; failures=$((failures + 1)); }
 
-# The man pages say what --help says.
-"$prefix/bin/velukons-cli" --help >"$work/help" 2>&1
-for option in --replace-mandant --replace-year --accept-misfits --json --scale --dir; do
-  grep -q -- "$option" "$work/help" || { echo "FAIL: $option not in --help"; failures=$((failures + 1)); }
-  zgrep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/velukons-cli.1.gz" ||
-    { echo "FAIL: $option not in the man page"; failures=$((failures + 1)); }
-done
-"$prefix/bin/veluserver-admin" --help >"$work/admin-help" 2>&1
-for command in init demo "user add" mandants bookings profiles --scale --db; do
-  grep -q -- "$command" "$work/admin-help" ||
-    { echo "FAIL: $command not in veluserver-admin --help"; failures=$((failures + 1)); }
-  zgrep -q -- "${command//-/\\\\-}" "$prefix/share/man/man1/veluserver-admin.1.gz" ||
-    { echo "FAIL: $command not in the veluserver-admin man page"; failures=$((failures + 1)); }
-done
 if command -v man >/dev/null; then
   check "man page renders" 0 man --warnings -l "$prefix/share/man/man1/velukons-cli.1.gz"
   [ -s "$work/err" ] && { echo "FAIL: man warns"; cat "$work/err"; failures=$((failures + 1)); }

@@ -17,7 +17,8 @@ for file in ./usr/bin/velukons ./usr/bin/velukons-cli ./usr/bin/veluserver-admin
   ./usr/share/velukons/lbl_d.txt ./usr/share/velukons/lbl_f.txt ./usr/share/velukons/velukons.ini \
   ./usr/share/velukons/velukons_de.qhc ./usr/share/velukons/velukons_fr.qch \
   ./usr/share/applications/velukons.desktop ./usr/share/mime/packages/velukons-set.xml \
-  ./usr/share/man/man1/velukons-cli.1.gz ./usr/share/doc/velukons/copyright; do
+  ./usr/share/man/man1/velukons-cli.1.gz ./usr/share/doc/velukons/copyright \
+  ./usr/share/bash-completion/completions/velukons-cli; do
   grep -q " $file\$" "$work/out" || { echo "FAIL: $file not in the package"; failures=$((failures + 1)); }
 done
 check "dependencies" 0 dpkg-deb -f "$package" Depends

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false,
                     {}}),
-    [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PreviewCase>& param_info) { return param_info.param.name; });
 
 // A preview of a run that fails in a source tells what it found up to there and where the run
 // stops; the run then does what it said, and the preview wrote nothing.
@@ -443,9 +443,9 @@ TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
 
 INSTANTIATE_TEST_SUITE_P(EachFault, ProofCatches,
                          ::testing::Values(Fault::dropped, Fault::doubled, Fault::changed),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
+                         [](const ::testing::TestParamInfo<Fault>& param_info) {
                              std::ostringstream name;
-                             PrintTo(info.param, &name);
+                             PrintTo(param_info.param, &name);
                              return name.str();
                          });
 
@@ -559,9 +559,9 @@ INSTANTIATE_TEST_SUITE_P(Each, ARecordThatCannotBeWritten,
                          ::testing::Values(LostRecord::log_file, LostRecord::reconciliation_file,
                                            LostRecord::reconciliation_link,
                                            LostRecord::changes_foreign_file),
-                         [](const ::testing::TestParamInfo<LostRecord>& info) {
+                         [](const ::testing::TestParamInfo<LostRecord>& param_info) {
                              std::ostringstream name;
-                             PrintTo(info.param, &name);
+                             PrintTo(param_info.param, &name);
                              return name.str();
                          });
 

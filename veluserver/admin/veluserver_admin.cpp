@@ -1,5 +1,6 @@
 // veluserver-admin: creates, fills and inspects the stand-in server's databases.
 #include "demo_data.h"
+#include "platform/command_line.h"
 #include "platform/locale_format.h"
 #include "profiles.h"
 #include "server_failure.h"
@@ -19,22 +20,12 @@
 #include <unistd.h>
 
 using namespace veluserver;
+using velukons::Command;
+using velukons::CommandArgument;
+using velukons::CommandOption;
+using velukons::exit_usage;
 
 namespace {
-
-const char* const usage =
-    "usage: veluserver-admin COMMAND ...\n"
-    "\n"
-    "  init DB                     create an empty database with its schema\n"
-    "  demo DB [--scale N]         create a consolidation-ready demo group (N >= 1)\n"
-    "  user add NAME [--db DB]     add a user or change its password; the password is read\n"
-    "                              from standard input\n"
-    "  mandants DB                 list the Mandanten and their fiscal years\n"
-    "  bookings DB MANDANT_KEY     the Mandant's raw bookings as CSV on standard output\n"
-    "  profiles                    list the database profiles of the profile file\n"
-    "\n"
-    "DB is the path of an SQLite database or @NAME for a profile of the profile file.\n"
-    "Without --db, 'user add' works on the default database ($VELUSERVER_DB).\n";
 
 struct UsageError {
     QString message;
@@ -195,45 +186,104 @@ int positive_number(const QString& text, const char* what) {
     return value;
 }
 
-int run(const QStringList& args) {
-    const auto expect = [&args](qsizetype count) {
-        if (args.size() != count) {
-            throw UsageError{QStringLiteral("wrong number of arguments for %1").arg(args.value(0))};
+const QString database_help =
+    QStringLiteral("an SQLite database's path, or @NAME for a profile of the profile file");
+
+CommandArgument database_argument() {
+    return {QStringLiteral("DB"), database_help};
+}
+
+// A command whose usage mistakes and server refusals end it with one line on standard error.
+class AdminCommand : public Command {
+public:
+    int execute(const QCommandLineParser& parser) final {
+        try {
+            return run(parser.positionalArguments(), parser);
+        } catch (const UsageError& error) {
+            std::fprintf(stderr, "veluserver-admin: %s (see --help)\n",
+                         qUtf8Printable(error.message));
+            return exit_usage;
+        } catch (const ServerFailure& failure) {
+            return fail(failure.detail.isEmpty()
+                            ? failure.message
+                            : failure.message + QStringLiteral(": ") + failure.detail);
         }
-    };
-    const QString command = args.value(0);
-    if (command == u"init") {
-        expect(2);
-        ServerDatabase db(connection_of(args[1]));
-        std::printf("database ready: %s\n", qUtf8Printable(args[1]));
+    }
+
+protected:
+    virtual int run(const QStringList& arguments, const QCommandLineParser& parser) = 0;
+};
+
+class InitCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("init"); }
+    QString summary() const override {
+        return QStringLiteral("create an empty database with its schema");
+    }
+    std::vector<CommandArgument> arguments() const override { return {database_argument()}; }
+
+protected:
+    int run(const QStringList& arguments, const QCommandLineParser&) override {
+        ServerDatabase db(connection_of(arguments[0]));
+        std::printf("database ready: %s\n", qUtf8Printable(arguments[0]));
         return 0;
     }
-    if (command == u"demo") {
-        int scale = 1;
-        if (args.size() == 4 && args[2] == u"--scale") {
-            scale = positive_number(args[3], "--scale");
-        } else {
-            expect(2);
-        }
-        ServerDatabase db(connection_of(args[1]));
+};
+
+class DemoCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("demo"); }
+    QString summary() const override {
+        return QStringLiteral("create a consolidation-ready demo group");
+    }
+    std::vector<CommandArgument> arguments() const override { return {database_argument()}; }
+    std::vector<CommandOption> options() const override {
+        return {{QStringLiteral("scale"),
+                 QStringLiteral("the size of the group, 1 or more (default 1)"),
+                 CommandOption::Value::number, QStringLiteral("N")}};
+    }
+
+protected:
+    int run(const QStringList& arguments, const QCommandLineParser& parser) override {
+        const int scale = parser.isSet(QStringLiteral("scale"))
+                              ? positive_number(parser.value(QStringLiteral("scale")), "--scale")
+                              : 1;
+        ServerDatabase db(connection_of(arguments[0]));
         const DemoSummary summary = create_demo_group(db, scale);
         std::printf("demo group created: %lld Mandanten, %d BAB lines\n",
                     static_cast<long long>(summary.mandant_keys.size()), summary.bab_lines);
         return 0;
     }
-    if (command == u"user") {
-        if (args.value(1) != u"add" || (args.size() != 3 && args.size() != 5) ||
-            (args.size() == 5 && args[3] != u"--db")) {
-            throw UsageError{QStringLiteral("usage: user add NAME [--db DB]")};
-        }
-        const QString name = args[2].trimmed();
+};
+
+class UserCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("user"); }
+    QString summary() const override {
+        return QStringLiteral("add a user or change its password; the password is read from "
+                              "standard input");
+    }
+    std::vector<CommandArgument> arguments() const override {
+        return {{QStringLiteral("add"), QStringLiteral("add or change"), false, true},
+                {QStringLiteral("NAME"), QStringLiteral("the user's name")}};
+    }
+    std::vector<CommandOption> options() const override {
+        return {{QStringLiteral("db"),
+                 database_help + QStringLiteral(" (default: the default database, "
+                                                "$VELUSERVER_DB)"),
+                 CommandOption::Value::file, QStringLiteral("DB")}};
+    }
+
+protected:
+    int run(const QStringList& arguments, const QCommandLineParser& parser) override {
+        const QString name = arguments[1].trimmed();
         if (name.isEmpty()) {
             throw UsageError{QStringLiteral("the user name is empty")};
         }
         ConnectionSpec connection;
         connection.path = default_database_path();
-        if (args.size() == 5) {
-            connection = connection_of(args[4]);
+        if (parser.isSet(QStringLiteral("db"))) {
+            connection = connection_of(parser.value(QStringLiteral("db")));
         }
         const QString password = read_password();
         if (password.isEmpty()) {
@@ -245,42 +295,66 @@ int run(const QStringList& args) {
         std::printf("user %s saved\n", qUtf8Printable(name));
         return 0;
     }
-    if (command == u"mandants") {
-        expect(2);
-        ServerDatabase db(connection_of(args[1]), Opening::existing);
+};
+
+class MandantsCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("mandants"); }
+    QString summary() const override {
+        return QStringLiteral("list the Mandanten and their fiscal years");
+    }
+    std::vector<CommandArgument> arguments() const override { return {database_argument()}; }
+
+protected:
+    int run(const QStringList& arguments, const QCommandLineParser&) override {
+        ServerDatabase db(connection_of(arguments[0]), Opening::existing);
         return list_mandants(db);
     }
-    if (command == u"bookings") {
-        expect(3);
-        ServerDatabase db(connection_of(args[1]), Opening::existing);
-        return list_bookings(db, args[2]);
+};
+
+class BookingsCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("bookings"); }
+    QString summary() const override {
+        return QStringLiteral("the Mandant's raw bookings as CSV on standard output");
     }
-    if (command == u"profiles") {
-        expect(1);
-        return list_profiles();
+    std::vector<CommandArgument> arguments() const override {
+        return {database_argument(),
+                {QStringLiteral("MANDANT_KEY"), QStringLiteral("the Mandant's key")}};
     }
-    throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
-                                       : QStringLiteral("unknown command: %1").arg(command)};
-}
+
+protected:
+    int run(const QStringList& arguments, const QCommandLineParser&) override {
+        ServerDatabase db(connection_of(arguments[0]), Opening::existing);
+        return list_bookings(db, arguments[1]);
+    }
+};
+
+class ProfilesCommand final : public AdminCommand {
+public:
+    QString name() const override { return QStringLiteral("profiles"); }
+    QString summary() const override {
+        return QStringLiteral("list the database profiles of the profile file");
+    }
+
+protected:
+    int run(const QStringList&, const QCommandLineParser&) override { return list_profiles(); }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     velukons::set_default_locale(QLocale(QLocale::German, QLocale::Germany));
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    try {
-        return run(args);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "veluserver-admin: %s (see --help)\n", qUtf8Printable(error.message));
-        return 2;
-    } catch (const ServerFailure& failure) {
-        return fail(failure.detail.isEmpty()
-                        ? failure.message
-                        : failure.message + QStringLiteral(": ") + failure.detail);
-    }
+    velukons::CommandLine command_line(
+        QStringLiteral("veluserver-admin"),
+        QStringLiteral("Creates, fills and inspects the stand-in server's databases. DB is the "
+                       "path of an SQLite database or @NAME for a profile of the profile file."));
+    command_line.add(std::make_unique<InitCommand>());
+    command_line.add(std::make_unique<DemoCommand>());
+    command_line.add(std::make_unique<UserCommand>());
+    command_line.add(std::make_unique<MandantsCommand>());
+    command_line.add(std::make_unique<BookingsCommand>());
+    command_line.add(std::make_unique<ProfilesCommand>());
+    return command_line.run(QCoreApplication::arguments().mid(1));
 }

@@ -224,8 +224,8 @@ const BabLine& VeluServerObject::bab_line(qint32 row) {
     }
     bab_line_block_.clear();
     session_database().begin_reads();
-    session_database().each_row(sql, ids, [this](const ResultRow& row) {
-        bab_line_block_.insert(static_cast<qint64>(row.number(0)), bab_line_of(row));
+    session_database().each_row(sql, ids, [this](const ResultRow& line) {
+        bab_line_block_.insert(static_cast<qint64>(line.number(0)), bab_line_of(line));
     });
     const auto found = bab_line_block_.constFind(id);
     if (found == bab_line_block_.cend()) {

@@ -9,13 +9,9 @@ namespace veluserver {
 
 // A refused operation: the code it answers and the two texts get_last_error gives for it.
 struct ServerFailure : std::exception {
-    ServerFailure(qint16 code, QString message, QString detail = {})
-        : code(code), message(std::move(message)), detail(std::move(detail)),
-          what_(QStringLiteral("%1 (%2) %3")
-                    .arg(this->message)
-                    .arg(code)
-                    .arg(this->detail)
-                    .toStdString()) {}
+    ServerFailure(qint16 answered, QString told, QString explained = {})
+        : code(answered), message(std::move(told)), detail(std::move(explained)),
+          what_(QStringLiteral("%1 (%2) %3").arg(message).arg(code).arg(detail).toStdString()) {}
 
     const char* what() const noexcept override { return what_.c_str(); }
 

@@ -12,9 +12,10 @@ if [[ -n $bare ]]; then
   echo "$bare"
   status=1
 fi
+used=$(git grep -ohwE 'label::[a-z][a-z0-9_]*' -- 'src/*.cpp' 'src/*.h' | sort -u)
 while IFS=$'\t' read -r group index name; do
   [[ -z $group || $group == \#* ]] && continue
-  if ! git grep -qw -- "label::$name" -- 'src/*.cpp' 'src/*.h'; then
+  if ! grep -qx -- "label::$name" <<<"$used"; then
     echo "labels/names.tsv: $group/$index $name is used nowhere"
     status=1
   fi

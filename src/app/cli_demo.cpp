@@ -100,31 +100,36 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
     return set;
 }
 
+const CommandOption scale_option{
+    QStringLiteral("scale"), QStringLiteral("the size of a new demo group, 1 or more (default 1)"),
+    CommandOption::Value::number, QStringLiteral("N")};
+
+// Named with its default, which is known only once the program runs.
+CommandOption dir_option() {
+    return {QStringLiteral("dir"),
+            QStringLiteral("the demo's folder (default: %1)").arg(default_demo_folder()),
+            CommandOption::Value::folder, QStringLiteral("DIR")};
+}
+
 class DemoCommand final : public Command {
 public:
     QString name() const override { return QStringLiteral("demo"); }
     QString summary() const override {
         return QStringLiteral("create (where absent) and run the demo consolidation");
     }
-    std::vector<CommandOption> options() const override {
-        return {{QStringLiteral("dir"),
-                 QStringLiteral("the demo's folder (default: %1)").arg(default_demo_folder()),
-                 CommandOption::Value::folder, QStringLiteral("DIR")},
-                {QStringLiteral("scale"),
-                 QStringLiteral("the size of a new demo group, 1 or more (default 1)"),
-                 CommandOption::Value::number, QStringLiteral("N")}};
-    }
+    std::vector<CommandOption> options() const override { return {dir_option(), scale_option}; }
 
     int execute(const QCommandLineParser& parser) override {
-        QString folder = parser.isSet(QStringLiteral("dir")) ? parser.value(QStringLiteral("dir"))
-                                                             : default_demo_folder();
+        const CommandOption dir = dir_option();
+        QString folder = dir.is_set(parser) ? dir.value_in(parser) : default_demo_folder();
         int scale = 1;
-        const bool scale_given = parser.isSet(QStringLiteral("scale"));
+        const bool scale_given = scale_option.is_set(parser);
         if (scale_given) {
             bool ok = false;
-            scale = parser.value(QStringLiteral("scale")).toInt(&ok);
+            scale = scale_option.value_in(parser).toInt(&ok);
             if (!ok || scale < 1) {
-                return cli_fail(QStringLiteral("--scale takes a whole number of at least 1"),
+                return cli_fail(scale_option.dashed() +
+                                    QStringLiteral(" takes a whole number of at least 1"),
                                 exit_usage);
             }
         }

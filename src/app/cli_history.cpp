@@ -39,6 +39,9 @@ const RunRecord* record_named(const std::vector<RunRecord>& records, const QStri
     return nullptr;
 }
 
+const CommandOption accounts_option{QStringLiteral("accounts"),
+                                    QStringLiteral("sum the changes up per account")};
+
 class HistoryCommand final : public Command {
 public:
     QString name() const override { return QStringLiteral("history"); }
@@ -88,15 +91,14 @@ public:
     }
     bool optional_arguments_together() const override { return true; }
     std::vector<CommandOption> options() const override {
-        return {{QStringLiteral("accounts"), QStringLiteral("sum the changes up per account")},
-                chart_file_option()};
+        return {accounts_option, chart_file_option()};
     }
 
     int execute(const QCommandLineParser& parser) override {
         const QStringList names = parser.positionalArguments();
         const ChangeGrain grain =
-            parser.isSet(QStringLiteral("accounts")) ? ChangeGrain::account : ChangeGrain::entry;
-        const QString chart = parser.value(chart_file_option().name);
+            accounts_option.is_set(parser) ? ChangeGrain::account : ChangeGrain::entry;
+        const QString chart = chart_file_option().value_in(parser);
         int failed = 0;
         const auto records = history_of(names[0], failed);
         if (!records) {

@@ -122,6 +122,26 @@ std::optional<Answer> yes_or_no(const QString& text) {
     return std::nullopt;
 }
 
+const CommandOption json_option{QStringLiteral("json"),
+                                QStringLiteral("one JSON object keyed by member names")};
+const CommandOption replace_mandant_option{
+    QStringLiteral("replace-mandant"),
+    QStringLiteral("whether an existing consolidation Mandant the set names is deleted and "
+                   "created anew"),
+    CommandOption::Value::choice,
+    {},
+    {QStringLiteral("yes"), QStringLiteral("no")}};
+const CommandOption replace_year_option{
+    QStringLiteral("replace-year"),
+    QStringLiteral("whether its existing fiscal year is deleted and created anew"),
+    CommandOption::Value::choice,
+    {},
+    {QStringLiteral("yes"), QStringLiteral("no")}};
+const CommandOption accept_misfits_option{
+    QStringLiteral("accept-misfits"),
+    QStringLiteral("go on where a BAB does not fit the set's periodicity")};
+const CommandOption preview_option{QStringLiteral("preview"),
+                                   QStringLiteral("book nothing and report what the run would do")};
 const CommandOption chart_option{QStringLiteral("chart"),
                                  QStringLiteral("then write the run's figures and changes as a "
                                                 "PNG chart"),
@@ -164,9 +184,7 @@ public:
     QString name() const override { return QStringLiteral("show"); }
     QString summary() const override { return QStringLiteral("print a consolidation set"); }
     std::vector<CommandArgument> arguments() const override { return {set_argument()}; }
-    std::vector<CommandOption> options() const override {
-        return {{QStringLiteral("json"), QStringLiteral("one JSON object keyed by member names")}};
-    }
+    std::vector<CommandOption> options() const override { return {json_option}; }
 
     int execute(const QCommandLineParser& parser) override {
         auto loaded = load_set(parser.positionalArguments()[0]);
@@ -174,7 +192,7 @@ public:
             return *code;
         }
         const ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
-        if (parser.isSet(QStringLiteral("json"))) {
+        if (json_option.is_set(parser)) {
             std::fputs(QJsonDocument(json_of(set)).toJson(QJsonDocument::Indented).constData(),
                        stdout);
         } else {
@@ -274,22 +292,7 @@ public:
     }
     std::vector<CommandArgument> arguments() const override { return {set_argument()}; }
     std::vector<CommandOption> options() const override {
-        const QStringList yes_no{QStringLiteral("yes"), QStringLiteral("no")};
-        return {{QStringLiteral("replace-mandant"),
-                 QStringLiteral("whether an existing consolidation Mandant the set names is "
-                                "deleted and created anew"),
-                 CommandOption::Value::choice,
-                 {},
-                 yes_no},
-                {QStringLiteral("replace-year"),
-                 QStringLiteral("whether its existing fiscal year is deleted and created anew"),
-                 CommandOption::Value::choice,
-                 {},
-                 yes_no},
-                {QStringLiteral("accept-misfits"),
-                 QStringLiteral("go on where a BAB does not fit the set's periodicity")},
-                {QStringLiteral("preview"),
-                 QStringLiteral("book nothing and report what the run would do")},
+        return {replace_mandant_option, replace_year_option, accept_misfits_option, preview_option,
                 chart_option};
     }
 
@@ -298,24 +301,23 @@ public:
         console->set_login_words(get_label(label::login_refused),
                                  get_label(label::server_asks_login));
         for (const auto& [option, question] :
-             {std::pair{QStringLiteral("replace-mandant"), Question::replace_mandant},
-              std::pair{QStringLiteral("replace-year"), Question::replace_fiscal_year}}) {
-            if (!parser.isSet(option)) {
+             {std::pair{&replace_mandant_option, Question::replace_mandant},
+              std::pair{&replace_year_option, Question::replace_fiscal_year}}) {
+            if (!option->is_set(parser)) {
                 continue;
             }
-            const auto answer = yes_or_no(parser.value(option));
+            const auto answer = yes_or_no(option->value_in(parser));
             if (!answer) {
-                return cli_fail(QStringLiteral("--%1 takes yes or no").arg(option), exit_usage);
+                return cli_fail(option->dashed() + QStringLiteral(" takes yes or no"), exit_usage);
             }
             console->answer(question, *answer);
         }
-        if (parser.isSet(QStringLiteral("accept-misfits"))) {
+        if (accept_misfits_option.is_set(parser)) {
             console->answer(Question::accept_misfits, Answer::yes);
         }
-        const RunMode mode =
-            parser.isSet(QStringLiteral("preview")) ? RunMode::preview : RunMode::real;
+        const RunMode mode = preview_option.is_set(parser) ? RunMode::preview : RunMode::real;
         const QString path = parser.positionalArguments()[0];
-        const QString chart = parser.value(chart_option.name);
+        const QString chart = chart_option.value_in(parser);
         install_front_end(std::move(console));
         const int code = run_set_file(path, mode);
         if (chart.isEmpty()) {

@@ -64,7 +64,36 @@ void add_entry(QString& text, const QString& words, const QString& meaning) {
     }
 }
 
+// Whether the positional arguments are as many as the command takes, its fixed words among them.
+bool arguments_fit(const Command& command, const QStringList& given) {
+    const std::vector<CommandArgument> declared = command.arguments();
+    const auto required = std::count_if(declared.begin(), declared.end(),
+                                        [](const CommandArgument& a) { return !a.optional; });
+    const auto most = static_cast<qsizetype>(declared.size());
+    const bool counted = command.optional_arguments_together()
+                             ? given.size() == required || given.size() == most
+                             : given.size() >= required && given.size() <= most;
+    if (!counted) {
+        return false;
+    }
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const CommandArgument& argument = declared[static_cast<std::size_t>(i)];
+        if (argument.literal && given[i] != argument.name) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool CommandOption::is_set(const QCommandLineParser& parser) const {
+    return parser.isSet(name);
+}
+
+QString CommandOption::value_in(const QCommandLineParser& parser) const {
+    return parser.value(name);
+}
 
 QString CommandOption::dashed() const {
     return QStringLiteral("--") + name;
@@ -201,22 +230,8 @@ int CommandLine::run(const QStringList& arguments, const Preparation& prepare) {
         print(help(*command), stdout);
         return 0;
     }
-    const std::vector<CommandArgument> declared = command->arguments();
-    const auto required = std::count_if(declared.begin(), declared.end(),
-                                        [](const CommandArgument& a) { return !a.optional; });
-    const auto given = parser.positionalArguments().size();
-    const auto most = static_cast<qsizetype>(declared.size());
-    const bool fits = command->optional_arguments_together() ? given == required || given == most
-                                                             : given >= required && given <= most;
-    if (!fits) {
+    if (!arguments_fit(*command, parser.positionalArguments())) {
         return fail(QStringLiteral("usage: %1 %2").arg(program_, command->synopsis()), exit_usage);
-    }
-    for (qsizetype i = 0; i < given; ++i) {
-        const CommandArgument& argument = declared[static_cast<std::size_t>(i)];
-        if (argument.literal && parser.positionalArguments()[i] != argument.name) {
-            return fail(QStringLiteral("usage: %1 %2").arg(program_, command->synopsis()),
-                        exit_usage);
-        }
     }
     if (prepare) {
         if (const std::optional<int> ended = prepare()) {

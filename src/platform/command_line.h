@@ -25,6 +25,9 @@ struct CommandOption {
 
     QString dashed() const; // "--chart"
     QCommandLineOption option() const;
+    // Read from the command line the option was parsed with.
+    bool is_set(const QCommandLineParser& parser) const;
+    QString value_in(const QCommandLineParser& parser) const;
 };
 
 // A positional argument; optional ones stand in square brackets in the synopsis.

@@ -189,6 +189,14 @@ int positive_number(const QString& text, const char* what) {
 const QString database_help =
     QStringLiteral("an SQLite database's path, or @NAME for a profile of the profile file");
 
+const CommandOption scale_option{QStringLiteral("scale"),
+                                 QStringLiteral("the size of the group, 1 or more (default 1)"),
+                                 CommandOption::Value::number, QStringLiteral("N")};
+const CommandOption database_option{
+    QStringLiteral("db"),
+    database_help + QStringLiteral(" (default: the default database, $VELUSERVER_DB)"),
+    CommandOption::Value::file, QStringLiteral("DB")};
+
 CommandArgument database_argument() {
     return {QStringLiteral("DB"), database_help};
 }
@@ -237,16 +245,12 @@ public:
         return QStringLiteral("create a consolidation-ready demo group");
     }
     std::vector<CommandArgument> arguments() const override { return {database_argument()}; }
-    std::vector<CommandOption> options() const override {
-        return {{QStringLiteral("scale"),
-                 QStringLiteral("the size of the group, 1 or more (default 1)"),
-                 CommandOption::Value::number, QStringLiteral("N")}};
-    }
+    std::vector<CommandOption> options() const override { return {scale_option}; }
 
 protected:
     int run(const QStringList& arguments, const QCommandLineParser& parser) override {
-        const int scale = parser.isSet(QStringLiteral("scale"))
-                              ? positive_number(parser.value(QStringLiteral("scale")), "--scale")
+        const int scale = scale_option.is_set(parser)
+                              ? positive_number(scale_option.value_in(parser), "--scale")
                               : 1;
         ServerDatabase db(connection_of(arguments[0]));
         const DemoSummary summary = create_demo_group(db, scale);
@@ -267,12 +271,7 @@ public:
         return {{QStringLiteral("add"), QStringLiteral("add or change"), false, true},
                 {QStringLiteral("NAME"), QStringLiteral("the user's name")}};
     }
-    std::vector<CommandOption> options() const override {
-        return {{QStringLiteral("db"),
-                 database_help + QStringLiteral(" (default: the default database, "
-                                                "$VELUSERVER_DB)"),
-                 CommandOption::Value::file, QStringLiteral("DB")}};
-    }
+    std::vector<CommandOption> options() const override { return {database_option}; }
 
 protected:
     int run(const QStringList& arguments, const QCommandLineParser& parser) override {
@@ -282,8 +281,8 @@ protected:
         }
         ConnectionSpec connection;
         connection.path = default_database_path();
-        if (parser.isSet(QStringLiteral("db"))) {
-            connection = connection_of(parser.value(QStringLiteral("db")));
+        if (database_option.is_set(parser)) {
+            connection = connection_of(database_option.value_in(parser));
         }
         const QString password = read_password();
         if (password.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "app/cli_set_commands.h"
 
+#include "app/cli_rules.h"
 #include "charts/figure_views.h"
 #include "common/labels.h"
 #include "platform/console_front_end.h"
@@ -77,6 +78,9 @@ QJsonObject json_of(const ConsolidationSet& set) {
         rows.append(row);
     }
     object.insert(QStringLiteral("source_mandants"), rows);
+    if (!set.rules.empty()) {
+        object.insert(QStringLiteral("group_rules"), json_of_rules(set));
+    }
     return object;
 }
 

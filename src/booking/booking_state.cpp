@@ -1,5 +1,6 @@
 #include "booking/booking_state.h"
 
+#include "booking/unmapped_entries.h"
 #include "common/labels.h"
 #include "common/program_info.h"
 #include "common/settings_store.h"
@@ -8,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/front_end.h"
 #include "platform/locale_format.h"
+#include "platform/run_time_error.h"
 #include "server/server_session.h"
 
 namespace velukons {
@@ -62,6 +64,39 @@ bool classify_record(BookingState& state) {
         return true;
     }
     return false;
+}
+
+bool take_value_line(BookingState& state, const QString& line, std::vector<MissingEntry>* missing) {
+    state.record = read_value_record(line, state.periodicity());
+    state.rule_line = state.allocation_line = state.total_line = false;
+    if (!classify_record(state)) {
+        return false;
+    }
+    if (!state.args.group_rules) {
+        return true;
+    }
+    const BookingRules& rules = state.rules();
+    const SourceRules& group_rules = *state.args.group_rules;
+    if (group_rules.share() != whole_share) {
+        auto& exact = state.exact_amounts.emplace();
+        for (int period = 1; period <= periods_of(rules.periodicity); ++period) {
+            exact[static_cast<std::size_t>(period - 1)] =
+                period_amount(state.record, rules.periodicity, period) * group_rules.share() /
+                whole_share;
+        }
+    }
+    std::vector<MissingEntry> unmapped =
+        apply_source_rules(group_rules, state.record, state.rule_line,
+                           rules.consolidate_cost_centres && !rules.combine_cost_centres);
+    if (unmapped.empty()) {
+        return true;
+    }
+    if (missing) {
+        missing->insert(missing->end(), unmapped.begin(), unmapped.end());
+        return true;
+    }
+    log_unmapped(state.args.mandant_text, unmapped);
+    throw AlreadyReported{};
 }
 
 bool BookingState::is_set(const QString& value) const {

@@ -2,6 +2,7 @@
 
 #include "booking/booking_rules.h"
 #include "booking/cons_mand_cr.h"
+#include "booking/source_rules.h"
 #include "booking/value_record.h"
 #include "common/label_id.h"
 #include "platform/ansi_text_file.h"
@@ -42,6 +43,9 @@ struct BookingState {
     bool total_line = false;
     bool create_zero = false;
     ValueRecord record;
+    // Under a share below the whole: the record's period amounts at the share before they were
+    // rounded to the cent (periods from 1), for the proof's rounding difference.
+    std::optional<std::array<double, 18>> exact_amounts;
 
     // Account table: the file's rows and one empty row; the side search looks at rows
     // 0 .. side_search_rows-1.
@@ -68,6 +72,12 @@ private:
 // Classifies the record by its type codes, sets its flags, changes its fields as the rules say,
 // and answers whether it is booked.
 bool classify_record(BookingState& state);
+
+// Reads a line of the value file into the state's record, classifies it and applies the
+// source's group rules; answers whether the record is booked. missing: where the numbers a strict
+// source books without an entry go; without it such a number stops the booking.
+bool take_value_line(BookingState& state, const QString& line,
+                     std::vector<MissingEntry>* missing = nullptr);
 
 // Line 2 of the progress window: the created and the booked count.
 void refresh_counts(BookingState& state, int gap = 6);

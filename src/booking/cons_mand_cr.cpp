@@ -65,8 +65,7 @@ void book_records(BookingState& state) {
                 front_end().run_pending_events();
                 continue;
             }
-            state.record = read_value_record(*line, state.periodicity());
-            if (classify_record(state)) {
+            if (take_value_line(state, *line)) {
                 if (state.args.on_classified) {
                     state.args.on_classified(state);
                 }

@@ -4,10 +4,12 @@
 #include <QtGlobal>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace velukons {
 
 struct BookingState;
+class SourceRules;
 
 // What the booking consolidation of one source Mandant is given by the run driver: the set's and
 // the source Mandant's values it uses (the driver passes thirty; the others are not used).
@@ -33,6 +35,8 @@ struct BookingArguments {
     QString periodicity_code; // "1" monthly, "2" quarterly, "3" half-yearly, "4" yearly
     qint32 running_count = 0; // maximum of the progress bar
     QString cutoff_period;    // number of periods booked
+    // The group rules the source books by; none: its own numbers, whole.
+    std::shared_ptr<const SourceRules> group_rules;
     // Answered: the voucher numbers of this source's bookings, first to last (0 when none was
     // started), so that they can be read back.
     qint32 first_voucher = 0;

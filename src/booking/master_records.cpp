@@ -39,6 +39,21 @@ std::optional<int> header_count(const QString& header) {
     return ok && count >= 0 ? std::optional<int>(count) : std::nullopt;
 }
 
+// The chart's entries under the group's numbers, so that the sides, and the entries a zero-balance
+// run creates, are the group's.
+void map_account_row(const SourceRules& rules, AccountRow& row) {
+    const QString& type = row[8];
+    const MappingKind kind = type == u"kst"   ? MappingKind::cost_centres
+                             : type == u"ktr" ? MappingKind::cost_objects
+                                              : MappingKind::accounts;
+    if (const GroupEntry* entry = rules.find(kind, row[3])) {
+        row[3] = entry->number;
+        if (!entry->description.isEmpty()) {
+            row[4] = entry->description;
+        }
+    }
+}
+
 void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
     const QString& type = row[8];
     if (type == u"kst" && (CDouble(state.args.consolidate_cost_centres) == 0 ||
@@ -135,6 +150,9 @@ void load_account_table(BookingState& state) {
         AccountRow& entry = state.accounts[row];
         for (int column = 1; column <= account_columns; ++column) {
             entry[static_cast<std::size_t>(column)] = fields.value(column - 1).trimmed();
+        }
+        if (state.args.group_rules) {
+            map_account_row(*state.args.group_rules, entry);
         }
         if (state.args.zero_accounts != 0) {
             create_zero_balance_entry(state, entry);

@@ -230,7 +230,12 @@ void ExpectedBookings::add(const BookingState& state) {
     const auto add_amount = [&](int period, double amount) {
         const QString& date = rules.booking_date(period);
         cells_->periods.try_emplace(date, period);
-        switch (period_booking(rules, target.on_cost_centre, amount)) {
+        const PeriodBooking booking = period_booking(rules, target.on_cost_centre, amount);
+        if (state.exact_amounts && booking != PeriodBooking::none) {
+            share_rounding_[period] +=
+                (*state.exact_amounts)[static_cast<std::size_t>(period - 1)] - amount;
+        }
+        switch (booking) {
         case PeriodBooking::none:
             return;
         case PeriodBooking::combined:
@@ -253,6 +258,7 @@ void ExpectedBookings::add(const BookingState& state) {
 void ExpectedBookings::read_value_file(BookingArguments& arguments) {
     cells_ = std::make_unique<Cells>();
     combined_.clear();
+    share_rounding_.clear();
     sides_.clear();
     // The sides come from the account file, as the booking step takes them; the reading creates
     // nothing on the server.
@@ -271,9 +277,10 @@ void ExpectedBookings::read_value_file(BookingArguments& arguments) {
         if (line->isEmpty() || is_value_file_header(*line)) {
             continue;
         }
-        state.record = read_value_record(*line, state.periodicity());
-        state.rule_line = state.allocation_line = state.total_line = false;
-        if (classify_record(state)) {
+        // A number a strict source lacks stopped its booking there; what the file asks is still
+        // what it asks.
+        std::vector<MissingEntry> unmapped;
+        if (take_value_line(state, *line, &unmapped)) {
             add(state);
         }
     }
@@ -301,6 +308,7 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
                          const std::function<void(const ProofCell&)>& each_cell) {
     SourceProof proof;
     expected.close(arguments);
+    proof.share_rounding = expected.share_rounding_;
     Cells& cells = *expected.cells_;
     if (arguments.first_voucher > 0) {
         proof.read_failed = !booked_cells(arguments, cells);

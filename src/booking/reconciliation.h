@@ -48,6 +48,9 @@ struct SourceProof {
     std::vector<ProofCell> differences; // largest difference first
     std::vector<BookedTotal> totals;    // by account, cost centre or object and period
     bool read_failed = false;           // the bookings could not be read back
+    // Under a share below the whole: per period, what the amounts at the share lost or gained by
+    // their rounding to the cent; booked nowhere.
+    std::map<int, double> share_rounding;
     // Whether the totals differ by a cent or more: cells that each agree within their rounding
     // can still add up to a loss.
     bool total_differs() const;
@@ -84,6 +87,7 @@ private:
     // The side each account is booked on, as the booking step finds it in the account file.
     std::map<QString, QString> sides_;
     std::map<std::pair<QString, int>, double> combined_; // account, period
+    std::map<int, double> share_rounding_;
 };
 
 // Proves the booking of the source that arguments describe, once it is committed. each_cell sees

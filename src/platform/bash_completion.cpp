@@ -21,6 +21,7 @@ QString value_completion(const CommandOption& option) {
     case CommandOption::Value::folder:
         return QStringLiteral("$(compgen -d -- \"$cur\")");
     case CommandOption::Value::number:
+    case CommandOption::Value::text:
         return QStringLiteral(" ");
     case CommandOption::Value::choice:
         return QStringLiteral("$(compgen -W \"%1\" -- \"$cur\")").arg(shell_words(option.choices));

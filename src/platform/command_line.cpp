@@ -64,27 +64,6 @@ void add_entry(QString& text, const QString& words, const QString& meaning) {
     }
 }
 
-// Whether the positional arguments are as many as the command takes, its fixed words among them.
-bool arguments_fit(const Command& command, const QStringList& given) {
-    const std::vector<CommandArgument> declared = command.arguments();
-    const auto required = std::count_if(declared.begin(), declared.end(),
-                                        [](const CommandArgument& a) { return !a.optional; });
-    const auto most = static_cast<qsizetype>(declared.size());
-    const bool counted = command.optional_arguments_together()
-                             ? given.size() == required || given.size() == most
-                             : given.size() >= required && given.size() <= most;
-    if (!counted) {
-        return false;
-    }
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        const CommandArgument& argument = declared[static_cast<std::size_t>(i)];
-        if (argument.literal && given[i] != argument.name) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool CommandOption::is_set(const QCommandLineParser& parser) const {
@@ -105,6 +84,26 @@ QCommandLineOption CommandOption::option() const {
         parsed.setValueName(value == Value::choice ? choices.join(u'|') : value_name);
     }
     return parsed;
+}
+
+bool Command::arguments_fit(const QStringList& given) const {
+    const std::vector<CommandArgument> declared = arguments();
+    const auto required = std::count_if(declared.begin(), declared.end(),
+                                        [](const CommandArgument& a) { return !a.optional; });
+    const auto most = static_cast<qsizetype>(declared.size());
+    const bool counted = optional_arguments_together()
+                             ? given.size() == required || given.size() == most
+                             : given.size() >= required && given.size() <= most;
+    if (!counted) {
+        return false;
+    }
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const CommandArgument& argument = declared[static_cast<std::size_t>(i)];
+        if (argument.literal && given[i] != argument.name) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList Command::synopsis_parts() const {
@@ -230,7 +229,7 @@ int CommandLine::run(const QStringList& arguments, const Preparation& prepare) {
         print(help(*command), stdout);
         return 0;
     }
-    if (!arguments_fit(*command, parser.positionalArguments())) {
+    if (!command->arguments_fit(parser.positionalArguments())) {
         return fail(QStringLiteral("usage: %1 %2").arg(program_, command->synopsis()), exit_usage);
     }
     if (prepare) {

@@ -16,7 +16,7 @@ namespace velukons {
 
 // An option of a command, with what a shell may offer for its value.
 struct CommandOption {
-    enum class Value { none, file, folder, number, choice };
+    enum class Value { none, file, folder, number, text, choice };
     QString name; // without the dashes
     QString description{};
     Value value = Value::none;
@@ -51,6 +51,9 @@ public:
     virtual std::vector<CommandOption> options() const { return {}; }
     // Where the optional arguments come only all together ("[RUN_A RUN_B]").
     virtual bool optional_arguments_together() const { return false; }
+    // Whether the positional arguments given are as many as the command takes, its fixed words
+    // among them; a command whose arguments vary otherwise says so itself.
+    virtual bool arguments_fit(const QStringList& given) const;
     // Runs the command on its parsed command line; answers the process exit code.
     virtual int execute(const QCommandLineParser& parser) = 0;
 

@@ -251,6 +251,37 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     found_section->last_key = at;
 }
 
+QStringList IniDocument::section_names() const {
+    QStringList names;
+    for (const QString& raw : lines_) {
+        const Line line = classify(raw);
+        if (line.kind == LineKind::section) {
+            names << line.name;
+        }
+    }
+    return names;
+}
+
+void IniDocument::remove_section(const QString& section) {
+    const QString name = folded(trim_blanks(section));
+    QStringList kept;
+    kept.reserve(lines_.size());
+    bool removing = false;
+    for (const QString& raw : lines_) {
+        const Line line = classify(raw);
+        if (line.kind == LineKind::section) {
+            removing = folded(line.name) == name;
+        }
+        if (!removing) {
+            kept << raw;
+        }
+    }
+    if (kept.size() != lines_.size()) {
+        lines_ = std::move(kept);
+        index_.reset();
+    }
+}
+
 bool IniDocument::save(bool owner_only) const {
     return velukons::save(path_, IniText{lines_, utf16_}, owner_only);
 }

@@ -22,6 +22,10 @@ public:
     QString read(const QString& section, const QString& key, const QString& default_value,
                  int buffer_size) const;
     void write(const QString& section, const QString& key, const QString& value);
+    // The names of the sections, as they stand, in the order of the file.
+    QStringList section_names() const;
+    // Removes every section of the name with all its lines.
+    void remove_section(const QString& section);
     // Replaces the file as a whole; false when it could not be written. owner_only: a file that
     // is created is readable by its owner only.
     [[nodiscard]] bool save(bool owner_only = false) const;

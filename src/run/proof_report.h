@@ -52,6 +52,8 @@ public:
 private:
     struct Source {
         QString mandant_text;
+        // Booked by group rules: it is compared with its BAB at its share, mapped.
+        bool ruled = false;
         SourceProof proof;
         qint32 first_voucher = 0;
         qint32 last_voucher = 0;

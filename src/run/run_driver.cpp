@@ -2,6 +2,7 @@
 
 #include "booking/booking_state.h"
 #include "booking/cons_mand_cr.h"
+#include "booking/unmapped_entries.h"
 #include "common/error_box.h"
 #include "common/labels.h"
 #include "common/program_info.h"
@@ -26,6 +27,7 @@
 #include "run/proof_report.h"
 #include "run/run_history.h"
 #include "run/run_summary.h"
+#include "run/source_rules_of.h"
 #include "server/mandant_access.h"
 #include "server/preview_server.h"
 #include "server/run_guard.h"
@@ -137,6 +139,10 @@ private:
     Stop store_target_keys();
     Stop book_sources(bool& success);
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    BookingArguments booking_arguments(const SourceMandant& source, qint32 running_count) const;
+    // A set of strict mapping: every number the sources would book has its entry, or the run
+    // stops before it changes anything, with the missing entries listed per source.
+    Stop check_mapping();
     // Before a source's bookings: the run's locks are still its own.
     Stop check_before_booking() { return locks_still_held() ? go_on : failed_stop(); }
     Stop start_preview();
@@ -661,28 +667,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
         }
     }
 
-    BookingArguments booking;
-    booking.value_file = value_file_name;
-    booking.target_name1 = s_.target_name1;
-    booking.target_mandant_key = s_.target_mandant_key;
-    booking.target_fiscal_year_key = s_.target_fiscal_year_key;
-    booking.fiscal_year_begin = s_.fiscal_year_begin;
-    booking.fiscal_year_end = s_.fiscal_year_end;
-    booking.login = s_.stored_user;
-    booking.password = s_.stored_password;
-    booking.log_booking_detail = s_.log_booking_detail;
-    booking.zero_accounts = s_.zero_accounts;
-    booking.zero_totals = s_.zero_totals;
-    booking.zero_allocations = s_.zero_allocations;
-    booking.mandant_text = source.mandant_text;
-    booking.mandant_in_text = source.mandant_in_text;
-    booking.consolidate_cost_centres = source.consolidate_cost_centres;
-    booking.combine_cost_centres = source.combine_cost_centres;
-    booking.booking_text = source.booking_text;
-    booking.combined_account = source.combined_account;
-    booking.periodicity_code = s_.periodicity_code;
-    booking.running_count = running_count;
-    booking.cutoff_period = s_.cutoff_period;
+    BookingArguments booking = booking_arguments(source, running_count);
     if (proof_) {
         booking.on_classified = proof_->begin_source();
     }
@@ -709,6 +694,33 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
         last_booking_complete_ = success;
     }
     return go_on;
+}
+
+BookingArguments Run::booking_arguments(const SourceMandant& source, qint32 running_count) const {
+    BookingArguments booking;
+    booking.value_file = value_file_name;
+    booking.target_name1 = s_.target_name1;
+    booking.target_mandant_key = s_.target_mandant_key;
+    booking.target_fiscal_year_key = s_.target_fiscal_year_key;
+    booking.fiscal_year_begin = s_.fiscal_year_begin;
+    booking.fiscal_year_end = s_.fiscal_year_end;
+    booking.login = s_.stored_user;
+    booking.password = s_.stored_password;
+    booking.log_booking_detail = s_.log_booking_detail;
+    booking.zero_accounts = s_.zero_accounts;
+    booking.zero_totals = s_.zero_totals;
+    booking.zero_allocations = s_.zero_allocations;
+    booking.mandant_text = source.mandant_text;
+    booking.mandant_in_text = source.mandant_in_text;
+    booking.consolidate_cost_centres = source.consolidate_cost_centres;
+    booking.combine_cost_centres = source.combine_cost_centres;
+    booking.booking_text = source.booking_text;
+    booking.combined_account = source.combined_account;
+    booking.periodicity_code = s_.periodicity_code;
+    booking.running_count = running_count;
+    booking.group_rules = source_rules_of(s_.rules, source.mandant_key);
+    booking.cutoff_period = s_.cutoff_period;
+    return booking;
 }
 
 Stop Run::stop_if_requested() {
@@ -1193,6 +1205,9 @@ Stop Run::start() {
     if (const Stop stopped = prepare_working_folder()) {
         return stopped;
     }
+    if (const Stop stopped = check_mapping()) {
+        return stopped;
+    }
     if (const Stop stopped = prepare_target()) {
         return stopped;
     }
@@ -1200,6 +1215,35 @@ Stop Run::start() {
         proof_.emplace(s_.write_log_file != 0 ? proof_csv_path(s_.log_path) : QString());
     }
     return go_on;
+}
+
+Stop Run::check_mapping() {
+    if (!s_.rules.strict) {
+        return go_on;
+    }
+    bool complete = true;
+    for (const SourceMandant& source : sources_) {
+        if (!remove_working_files(value_file_name)) {
+            raise_error(error_number::path_file_access_error, working_folder_->path());
+        }
+        const SourceValues values =
+            write_source_values(s_.stored_user, s_.stored_password, source, value_file_name);
+        if (!values.complete) {
+            return stop();
+        }
+        BookingArguments booking = booking_arguments(source, 0);
+        std::vector<MissingEntry> missing = unmapped_entries(booking);
+        if (!missing.empty()) {
+            log_unmapped(source.mandant_text, std::move(missing));
+            complete = false;
+        }
+    }
+    if (complete) {
+        return go_on;
+    }
+    log(get_label(label::strict_mapping_stopped));
+    show_message(get_label(label::strict_mapping_stopped), Buttons::ok_only, Icon::exclamation);
+    return stop();
 }
 
 Stop Run::prepare_working_folder() {

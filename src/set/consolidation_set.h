@@ -1,5 +1,7 @@
 #pragma once
 
+#include "set/group_rules.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -76,6 +78,7 @@ struct ConsolidationSet {
     QString profile_name;
     int store_profile = 0;
     std::vector<SourceMandant> source_mandants;
+    GroupRules rules;
 };
 
 // A set as the editor opens it for "new": the log file in the log folder of the settings

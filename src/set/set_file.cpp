@@ -5,6 +5,7 @@
 #include "platform/front_end.h"
 #include "platform/ini_profile.h"
 #include "platform/locale_format.h"
+#include "set/group_rules_file.h"
 #include "set/password_scrambling.h"
 #include "set/source_row.h"
 
@@ -144,6 +145,7 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
         file.write(rows_section, QStringLiteral("M_%1").arg(i), row);
     }
     put("NrMan", QString::number(s.source_mandants.size()));
+    fits = write_group_rules(file, s.rules, longest_set_value) && fits;
     return fits && file.save(true);
 }
 
@@ -202,6 +204,12 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
         const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));
         s.source_mandants.push_back(SourceMandant::from_fields(row.split(row_field_separator)));
     }
+    s.rules = read_group_rules(
+        [&file](const QString& section, const QString& key) {
+            const QString value = file.get(section, key);
+            return value == u"?" ? QString() : value;
+        },
+        warnings);
     if (!file.cut_key().isEmpty()) {
         if (cut_key) {
             *cut_key = file.cut_key();

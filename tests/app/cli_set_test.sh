@@ -77,4 +77,38 @@ check "missing file, in French" 1 "$cli" check "$work/none.kno"
 expect_in "missing file, in French" "$work/err" "Aucun fichier de jeu sous"
 check "show without file" 2 "$cli" show
 
+# Group rules: tables imported from spreadsheet CSV files and written back, shares, strictness;
+# a bad file is named by line and column and changes nothing.
+printf '[HDR]\r\nMBez1=Konzern\r\nNrMan=2\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\xff\xff11\r\nM_1=2 / S\xfcdhaus\xff2026\xff\xff12\r\n' >"$work/rules.kno"
+cp "$work/rules.kno" "$work/rules-before.kno"
+printf '\xef\xbb\xbfQuelle,Konzern,Bezeichnung\r\n6000,4000,"L\xc3\xb6hne, Geh\xc3\xa4lter"\r\n6010,4000,\r\n' >"$work/accounts.csv"
+check "rules without any" 0 "$cli" rules "$work/rules.kno"
+expect_in "rules without any" "$work/out" "1: 1 / Nordwerk, share 100.00 %, no table"
+cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: showing the rules changed the set"; failures=$((failures + 1)); }
+printf 'Quelle;Konzern\n6000;4000\n6000;4100\n' >"$work/twice.csv"
+check "a number twice" 1 "$cli" rules import "$work/rules.kno" --source 1 --accounts "$work/twice.csv"
+expect_in "a number twice" "$work/err" "twice.csv:3:1: 6000 has an entry in line 2 already"
+one_line "a number twice" "$work/err"
+cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: a refused import changed the set"; failures=$((failures + 1)); }
+check "import" 0 "$cli" rules import "$work/rules.kno" --source 1 --accounts "$work/accounts.csv"
+expect_in "import" "$work/out" "2 accounts"
+check "a share" 0 "$cli" rules set "$work/rules.kno" --source 2 --share 60,5
+check "a share of 0" 2 "$cli" rules set "$work/rules.kno" --source 2 --share 0
+check "a source the set lacks" 2 "$cli" rules set "$work/rules.kno" --source 3 --share 50
+check "strict" 0 "$cli" rules set "$work/rules.kno" --strict yes
+check "rules shown" 0 "$cli" rules "$work/rules.kno"
+expect_in "rules shown: strict" "$work/out" "strict: yes"
+expect_in "rules shown: share" "$work/out" "2: 2 / Südhaus, share 60.50 %"
+expect_in "rules shown: entry" "$work/out" "6000 -> 4000  Löhne, Gehälter"
+check "rules in json" 0 "$cli" show --json "$work/rules.kno"
+expect_in "rules in json" "$work/out" '"12": "60.50"'
+check "export" 0 "$cli" rules export "$work/rules.kno" --source 1 --accounts "$work/out.csv"
+printf 'Quelle;Konzern;Bezeichnung\r\n6000;4000;L\xf6hne, Geh\xe4lter\r\n6010;4000;\r\n' >"$work/expected.csv"
+cmp -s "$work/out.csv" "$work/expected.csv" || { echo "FAIL: the exported table differs"; failures=$((failures + 1)); }
+check "export of a table the source lacks" 1 "$cli" rules export "$work/rules.kno" --source 2 --accounts "$work/none.csv"
+check "a shared table" 0 "$cli" rules import "$work/rules.kno" --shared "Gruppe Süd" --source 2 --cost-objects "$work/accounts.csv"
+check "a shared table shown" 0 "$cli" rules "$work/rules.kno"
+expect_in "a shared table shown" "$work/out" '2: 2 / Südhaus, share 60.50 %, shared table "Gruppe Süd"'
+check "its own table is not the shared one" 1 "$cli" rules import "$work/rules.kno" --source 2 --accounts "$work/accounts.csv"
+
 finish "velukons-cli set commands"

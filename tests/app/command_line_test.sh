@@ -53,7 +53,7 @@ completes() { # description, script, expected words, words typed (the last one b
   [ "$got" = "$expected" ] || { echo "FAIL: $what: '$got', expected '$expected'"; failures=$((failures + 1)); }
 }
 mkdir -p "$work/sets" && touch "$work/sets/konzern.kno"
-completes "commands" "$work/velukons-cli.bash" "run" velukons-cli ru
+completes "commands" "$work/velukons-cli.bash" "run rules" velukons-cli ru
 completes "options" "$work/velukons-cli.bash" "--replace-mandant --replace-year" velukons-cli run x --rep
 completes "choices" "$work/velukons-cli.bash" "yes no" velukons-cli run x --replace-year ""
 completes "set files" "$work/velukons-cli.bash" "sets/konzern.kno" velukons-cli check sets/k

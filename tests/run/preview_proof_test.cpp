@@ -219,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
             [](ConsolidationSet& s) { s.source_mandants[0].consolidate_cost_centres = "1"; },
             false,
             {}},
+        // Group rules: many accounts onto one, a revenue account onto another, cost objects
+        // onto the group's, the source at 60 %; the sides and the rounding as the run books them.
+        PreviewCase{"GroupRules",
+                    [](ConsolidationSet& s) {
+                        s.source_mandants[0].consolidate_cost_centres = "1";
+                        MappingTable table;
+                        table.mandant_keys = {s.source_mandants[0].mandant_key};
+                        table.of(MappingKind::accounts) = {{"4000", "6000", "Sachkosten"},
+                                                           {"4100", "6000", ""},
+                                                           {"8000", "6800", "Erlöse Konzern"}};
+                        table.of(MappingKind::cost_centres) = {{"100", "10", "Verwaltung Konzern"}};
+                        s.rules.tables = {table};
+                        s.rules.set_share(s.source_mandants[0].mandant_key, 6000);
+                    },
+                    true,
+                    {}},
         PreviewCase{"CombinedCostCentres",
                     [](ConsolidationSet& s) {
                         SourceMandant& m = s.source_mandants[0];
@@ -319,6 +335,29 @@ TEST_F(PreviewAndProof, APreviewOfAFailingRunReportsUpToWhereTheRunStops) {
     EXPECT_FALSE(front_end_->print_shown_rows); // a run prints its log file
 }
 
+TEST_F(PreviewAndProof, StrictMappingStopsBeforeAnyChangeAndListsWhatIsMissing) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const std::vector<Booking> earlier = booked();
+    set_.rules.strict = true;
+    MappingTable table;
+    table.mandant_keys = {set_.source_mandants[0].mandant_key};
+    table.of(MappingKind::accounts) = {{"4000", "6000", ""}};
+    set_.rules.tables = {table};
+    for (const RunMode mode : {RunMode::preview, RunMode::real}) {
+        EXPECT_EQ(run(mode), RunOutcome::stopped_before_booking);
+        // Nothing created, nothing of the earlier run deleted.
+        EXPECT_EQ(booked(), earlier);
+        EXPECT_TRUE(std::find(front_end_->protocol_rows.begin(), front_end_->protocol_rows.end(),
+                              "L39/4") != front_end_->protocol_rows.end());
+        EXPECT_EQ(front_end_->messages.back().text, "L39/4");
+    }
+    const QString log = QString::fromLatin1(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains("L39/3 " + set_.source_mandants[0].mandant_text + "\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\n  L18/15: 4100\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("\r\n  L18/15: 4000\r\n"));
+}
+
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
     ASSERT_EQ(run(), RunOutcome::succeeded);
     const QByteArray log = testing::read_file(set_.log_path);
@@ -374,17 +413,29 @@ TEST_F(PreviewAndProof, APreviewMeetsTheLocksOfARunAndTakesNone) {
 }
 
 // What a faulty server does to the Nth booking while answering success.
-enum class Fault { dropped, doubled, changed };
+enum class Fault { dropped, doubled, changed, regrouped };
 
 void PrintTo(Fault fault, std::ostream* os) {
-    *os << (fault == Fault::dropped ? "dropped" : fault == Fault::doubled ? "doubled" : "changed");
+    *os << (fault == Fault::dropped   ? "dropped"
+            : fault == Fault::doubled ? "doubled"
+            : fault == Fault::changed ? "changed"
+                                      : "regrouped");
 }
 
 class FaultyBookings : public AutomationObject {
 public:
     FaultyBookings(Fault fault, int victim) : fault_(fault), victim_(victim) {}
     qint16 invoke(const QString& operation, AutomationArguments& a) override {
-        if (operation == u"set_rohbuc_info" && ++count_ == victim_) {
+        if (operation == u"set_rohbuc_info" && fault_ == Fault::regrouped) {
+            // Onto an account the server holds already, so that nothing is created and booked
+            // again: the first booking's.
+            if (first_account_.isEmpty()) {
+                first_account_ = a.text(10);
+            } else if (++count_ >= victim_ && !regrouped_ && a.text(10) != first_account_) {
+                a.text(10) = first_account_;
+                regrouped_ = true;
+            }
+        } else if (operation == u"set_rohbuc_info" && ++count_ == victim_) {
             switch (fault_) {
             case Fault::dropped:
                 return 0;
@@ -393,6 +444,8 @@ public:
                 break;
             case Fault::changed:
                 a.text(9) = number_to_text(parse_number(a.text(9)).value_or(0) + 1);
+                break;
+            case Fault::regrouped:
                 break;
             }
         }
@@ -403,6 +456,8 @@ private:
     Fault fault_;
     int victim_;
     int count_ = 0;
+    QString first_account_;
+    bool regrouped_ = false;
     std::unique_ptr<AutomationObject> inner_ = create_object("Velu.Server");
 };
 
@@ -417,16 +472,27 @@ protected:
 TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
     const Fault fault = GetParam();
     register_progid("Velu.Server3", [fault] { return std::make_unique<FaultyBookings>(fault, 5); });
+    if (fault == Fault::regrouped) {
+        // Under group rules the proof compares with the BAB at its share, mapped: a booking
+        // under another group number than its rule's is caught as well.
+        MappingTable table;
+        table.mandant_keys = {set_.source_mandants[0].mandant_key};
+        table.of(MappingKind::accounts) = {{"4000", "6000", ""}, {"4100", "6000", ""}};
+        set_.rules.tables = {table};
+        set_.rules.set_share(set_.source_mandants[0].mandant_key, 6000);
+    }
     EXPECT_EQ(run(), RunOutcome::proof_differs);
     ConsolidationSet stored;
     ASSERT_TRUE(open_saveset(file_path_, stored));
     EXPECT_EQ(stored.last_run_status, "L32/10");
     const QString log = QString::fromUtf8(testing::read_file(set_.log_path));
-    EXPECT_TRUE(log.contains("L32/6 1\r\n")) << log.toStdString();
+    // A booking under another number leaves one cell short and another over.
+    const int cells = fault == Fault::regrouped ? 2 : 1;
+    EXPECT_TRUE(log.contains(QStringLiteral("L32/6 %1\r\n").arg(cells))) << log.toStdString();
     EXPECT_FALSE(log.contains("L30/10"));
-    // The cell is named: its line in the log and its row in the CSV file.
+    // Each cell is named: its line in the log and its row in the CSV file.
     const QStringList differences = log.split("\r\n").filter(QRegularExpression("^  L32/4: "));
-    ASSERT_EQ(differences.size(), 1) << log.toStdString();
+    ASSERT_EQ(differences.size(), cells) << log.toStdString();
     const QString csv = QString::fromUtf8(testing::read_file(set_.log_path + ".abstimmung.csv"));
     QStringList differing;
     for (const QString& row : csv.split("\r\n").mid(1)) {
@@ -434,15 +500,18 @@ TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
             differing << row;
         }
     }
-    ASSERT_EQ(differing.size(), 1) << csv.toStdString();
-    const QStringList cell = differing[0].split(u';');
-    EXPECT_TRUE(differences[0].contains("L31/14 " + cell[1] + ", L32/14 " + cell[2] + ", L32/15 " +
-                                        cell[3] + ", L37/5 " + cell[6]))
-        << differences[0].toStdString() << " / " << differing[0].toStdString();
+    ASSERT_EQ(differing.size(), cells) << csv.toStdString();
+    for (const QString& row : differing) {
+        const QStringList cell = row.split(u';');
+        const QString named = "L31/14 " + cell[1] + ", L32/14 " + cell[2] + ", L32/15 " + cell[3] +
+                              ", L37/5 " + cell[6];
+        EXPECT_EQ(differences.filter(named).size(), 1) << row.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, ProofCatches,
-                         ::testing::Values(Fault::dropped, Fault::doubled, Fault::changed),
+                         ::testing::Values(Fault::dropped, Fault::doubled, Fault::changed,
+                                           Fault::regrouped),
                          [](const ::testing::TestParamInfo<Fault>& param_info) {
                              std::ostringstream name;
                              PrintTo(param_info.param, &name);

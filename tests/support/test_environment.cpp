@@ -4,6 +4,7 @@
 #include "set/set_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace velukons::testing {
@@ -24,7 +25,11 @@ TemporaryRegistry::~TemporaryRegistry() {
 
 LabelTable reference_labels() {
     LabelTable labels;
-    for (int group = 1; group <= 38; ++group) {
+    int groups = 0;
+    for (const LabelId named : label::all_named) {
+        groups = std::max(groups, named.group);
+    }
+    for (int group = 1; group <= groups; ++group) {
         for (int index = 1; index <= label_max_entries; ++index) {
             labels[group][index] = QStringLiteral("L%1/%2").arg(group).arg(index);
         }

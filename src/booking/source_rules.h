@@ -1,0 +1,53 @@
+#pragma once
+
+#include "booking/value_record.h"
+#include "common/group_share.h"
+#include "common/mapping_kind.h"
+
+#include <QHash>
+#include <QString>
+#include <array>
+#include <utility>
+#include <vector>
+
+// The group rules one source books by: its numbers mapped onto the group's chart, its amounts
+// taken at the group's share. The booking step, the preview and the proof all see a record only
+// as these rules made it.
+namespace velukons {
+
+struct GroupEntry {
+    QString number;
+    QString description; // empty: the source's own
+};
+
+// A number a strict source uses without an entry.
+using MissingEntry = std::pair<MappingKind, QString>;
+
+class SourceRules {
+public:
+    // Without entries, share or strictness the rules change nothing.
+    void add(MappingKind kind, const QString& source_number, GroupEntry entry);
+    void set_share(int share) { share_ = share; }
+    void set_strict(bool strict) { strict_ = strict; }
+
+    bool strict() const { return strict_; }
+    int share() const { return share_; }
+    // The group entry of a source number; nullptr where the table has none.
+    const GroupEntry* find(MappingKind kind, const QString& number) const;
+    // The amount at the share, to the cent; the whole share leaves it as it is.
+    double at_share(double amount) const;
+
+private:
+    std::array<QHash<QString, GroupEntry>, mapping_kinds.size()> entries_;
+    int share_ = whole_share;
+    bool strict_ = false;
+};
+
+// Applies the rules to a record its booking rules classified (rule_line: its account is the line
+// account): its numbers become the group's and, where the table gives one, their descriptions
+// the table's; its amounts are taken at the share. The numbers a strict source books without an
+// entry are answered (cost centres only where they are booked one by one).
+std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueRecord& record,
+                                             bool rule_line, bool cost_centres_booked);
+
+} // namespace velukons

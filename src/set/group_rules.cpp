@@ -1,0 +1,81 @@
+#include "set/group_rules.h"
+
+#include "set/source_row.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace velukons {
+
+const MappingTable* GroupRules::table_of(const QString& mandant_key) const {
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const MappingTable& table) {
+        return table.mandant_keys.contains(mandant_key);
+    });
+    return found == tables.end() ? nullptr : &*found;
+}
+
+const MappingTable* GroupRules::shared_table(const QString& name) const {
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const MappingTable& table) {
+        return table.shared() && table.name == name;
+    });
+    return found == tables.end() ? nullptr : &*found;
+}
+
+int GroupRules::share_of(const QString& mandant_key) const {
+    const auto found = shares.find(mandant_key);
+    return found == shares.end() ? whole_share : found->second;
+}
+
+void GroupRules::set_share(const QString& mandant_key, int share) {
+    if (share == whole_share) {
+        shares.erase(mandant_key);
+    } else {
+        shares[mandant_key] = share;
+    }
+}
+
+std::optional<int> parse_share(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,3})(?:[.,](\\d{1,2}))?\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString decimals = match.captured(2).leftJustified(2, u'0');
+    const int share = match.captured(1).toInt() * 100 + decimals.toInt();
+    if (share <= 0 || share > whole_share) {
+        return std::nullopt;
+    }
+    return share;
+}
+
+QString share_text(int share) {
+    return QStringLiteral("%1.%2").arg(share / 100).arg(share % 100, 2, 10, QChar(u'0'));
+}
+
+std::optional<EntryFault> entry_fault(MappingKind kind, const MappingEntry& entry) {
+    for (const QString* text : {&entry.source_number, &entry.group_number, &entry.description}) {
+        if (text->contains(row_field_separator)) {
+            return EntryFault::separator_in_text;
+        }
+    }
+    if (entry.source_number.trimmed().isEmpty() || entry.group_number.trimmed().isEmpty()) {
+        return EntryFault::number_missing;
+    }
+    if (entry.source_number.size() > longest_mapped_number ||
+        entry.group_number.size() > longest_mapped_number) {
+        return EntryFault::number_too_long;
+    }
+    if (entry.description.size() > longest_mapped_description) {
+        return EntryFault::description_too_long;
+    }
+    if (kind == MappingKind::cost_centres) {
+        bool whole = false;
+        const qlonglong number = entry.group_number.trimmed().toLongLong(&whole);
+        if (!whole || number < 1) {
+            return EntryFault::not_a_cost_centre;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace velukons

@@ -44,8 +44,21 @@ QString new_password() {
     return password;
 }
 
+// The company that keeps its own chart books under the group's numbers, at the group's share.
+void add_own_chart_rules(GroupRules& rules, const QString& mandant_key) {
+    MappingTable table;
+    table.mandant_keys = {mandant_key};
+    for (const veluserver::ChartMapping& mapping : veluserver::own_chart_mapping()) {
+        table.of(MappingKind::accounts)
+            .push_back({mapping.own_number, mapping.group_number, mapping.group_description});
+    }
+    rules.tables.push_back(std::move(table));
+    rules.set_share(mandant_key, veluserver::own_chart_share_percent * 100);
+}
+
 // The consolidation of every source Mandant of the demo group into a new consolidation Mandant,
-// quarterly up to the year's end; the third source combines its cost centres.
+// quarterly up to the year's end; the third source combines its cost centres, and the company
+// with a chart of its own books by the group's rules.
 ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
                           const QString& password) {
     ConsolidationSet set;
@@ -94,6 +107,9 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
             combined ? QStringLiteral("9%1").arg(index, 3, 10, QChar(u'0')) : QString();
         source.booking_text = QStringLiteral("Konzernkonsolidierung");
         source.period_basis = get_label(label::quarterly);
+        if (rows.value(2).toString() == veluserver::own_chart_company()) {
+            add_own_chart_rules(set.rules, source.mandant_key);
+        }
         set.source_mandants.push_back(source);
     }
     rows.finish();

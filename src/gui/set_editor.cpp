@@ -9,6 +9,7 @@
 #include "gui/apply_labels.h"
 #include "gui/figures_window.h"
 #include "gui/form_controls.h"
+#include "gui/mapping_tab.h"
 #include "gui/multi_column_combo.h"
 #include "gui/text_selection.h"
 #include "platform/front_end.h"
@@ -38,9 +39,11 @@
 namespace velukons {
 namespace {
 
-const QStringList column_names = {"Mandant", "Geschäftsjahr", "BAB",    "mank",   "mangk",
-                                  "babkey",  "ck1det",        "ck2det", "ck3det", "ck4det",
-                                  "buchdet", "deskey",        "ktnr",   "pertime"};
+// The fourteen fields of a row, and the source's share.
+const QStringList column_names = {"Mandant", "Geschäftsjahr", "BAB",    "mank",    "mangk",
+                                  "babkey",  "ck1det",        "ck2det", "ck3det",  "ck4det",
+                                  "buchdet", "deskey",        "ktnr",   "pertime", "Anteil %"};
+constexpr int share_column = source_field_count;
 
 // The cut-off list is built when it opens: by the mouse, or by Alt+Down or F4.
 bool opens_list(QEvent* event) {
@@ -141,6 +144,12 @@ void SetEditor::build() {
     auto* second = named(this, "pct2", new QWidget);
     tabs_->addTab(first, QStringLiteral("&Konsolidierung"));
     tabs_->addTab(second, QStringLiteral("&Optionen"));
+    mapping_ = named(this, "pct3", new MappingTab);
+    tabs_->addTab(mapping_, QStringLiteral("&Zuordnung"));
+    connect(mapping_, &MappingTab::changed, this, [this] {
+        mark_modified();
+        show_rows();
+    });
 
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));
@@ -525,8 +534,17 @@ void SetEditor::show_values() {
 void SetEditor::show_rows() {
     grid_->setRowCount(static_cast<int>(set_.source_mandants.size()));
     for (int row = 0; row < grid_->rowCount(); ++row) {
-        source_fields_to_row(row, set_.source_mandants[static_cast<std::size_t>(row)].fields());
+        const SourceMandant& source = set_.source_mandants[static_cast<std::size_t>(row)];
+        source_fields_to_row(row, source.fields());
+        QTableWidgetItem* share = grid_->item(row, share_column);
+        if (!share) {
+            share = new QTableWidgetItem;
+            share->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_->setItem(row, share_column, share);
+        }
+        share->setText(share_display(set_.rules.share_of(source.mandant_key)));
     }
+    mapping_->show_set(set_);
 }
 
 void SetEditor::source_fields_to_row(int row, const QStringList& fields) {

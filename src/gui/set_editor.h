@@ -20,6 +20,7 @@ class QTableWidget;
 
 namespace velukons {
 
+class MappingTab;
 class MultiColumnCombo;
 
 // KonsFrm: the window in which the user edits a consolidation set and starts its run. It holds
@@ -157,6 +158,7 @@ private:
     std::vector<QWidget*> diagnostic_controls_;
     std::vector<QPushButton*> commands_blocked_during_run_;
     QTabWidget* tabs_ = nullptr;
+    MappingTab* mapping_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* grid_caption_ = nullptr;
     MultiColumnCombo* periodicity_ = nullptr;

@@ -437,12 +437,14 @@ void SetEditor::insert_source() {
     bool keep = false;
     bool changed = false;
     ServerSession& s = server_session();
+    int share = set_.rules.share_of(source.mandant_key);
     open_bab_det(
         fields, s.login_user, s.login_password, level, set_.store_profile, set_.profile_name,
         {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
-        keep, changed);
+        keep, changed, share);
     if (keep) {
         set_.source_mandants[static_cast<std::size_t>(row)] = SourceMandant::from_fields(fields);
+        set_.rules.set_share(source.mandant_key, share);
     } else {
         set_.source_mandants.pop_back();
     }
@@ -463,11 +465,16 @@ void SetEditor::open_row(int row) {
     session.login_password = login.password;
     bool keep = false;
     bool changed = false;
+    const QString mandant_key = fields.value(3);
+    int share = set_.rules.share_of(mandant_key);
     open_bab_det(
         fields, session.login_user, session.login_password, level, set_.store_profile,
         set_.profile_name,
         {set_.fiscal_year_begin, set_.fiscal_year_end, set_.periodicity_code, set_.cutoff_date},
-        keep, changed);
+        keep, changed, share);
+    if (keep && !mandant_key.trimmed().isEmpty()) {
+        set_.rules.set_share(mandant_key, share);
+    }
     if (changed) {
         mark_modified();
     }

@@ -15,6 +15,7 @@
 #include "server/server_login.h"
 #include "server/server_session.h"
 #include "server/velu_error.h"
+#include "set/group_rules.h"
 #include "set/source_row.h"
 
 #include <QCheckBox>
@@ -90,6 +91,10 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
     example_->setStyleSheet(QStringLiteral("background-color: #E0E0E0"));
     b->addWidget(example_, 2, 1);
     layout->addWidget(booking, 6, 0, 1, 3);
+    layout->addWidget(caption_label(this, "lblshare", QStringLiteral("Anteil %")), 7, 0);
+    share_ = text_box(this, "txtshare", 6);
+    share_->setAlignment(Qt::AlignRight);
+    layout->addWidget(share_, 7, 2);
     ok_ = named(this, "Command1", new QPushButton(QStringLiteral("&OK")));
     ok_->setDefault(true);
     auto* cancel = named(this, "Command2", new QPushButton(QStringLiteral("&Abbrechen")));
@@ -107,7 +112,7 @@ SourceDetailsDialog::SourceDetailsDialog(const QString& diagnostic_level, const 
          std::initializer_list<QWidget*>{bab_key_, design_key_, mandant_, saved_}) {
         hidden->setEnabled(false);
         hidden->setVisible(diagnostic);
-        layout->addWidget(hidden, 7, layout->columnCount());
+        layout->addWidget(hidden, 8, layout->columnCount());
     }
     babs_->set_column_hidden(2, !diagnostic);
     babs_->set_column_hidden(3, !diagnostic);
@@ -282,14 +287,29 @@ QStringList SourceDetailsDialog::fields_after_ok(QStringList f) const {
 
 // Every way out (OK, Cancel, Escape, the frame's close button) passes here; closeEvent alone
 // misses OK and Cancel.
+void SourceDetailsDialog::show_share(int share) {
+    share_on_entry_ = share;
+    share_->setText(share_display(share));
+}
+
+int SourceDetailsDialog::share_after_ok() const {
+    return parse_share(share_->text()).value_or(share_on_entry_);
+}
+
 void SourceDetailsDialog::done(int result) {
+    if (result == QDialog::Accepted && !parse_share(share_->text())) {
+        show_message(get_label(label::share_invalid), Buttons::ok_only, Icon::exclamation);
+        share_->setFocus();
+        share_->selectAll();
+        return;
+    }
     save_frmpos(this);
     QDialog::done(result);
 }
 
 void open_bab_det(QStringList& fields, QString& login_user, QString& login_password,
                   const QString& diagnostic_level, int store_profile, QString& profile_name,
-                  const PeriodFrame& frame, bool& keep, bool& changed) {
+                  const PeriodFrame& frame, bool& keep, bool& changed, int& share) {
     keep = true;
     changed = false;
     try {
@@ -362,12 +382,14 @@ void open_bab_det(QStringList& fields, QString& login_user, QString& login_passw
         }
         SourceDetailsDialog dialog(diagnostic_level, frame);
         dialog.show_fields(fields, rows);
+        dialog.show_share(share);
         if (dialog.exec() != QDialog::Accepted) {
             keep = false;
             return;
         }
         fields = dialog.fields_after_ok(fields);
-        changed = dialog.changed();
+        changed = dialog.changed() || dialog.share_after_ok() != share;
+        share = dialog.share_after_ok();
         // The BAB's name comes from the server and may hold what a row cannot.
         if (fit_source_fields(fields)) {
             show_message(get_label(label::adapted_for_set) + u'\n' + fields.value(2),

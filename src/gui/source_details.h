@@ -30,6 +30,9 @@ public:
     // design key per entry).
     void show_fields(const QStringList& fields, const QStringList& bab_rows);
     QStringList fields_after_ok(QStringList fields) const;
+    // The group's share of the source, in hundredths of a percent.
+    void show_share(int share);
+    int share_after_ok() const;
     bool changed() const;
 
 protected:
@@ -58,6 +61,8 @@ private:
     QLineEdit* bab_key_;
     QLineEdit* design_key_;
     QCheckBox* saved_;
+    QLineEdit* share_;
+    int share_on_entry_ = 0;
     QPushButton* ok_;
     QString text_on_entry_;
     QString account_on_entry_;
@@ -66,9 +71,9 @@ private:
 // Edits a source Mandant's row: logs in if needed, activates its Mandant and fiscal year, lists
 // the Mandant's BAB versions, checks the chosen one's periods and shows the dialog. keep: the
 // caller writes fields back (also after a server error and when there is no BAB); changed:
-// the user changed something.
+// the user changed something. share: the group's share of the source, shown and edited.
 void open_bab_det(QStringList& fields, QString& login_user, QString& login_password,
                   const QString& diagnostic_level, int store_profile, QString& profile_name,
-                  const PeriodFrame& frame, bool& keep, bool& changed);
+                  const PeriodFrame& frame, bool& keep, bool& changed, int& share);
 
 } // namespace velukons

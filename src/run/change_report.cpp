@@ -126,8 +126,9 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, Chang
             const HistorySource& old = *found->second;
             change.bab_changed = old.value_file_sha256 != source.value_file_sha256 ||
                                  old.account_file_sha256 != source.account_file_sha256;
+            change.rules_changed = old.rules_sha256 != source.rules_sha256;
             change.changes = changed_totals(old, source, grain);
-            change.kind = change.bab_changed || !change.changes.empty()
+            change.kind = change.bab_changed || change.rules_changed || !change.changes.empty()
                               ? SourceChange::Kind::changed
                               : SourceChange::Kind::unchanged;
             earlier.erase(found);
@@ -170,6 +171,9 @@ QStringList change_report_lines(const ChangeReport& report, bool every_change) {
         QString line = source.mandant_text + QStringLiteral(": ") + kind_text(source.kind);
         if (source.kind == SourceChange::Kind::changed && !source.bab_changed) {
             line += QStringLiteral(" (") + get_label(label::bab_unchanged) + u')';
+        }
+        if (source.rules_changed) {
+            line += QStringLiteral(" (") + get_label(label::mapping_changed) + u')';
         }
         out << line;
         for (std::size_t i = 0; i < source.changes.size() && i < shown; ++i) {

@@ -27,6 +27,7 @@ struct SourceChange {
     Kind kind = Kind::unchanged;
     QString mandant_text;
     bool bab_changed = false;         // its value or account file differs
+    bool rules_changed = false;       // it booked by other group rules
     std::vector<TotalChange> changes; // largest difference first
 };
 

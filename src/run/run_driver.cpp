@@ -836,6 +836,7 @@ void Run::record_source(const SourceMandant& source) {
         working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
     recorded.value_file_sha256 = hashes.value_file;
     recorded.account_file_sha256 = hashes.account_file;
+    recorded.rules_sha256 = source_rules_fingerprint(s_.rules, source.mandant_key);
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {

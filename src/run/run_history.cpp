@@ -28,7 +28,7 @@ QJsonObject json_of(const HistorySource& source) {
                                   {"date", total.date},
                                   {"amount", total.amount}});
     }
-    return QJsonObject{{"mandant", source.mandant_text},
+    QJsonObject object{{"mandant", source.mandant_text},
                        {"mandant_key", source.mandant_key},
                        {"fiscal_year_key", source.fiscal_year_key},
                        {"bab_key", source.bab_key},
@@ -37,6 +37,10 @@ QJsonObject json_of(const HistorySource& source) {
                        {"bookings", source.bookings},
                        {"booked_total", source.booked_total},
                        {"totals", totals}};
+    if (!source.rules_sha256.isEmpty()) {
+        object.insert("rules_sha256", source.rules_sha256);
+    }
+    return object;
 }
 
 QJsonObject json_of(const RunRecord& record) {
@@ -93,6 +97,7 @@ std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
         source.bab_key = s.value("bab_key").toString();
         source.value_file_sha256 = s.value("value_file_sha256").toString();
         source.account_file_sha256 = s.value("account_file_sha256").toString();
+        source.rules_sha256 = s.value("rules_sha256").toString();
         source.bookings = s.value("bookings").toInteger();
         source.booked_total = s.value("booked_total").toDouble();
         for (const QJsonValue& t : s.value("totals").toArray()) {

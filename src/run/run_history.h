@@ -32,6 +32,8 @@ struct HistorySource {
     double booked_total = 0;
     // What was booked per account, cost centre or cost object and period, in order.
     std::vector<HistoryTotal> totals;
+    // Of the group rules it booked by; empty without.
+    QString rules_sha256{};
 };
 
 struct RunRecord {

@@ -1,5 +1,8 @@
 #include "run/source_rules_of.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 namespace velukons {
 
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
@@ -20,6 +23,27 @@ std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
         }
     }
     return source;
+}
+
+QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key) {
+    if (!source_rules_of(rules, mandant_key)) {
+        return {};
+    }
+    // The entries in the order of their numbers: the same table in another order is the same.
+    QStringList parts{share_text(rules.share_of(mandant_key)),
+                      rules.strict ? QStringLiteral("strict") : QStringLiteral("lenient")};
+    if (const MappingTable* table = rules.table_of(mandant_key)) {
+        for (const MappingKind kind : mapping_kinds) {
+            QStringList entries;
+            for (const MappingEntry& e : table->of(kind)) {
+                entries << e.source_number + u'\t' + e.group_number + u'\t' + e.description;
+            }
+            entries.sort();
+            parts << QString::number(entries.size()) << entries;
+        }
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace velukons

@@ -13,4 +13,8 @@ namespace velukons {
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
                                                    const QString& mandant_key);
 
+// What identifies those rules for the run's record (their SHA-256, in hex): a change of the
+// source's rules shows as such between two runs. Empty where the source books without rules.
+QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key);
+
 } // namespace velukons

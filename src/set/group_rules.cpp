@@ -1,7 +1,9 @@
 #include "set/group_rules.h"
 
+#include "common/labels.h"
 #include "set/source_row.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -52,6 +54,10 @@ QString share_text(int share) {
     return QStringLiteral("%1.%2").arg(share / 100).arg(share % 100, 2, 10, QChar(u'0'));
 }
 
+QString share_display(int share) {
+    return QLocale().toString(share / 100.0, 'f', 2);
+}
+
 std::optional<EntryFault> entry_fault(MappingKind kind, const MappingEntry& entry) {
     for (const QString* text : {&entry.source_number, &entry.group_number, &entry.description}) {
         if (text->contains(row_field_separator)) {
@@ -76,6 +82,21 @@ std::optional<EntryFault> entry_fault(MappingKind kind, const MappingEntry& entr
         }
     }
     return std::nullopt;
+}
+
+QString entry_fault_text(EntryFault fault) {
+    switch (fault) {
+    case EntryFault::number_missing:
+        return get_label(label::mapping_number_missing);
+    case EntryFault::number_too_long:
+    case EntryFault::description_too_long:
+        return get_label(label::mapping_text_too_long);
+    case EntryFault::not_a_cost_centre:
+        return get_label(label::mapping_not_a_cost_centre);
+    case EntryFault::separator_in_text:
+        break;
+    }
+    return get_label(label::y_diaeresis_in_line);
 }
 
 } // namespace velukons

@@ -59,6 +59,8 @@ struct GroupRules {
 std::optional<int> parse_share(const QString& text);
 // "60.00": how the set file and the command line write a share.
 QString share_text(int share);
+// The share as the user reads and types it: two decimals with the locale's decimal mark.
+QString share_display(int share);
 
 // The longest numbers and descriptions an entry takes, so that a row of the set file stays within
 // what the file is read back with.
@@ -76,5 +78,7 @@ enum class EntryFault {
     separator_in_text
 };
 std::optional<EntryFault> entry_fault(MappingKind kind, const MappingEntry& entry);
+// What the user is told of it.
+QString entry_fault_text(EntryFault fault);
 
 } // namespace velukons

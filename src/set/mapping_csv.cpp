@@ -1,9 +1,9 @@
 #include "set/mapping_csv.h"
 
 #include "common/csv_fields.h"
+#include "common/labels.h"
 #include "platform/codepage.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -98,7 +98,7 @@ std::variant<std::vector<Row>, MappingCsvError> rows_of(const QString& text, QCh
     }
     if (quoted) {
         return MappingCsvError{row.line, static_cast<int>(row.fields.size()) + 1,
-                               QStringLiteral("a quote opened here is not closed")};
+                               get_label(label::quote_not_closed)};
     }
     end_row();
     return rows;
@@ -111,23 +111,6 @@ bool is_heading(const QStringList& fields) {
                                      QStringLiteral("description"), QStringLiteral("libellé")};
     return names.contains(fields.value(0).trimmed().toLower()) &&
            names.contains(fields.value(1).trimmed().toLower());
-}
-
-QString fault_text(EntryFault fault) {
-    switch (fault) {
-    case EntryFault::number_missing:
-        return QStringLiteral("the number is missing");
-    case EntryFault::number_too_long:
-        return QStringLiteral("the number is longer than %1 characters").arg(longest_mapped_number);
-    case EntryFault::description_too_long:
-        return QStringLiteral("the description is longer than %1 characters")
-            .arg(longest_mapped_description);
-    case EntryFault::not_a_cost_centre:
-        return QStringLiteral("a group cost centre is a whole number of 1 or more");
-    case EntryFault::separator_in_text:
-        break;
-    }
-    return QStringLiteral("the character \u00FF cannot be kept in the set");
 }
 
 // The column an entry's fault stands in.
@@ -169,7 +152,8 @@ std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(Mappin
     std::vector<Row>& rows = std::get<std::vector<Row>>(parsed);
     std::vector<MappingEntry> entries;
     entries.reserve(rows.size());
-    QHash<QString, int> first_line_of;
+    QSet<QString> seen;
+    seen.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (i == 0 && is_heading(row.fields)) {
@@ -178,21 +162,19 @@ std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(Mappin
         for (qsizetype column = 3; column < row.fields.size(); ++column) {
             if (!row.fields[column].trimmed().isEmpty()) {
                 return MappingCsvError{row.line, static_cast<int>(column) + 1,
-                                       QStringLiteral("a table has three columns")};
+                                       get_label(label::three_columns)};
             }
         }
         MappingEntry entry{row.fields.value(0), row.fields.value(1), row.fields.value(2)};
         if (const auto fault = entry_fault(kind, entry)) {
-            return MappingCsvError{row.line, fault_column(*fault, entry), fault_text(*fault)};
+            return MappingCsvError{row.line, fault_column(*fault, entry), entry_fault_text(*fault)};
         }
-        if (const auto earlier = first_line_of.constFind(entry.source_number);
-            earlier != first_line_of.constEnd()) {
+        if (seen.contains(entry.source_number)) {
             return MappingCsvError{row.line, 1,
-                                   QStringLiteral("%1 has an entry in line %2 already")
-                                       .arg(entry.source_number)
-                                       .arg(*earlier)};
+                                   get_label(label::mapping_number_twice) + QStringLiteral(": ") +
+                                       entry.source_number};
         }
-        first_line_of.insert(entry.source_number, row.line);
+        seen.insert(entry.source_number);
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -13,8 +13,8 @@
 // commas between the fields; written as every file of the program, semicolons and code page 1252.
 namespace velukons {
 
-// Where a file is not a mapping table: the row and column it fails at (from 1; column 0 for the
-// row as a whole) and what is wrong there.
+// Where a file is not a mapping table: the row and column it fails at (from 1) and what is wrong
+// there, in the program's language.
 struct MappingCsvError {
     int line = 0;
     int column = 0;

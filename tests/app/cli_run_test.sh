@@ -26,7 +26,9 @@ bookings_of "$demo/demo.db" "$demo/demo.kno" >"$work/first"
 
 # The demo's summary names what the server holds: the Mandant, all its bookings, the entries.
 expect_in "summary: Mandant" "$work/out" "Konsolidierungsmandant: Konzern Demo ($mandant)"
-expect_in "summary: bookings" "$work/out" "Geschriebene Buchungen: $(wc -l <"$work/first")"
+# The count as the summary writes it, thousands grouped.
+grouped=$(wc -l <"$work/first" | rev | sed 's/[0-9]\{3\}/&./g; s/\.$//' | rev)
+expect_in "summary: bookings" "$work/out" "Geschriebene Buchungen: $grouped"
 expect_in "summary: entries" "$work/out" "Angelegt: Kostenarten "
 expect_in "summary: set" "$work/out" "Konsolidierungsset: $demo/demo.kno"
 

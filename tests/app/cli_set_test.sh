@@ -68,15 +68,6 @@ for written in default.db archiv.db profile.log; do
 done
 unset VELUSERVER_PROFILES VELUSERVER_DB
 
-# What the user is told about a set speaks the program's language; usage stays English.
-mkdir -p "$work/registry"
-printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"
-check "not a set, in French" 1 "$cli" show "$work/noise.kno"
-expect_in "not a set, in French" "$work/err" "Pas un fichier de jeu de ce programme"
-check "missing file, in French" 1 "$cli" check "$work/none.kno"
-expect_in "missing file, in French" "$work/err" "Aucun fichier de jeu sous"
-check "show without file" 2 "$cli" show
-
 # Group rules: tables imported from spreadsheet CSV files and written back, shares, strictness;
 # a bad file is named by line and column and changes nothing.
 printf '[HDR]\r\nMBez1=Konzern\r\nNrMan=2\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\xff\xff11\r\nM_1=2 / S\xfcdhaus\xff2026\xff\xff12\r\n' >"$work/rules.kno"
@@ -87,7 +78,7 @@ expect_in "rules without any" "$work/out" "1: 1 / Nordwerk, share 100.00 %, no t
 cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: showing the rules changed the set"; failures=$((failures + 1)); }
 printf 'Quelle;Konzern\n6000;4000\n6000;4100\n' >"$work/twice.csv"
 check "a number twice" 1 "$cli" rules import "$work/rules.kno" --source 1 --accounts "$work/twice.csv"
-expect_in "a number twice" "$work/err" "twice.csv:3:1: 6000 has an entry in line 2 already"
+expect_in "a number twice" "$work/err" "twice.csv:3:1: Nummer ist schon zugeordnet: 6000"
 one_line "a number twice" "$work/err"
 cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: a refused import changed the set"; failures=$((failures + 1)); }
 check "import" 0 "$cli" rules import "$work/rules.kno" --source 1 --accounts "$work/accounts.csv"
@@ -110,5 +101,14 @@ check "a shared table" 0 "$cli" rules import "$work/rules.kno" --shared "Gruppe 
 check "a shared table shown" 0 "$cli" rules "$work/rules.kno"
 expect_in "a shared table shown" "$work/out" '2: 2 / Südhaus, share 60.50 %, shared table "Gruppe Süd"'
 check "its own table is not the shared one" 1 "$cli" rules import "$work/rules.kno" --source 2 --accounts "$work/accounts.csv"
+
+# What the user is told about a set speaks the program's language; usage stays English.
+mkdir -p "$work/registry"
+printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"
+check "not a set, in French" 1 "$cli" show "$work/noise.kno"
+expect_in "not a set, in French" "$work/err" "Pas un fichier de jeu de ce programme"
+check "missing file, in French" 1 "$cli" check "$work/none.kno"
+expect_in "missing file, in French" "$work/err" "Aucun fichier de jeu sous"
+check "show without file" 2 "$cli" show
 
 finish "velukons-cli set commands"

@@ -165,6 +165,26 @@ TEST_F(RunHistory, TheChangeReportNamesTheSourceAccountAndPeriodThatMoved) {
     EXPECT_EQ(report.sources[2].kind, SourceChange::Kind::removed);
 }
 
+// A source that booked by other group rules is a changed source, said as such, also where its
+// figures came out the same; the rules' fingerprint comes back from the record.
+TEST_F(RunHistory, AChangeOfTheRulesIsSaidAsSuch) {
+    RunRecord before = record("2026-12-14T10:00:00.000");
+    before.sources[0].rules_sha256 = "r1";
+    const RunRecord read_back = written(before);
+    EXPECT_EQ(read_run_records(log_path()).at(0).sources[0].rules_sha256, "r1");
+    RunRecord after = record("2026-12-14T11:00:00.000");
+    after.sources[0].rules_sha256 = "r2";
+    const ChangeReport report = compare_runs(before, after);
+    EXPECT_EQ(report.sources[0].kind, SourceChange::Kind::changed);
+    EXPECT_TRUE(report.sources[0].rules_changed);
+    EXPECT_TRUE(report.sources[0].changes.empty());
+    EXPECT_EQ(report.sources[1].kind, SourceChange::Kind::unchanged);
+    const QStringList lines = change_report_lines(report);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith("1 / Nord: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" (L39/7)")) << lines[0].toStdString();
+}
+
 // A move between cost centres leaves the account's total as it was: the report sees it at the
 // proof's grain, and sums it away only where asked to, or where a record knows no more.
 TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {

@@ -1,3 +1,4 @@
+#include "session_fixture.h"
 #include "set/mapping_csv.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ namespace {
 
 using Entries = std::vector<MappingEntry>;
 
+// What a bad row is told in is the program's language: the labels are there.
+class MappingCsv : public testing::SessionFixture {};
+
 struct Dialect {
     const char* what;
     QByteArray bytes;
@@ -20,7 +24,7 @@ struct Dialect {
 };
 
 // The forms spreadsheets save a three-column table in.
-TEST(MappingCsv, ReadsWhatSpreadsheetsWrite) {
+TEST_F(MappingCsv, ReadsWhatSpreadsheetsWrite) {
     const Entries umlauts = {{"4000", "6000", "Löhne und Gehälter"}, {"4100", "6000", ""}};
     const std::vector<Dialect> dialects = {
         {"UTF-8 with its mark, semicolons, CR LF, a heading",
@@ -56,7 +60,7 @@ struct Fault {
     int column;
 };
 
-TEST(MappingCsv, ABadRowIsNamedByLineAndColumn) {
+TEST_F(MappingCsv, ABadRowIsNamedByLineAndColumn) {
     const std::vector<Fault> faults = {
         {"a number twice", MappingKind::accounts, "Quelle;Konzern\n4000;6000\n4000;6100\n", 3, 1},
         {"the group number missing", MappingKind::accounts, "4000;6000\n4100;\n", 2, 2},
@@ -78,7 +82,7 @@ TEST(MappingCsv, ABadRowIsNamedByLineAndColumn) {
     }
 }
 
-TEST(MappingCsv, WhatIsWrittenReadsBack) {
+TEST_F(MappingCsv, WhatIsWrittenReadsBack) {
     const Entries entries = {{"4000", "6000", "Löhne; \"Gehälter\""}, {"4100", "6000", ""}};
     const QByteArray written = write_mapping_csv(entries);
     EXPECT_TRUE(written.startsWith("Quelle;Konzern;Bezeichnung\r\n"));

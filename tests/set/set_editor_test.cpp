@@ -311,7 +311,7 @@ TEST_F(SetEditorTest, TheWindowsRenderForAPersonToLookAt) {
     window.work_area()->addSubWindow(editor)->resize(1000, 620);
     editor->show();
     QTabWidget* tabs = editor->findChild<QTabWidget*>("tbs1");
-    for (int tab = 0; tab < 2; ++tab) {
+    for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         QApplication::processEvents();
         const QString file =

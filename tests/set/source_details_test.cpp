@@ -6,6 +6,7 @@
 #include "server/server_session.h"
 #include "session_fixture.h"
 #include "set/consolidation_set.h"
+#include "set/group_rules.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ protected:
         });
         QString user, password, profile;
         open_bab_det(fields, user, password, "0", 0, profile,
-                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep_, changed_);
+                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep_, changed_, share_);
     }
     template <typename T> static T* child(QDialog* dialog, const char* name) {
         return dialog->findChild<T*>(QLatin1String(name));
@@ -60,6 +61,7 @@ protected:
     testing::ScopedScriptedFrontEnd front_end_;
     bool keep_ = false;
     bool changed_ = false;
+    int share_ = whole_share;
 };
 
 TEST_F(SourceDetails, ANewRowOpensWithTheFirstBab) {
@@ -87,6 +89,30 @@ TEST_F(SourceDetails, ANewRowOpensWithTheFirstBab) {
     EXPECT_EQ(fields[8], "1");
     EXPECT_EQ(fields[11], "20");
     EXPECT_EQ(fields[13], "L3/11");
+}
+
+// The group's share is typed in the dialog as the user reads numbers; one outside (0, 100] or
+// with more than two decimals keeps the dialog open with a message.
+TEST_F(SourceDetails, TheShareIsTypedAndChecked) {
+    period_record("Q", "111100000000000000");
+    period_record("Q", "111100000000000000");
+    QStringList fields =
+        SourceMandant::from_fields({"1 / Nordwerk", "1 / 2026", "", "1", "2", "", "", "", "1"})
+            .fields();
+    share_ = 6000;
+    run(fields, [this](QDialog* d) {
+        QLineEdit* share = child<QLineEdit>(d, "txtshare");
+        EXPECT_EQ(parse_share(share->text()), 6000);
+        share->setText("0");
+        child<QPushButton>(d, "Command1")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(front_end_->messages.back().text, "L39/13");
+        share->setText("75,5");
+        child<QPushButton>(d, "Command1")->click();
+    });
+    EXPECT_TRUE(keep_);
+    EXPECT_TRUE(changed_);
+    EXPECT_EQ(share_, 7550);
 }
 
 // What the row of the set file cannot hold is never typed in, and a BAB name from the server that
@@ -216,7 +242,7 @@ TEST_F(SourceDetails, NoBabOnTheServerKeepsTheRow) {
     testing::FakeServer empty;
     QStringList fields = SourceMandant::from_fields({"1 / Nordwerk"}).fields();
     QString user, password, profile;
-    open_bab_det(fields, user, password, "0", 0, profile, {}, keep_, changed_);
+    open_bab_det(fields, user, password, "0", 0, profile, {}, keep_, changed_, share_);
     EXPECT_TRUE(keep_);
 }
 
@@ -235,8 +261,9 @@ TEST(SourceDetailsWithoutBab, CancelDropsTheRowOkKeepsIt) {
         QString user, password, profile;
         bool keep = true;
         bool changed = false;
+        int share = whole_share;
         open_bab_det(fields, user, password, "0", 0, profile,
-                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep, changed);
+                     {"01.01.2026", "31.12.2026", "2", "31.12.2026"}, keep, changed, share);
         ASSERT_EQ(front_end->messages.size(), 1u);
         EXPECT_EQ(front_end->messages[0].title, "L27/15");
         EXPECT_EQ(keep, answer == Answer::ok);

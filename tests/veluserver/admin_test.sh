@@ -12,7 +12,7 @@ one_line "unknown command" "$work/err"
 check "bad scale" 2 "$admin" demo "$work/d.db" --scale 0
 one_line "bad scale" "$work/err"
 check "demo" 0 "$admin" demo "$work/d.db"
-expect_in "demo" "$work/out" "3 Mandanten"
+expect_in "demo" "$work/out" "4 Mandanten"
 check "demo again" 1 "$admin" demo "$work/d.db"
 one_line "demo again" "$work/err"
 check "mandants" 0 "$admin" mandants "$work/d.db"

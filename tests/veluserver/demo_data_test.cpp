@@ -24,7 +24,7 @@ protected:
 TEST_F(DemoData, QuartersHalfYearsAndTheYearAddUp) {
     auto db = open("demo.db");
     const DemoSummary summary = create_demo_group(*db, 1);
-    EXPECT_EQ(summary.mandant_keys.size(), 3);
+    EXPECT_EQ(summary.mandant_keys.size(), 4);
     EXPECT_GT(summary.bab_lines, 0);
     const QStringList columns = amount_columns();
     QSqlQuery& lines = db->run("SELECT " + columns.join(", ") + " FROM bab_lines");
@@ -81,7 +81,7 @@ TEST_F(DemoData, EveryCreationIsTheSameAndScaleMultiplies) {
     EXPECT_EQ(first->scalar(sum), second->scalar(sum));
     auto scaled = open("scaled.db");
     const DemoSummary summary = create_demo_group(*scaled, 2);
-    EXPECT_EQ(summary.mandant_keys.size(), 6);
+    EXPECT_EQ(summary.mandant_keys.size(), 7);
     EXPECT_GT(scaled->scalar("SELECT COUNT(*) FROM bab_lines").toInt(),
               3 * first->scalar("SELECT COUNT(*) FROM bab_lines").toInt());
 }
@@ -90,7 +90,7 @@ TEST_F(DemoData, AFilledDatabaseIsLeftAlone) {
     auto db = open("demo.db");
     create_demo_group(*db, 1);
     EXPECT_THROW(create_demo_group(*db, 1), ServerFailure);
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM mandants").toInt(), 3);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM mandants").toInt(), 4);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <vector>
 
 namespace veluserver {
@@ -29,6 +30,43 @@ const std::vector<Entry> cost_types = {
     {"8000", "Umsatzerlöse", "e"},      {"8100", "Sonstige Erträge", "e"},
     {"9100", "Umlage Verwaltung", "a"}, {"9900", "Summe Gemeinkosten", "a"},
 };
+
+// The own chart of the company that keeps one, and the group cost type each of its cost types
+// is consolidated under.
+struct OwnEntry {
+    Entry entry;
+    const char* group_number;
+};
+const std::vector<OwnEntry> own_cost_types = {
+    {{"6000", "Materialaufwand", "a"}, "4000"},    {{"6100", "Fertigungslöhne", "a"}, "4100"},
+    {{"6110", "Hilfslöhne", "a"}, "4100"},         {{"6200", "Gehälter", "a"}, "4200"},
+    {{"6300", "Soziale Abgaben", "a"}, "4300"},    {{"6400", "Energie und Wasser", "a"}, "4400"},
+    {{"6500", "Raumkosten", "a"}, "4500"},         {{"6600", "Abschreibungen", "a"}, "4600"},
+    {{"6700", "Reisekosten", "a"}, "4700"},        {{"6800", "Umsatzerlöse", "e"}, "8000"},
+    {{"6810", "Übrige Erträge", "e"}, "8100"},     {{"6910", "Umlage Verwaltung", "a"}, "9100"},
+    {{"6990", "Summe Gemeinkosten", "a"}, "9900"},
+};
+
+// A chart as the BAB lines use it: its cost types, the line accounts of its allocations and
+// totals, and the cost type of its total line of material.
+struct Chart {
+    std::vector<Entry> cost_types;
+    QString allocation_account;
+    QString total_account;
+    QString material_account;
+};
+
+Chart group_chart() {
+    return {cost_types, QStringLiteral("9100"), QStringLiteral("9900"), QStringLiteral("4000")};
+}
+
+Chart own_chart() {
+    Chart chart{{}, QStringLiteral("6910"), QStringLiteral("6990"), QStringLiteral("6000")};
+    for (const OwnEntry& own : own_cost_types) {
+        chart.cost_types.push_back(own.entry);
+    }
+    return chart;
+}
 
 const std::vector<Entry> base_cost_centres = {
     {"100", "Verwaltung", ""}, {"200", "Vertrieb", ""},           {"300", "Fertigung", ""},
@@ -122,8 +160,11 @@ BabLine line(qint32 number, const QString& type, const QString& description, con
     return l;
 }
 
-std::vector<BabLine> bab_lines(QRandomGenerator& random, const std::vector<Entry>& centres,
-                               const std::vector<Entry>& objects, int size) {
+std::vector<BabLine> bab_lines(QRandomGenerator& random, const Chart& chart,
+                               const std::vector<Entry>& centres, const std::vector<Entry>& objects,
+                               int size) {
+    const QString& allocation = chart.allocation_account;
+    const QString& total = chart.total_account;
     std::vector<BabLine> lines;
     qint32 n = 0;
     const auto add = [&](BabLine l) {
@@ -131,8 +172,8 @@ std::vector<BabLine> bab_lines(QRandomGenerator& random, const std::vector<Entry
         lines.push_back(std::move(l));
     };
     // Ordinary lines: every cost type on every cost centre (but the total one) and object.
-    for (const Entry& type : cost_types) {
-        if (type.number.startsWith(u'9')) {
+    for (const Entry& type : chart.cost_types) {
+        if (type.number == allocation || type.number == total) {
             continue;
         }
         const bool credit = type.kind == u"e";
@@ -153,28 +194,28 @@ std::vector<BabLine> bab_lines(QRandomGenerator& random, const std::vector<Entry
     }
     // Allocation lines, one of them without consolidation mark.
     add(line(0, "uml100", "Umlage Verwaltung", "200", QString(), "Vertrieb",
-             amounts(random, size, false), 3, 5, 1, "9100"));
+             amounts(random, size, false), 3, 5, 1, allocation));
     add(line(0, "uml100", "Umlage Verwaltung", "300", QString(), "Fertigung",
-             amounts(random, size, false), 5, 3, 1, "9100"));
+             amounts(random, size, false), 5, 3, 1, allocation));
     add(line(0, "uml400", "Umlage Lager", "300", QString(), "Fertigung",
-             amounts(random, size, false), 5, 3, 0, "9100"));
+             amounts(random, size, false), 5, 3, 0, allocation));
     // Total lines of every pair the booking rules know, and one they pass over.
     add(line(0, "tot100", "Summe Verwaltung", "100", QString(), "Verwaltung",
-             amounts(random, size, false), 3, 7, 1, "9900"));
-    add(line(0, "4000", "Materialkosten gesamt", "100", QString(), "Verwaltung",
-             amounts(random, size, false), 3, 7, 1, "9900"));
+             amounts(random, size, false), 3, 7, 1, total));
+    add(line(0, chart.material_account, "Materialkosten gesamt", "100", QString(), "Verwaltung",
+             amounts(random, size, false), 3, 7, 1, total));
     add(line(0, "tot300", "Summe Fertigung", "300", QString(), "Fertigung",
-             amounts(random, size, false), 7, 3, 1, "9900", "900"));
+             amounts(random, size, false), 7, 3, 1, total, "900"));
     add(line(0, "tot700", "Summe Produkte", "0", "700", "Produkt A", amounts(random, size, false),
-             7, 7, 2, "9900", "790"));
+             7, 7, 2, total, "790"));
     add(line(0, "totuml", "Summe Umlagen", "0", "710", "Produkt B", amounts(random, size, false), 5,
-             7, 1, "9100", "790"));
+             7, 1, allocation, "790"));
     add(line(0, "totuml", "Summe Umlagen", "0", "720", "Dienstleistungen",
-             amounts(random, size, false), 7, 5, 1, "9100", "790"));
+             amounts(random, size, false), 7, 5, 1, allocation, "790"));
     add(line(0, "uml900", "Umlage intern", "400", QString(), "Lager", amounts(random, size, false),
-             5, 5, 1, "9100"));
+             5, 5, 1, allocation));
     // A total line with no values, for the zero-balance options.
-    add(line(0, "tot400", "Summe Lager", "400", QString(), "Lager", {}, 3, 7, 1, "9900"));
+    add(line(0, "tot400", "Summe Lager", "400", QString(), "Lager", {}, 3, 7, 1, total));
     return lines;
 }
 
@@ -193,12 +234,17 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
     const std::vector<Entry> objects = scaled(base_cost_objects, scale, QStringLiteral("Linie"));
 
     DemoSummary summary;
-    const int mandants = 3 * scale;
-    for (int m = 0; m < mandants; ++m) {
-        const QString name = m < 3 ? mandant_names[static_cast<std::size_t>(m)]
-                                   : QStringLiteral("%1 %2")
-                                         .arg(mandant_names[static_cast<std::size_t>(m % 3)])
-                                         .arg(m / 3 + 1);
+    // The companies of the group's chart, and after them the one that keeps its own.
+    const int group_mandants = 3 * scale;
+    for (int m = 0; m <= group_mandants; ++m) {
+        QString name = own_chart_company();
+        if (m < 3) {
+            name = mandant_names[static_cast<std::size_t>(m)];
+        } else if (m < group_mandants) {
+            name = QStringLiteral("%1 %2")
+                       .arg(mandant_names[static_cast<std::size_t>(m % 3)])
+                       .arg(m / 3 + 1);
+        }
         const qint64 mandant = insert_mandant(db, m + 1, name, QStringLiteral("Konzern Demo"),
                                               QStringLiteral("Demo"), 0);
         if (m == 0) {
@@ -208,7 +254,8 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
         summary.mandant_keys << QString::number(mandant);
         summary.fiscal_year_keys << QString::number(year);
 
-        for (const Entry& e : cost_types) {
+        const Chart chart = m < group_mandants ? group_chart() : own_chart();
+        for (const Entry& e : chart.cost_types) {
             insert_account(db, mandant,
                            {e.number, e.description, QString(), QString(), e.kind,
                             QStringLiteral("kar"), QString(), 1, 0, 0});
@@ -224,7 +271,7 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
                             QStringLiteral("ktr"), QString(), 1, 0, 0});
         }
 
-        const std::vector<BabLine> lines = bab_lines(random, centres, objects, m + 1);
+        const std::vector<BabLine> lines = bab_lines(random, chart, centres, objects, m + 1);
         qint32 bab_number = 0;
         for (const Version& v : versions) {
             BabVersion version;
@@ -250,6 +297,22 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
 }
 
 } // namespace
+
+QString own_chart_company() {
+    return QStringLiteral("Ostmark SE");
+}
+
+std::vector<ChartMapping> own_chart_mapping() {
+    std::vector<ChartMapping> mapping;
+    for (const OwnEntry& own : own_cost_types) {
+        const QString group = QString::fromLatin1(own.group_number);
+        const auto described = std::find_if(cost_types.begin(), cost_types.end(),
+                                            [&](const Entry& e) { return e.number == group; });
+        mapping.push_back({own.entry.number, group,
+                           described == cost_types.end() ? QString() : described->description});
+    }
+    return mapping;
+}
 
 DemoSummary create_demo_group(ServerDatabase& db, int scale) {
     db.hold_commits();

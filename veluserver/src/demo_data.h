@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // A consolidation-ready group of source Mandanten, the same at every creation.
 namespace veluserver {
@@ -13,6 +14,18 @@ struct DemoSummary {
     QStringList fiscal_year_keys; // the year to consolidate, one per Mandant
     int bab_lines = 0;
 };
+
+// The company of the group that keeps a chart of its own (its 6000 series), held at 60 %: the
+// last Mandant of every demo group. Each of its cost types maps onto one of the group's, several
+// onto one.
+inline constexpr int own_chart_share_percent = 60;
+QString own_chart_company();
+struct ChartMapping {
+    QString own_number;
+    QString group_number;
+    QString group_description;
+};
+std::vector<ChartMapping> own_chart_mapping();
 
 // Fills an empty database; scale multiplies the Mandanten and the lines of each BAB.
 // Throws ServerFailure when the database already holds Mandanten.

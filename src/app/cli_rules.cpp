@@ -274,7 +274,8 @@ public:
             return *code;
         }
         const QStringList& sources = std::get<QStringList>(keys);
-        const int code = action == import_word   ? import(parser, set, sources)
+        QStringList imported;
+        const int code = action == import_word   ? import(parser, set, sources, imported)
                          : action == export_word ? export_tables(parser, set, sources)
                                                  : set_values(parser, set, sources);
         if (code != 0 || action == export_word) {
@@ -283,12 +284,16 @@ public:
         if (!write_saveset(set, path)) {
             return cli_fail(get_label(label::set_not_saved) + u' ' + path);
         }
+        for (const QString& line : imported) {
+            std::printf("%s\n", qUtf8Printable(line));
+        }
         return 0;
     }
 
 private:
+    // imported: what the import took, told once the set holds it.
     static int import(const QCommandLineParser& parser, ConsolidationSet& set,
-                      const QStringList& sources) {
+                      const QStringList& sources, QStringList& imported) {
         std::vector<std::pair<MappingKind, std::vector<MappingEntry>>> read;
         for (const KindOption& kind : kind_options) {
             if (!kind.option.is_set(parser)) {
@@ -323,8 +328,10 @@ private:
             assign_sources(set.rules, target, sources);
         }
         for (auto& [kind, entries] : read) {
-            std::printf("%s: %zu %s\n", qUtf8Printable(table_title(set, target)), entries.size(),
-                        qUtf8Printable(kind_name(kind)));
+            imported << QStringLiteral("%1: %2 %3")
+                            .arg(table_title(set, target))
+                            .arg(entries.size())
+                            .arg(kind_name(kind));
             target.of(kind) = std::move(entries);
         }
         return 0;

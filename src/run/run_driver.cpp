@@ -194,6 +194,8 @@ private:
     bool log_started_ = false;
     // The rows as they were when the run began: the editor may change its list meanwhile.
     std::vector<SourceMandant> sources_;
+    // The group rules as they were when the run began, for the same reason.
+    GroupRules rules_;
     std::optional<RunFileLock> set_lock_;
     std::optional<RunFileLock> log_lock_;
     MandantRunLock mandant_lock_;
@@ -718,7 +720,7 @@ BookingArguments Run::booking_arguments(const SourceMandant& source, qint32 runn
     booking.combined_account = source.combined_account;
     booking.periodicity_code = s_.periodicity_code;
     booking.running_count = running_count;
-    booking.group_rules = source_rules_of(s_.rules, source.mandant_key);
+    booking.group_rules = source_rules_of(rules_, source.mandant_key);
     booking.cutoff_period = s_.cutoff_period;
     return booking;
 }
@@ -836,7 +838,7 @@ void Run::record_source(const SourceMandant& source) {
         working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
     recorded.value_file_sha256 = hashes.value_file;
     recorded.account_file_sha256 = hashes.account_file;
-    recorded.rules_sha256 = source_rules_fingerprint(s_.rules, source.mandant_key);
+    recorded.rules_sha256 = source_rules_fingerprint(rules_, source.mandant_key);
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {
@@ -1151,6 +1153,7 @@ Stop Run::start() {
         return stop();
     }
     sources_ = s_.source_mandants;
+    rules_ = s_.rules;
     started_ = now();
     s_.last_run_duration = format_date_time(started_, QStringLiteral("hh:mm:ss"));
     view_.show_set(s_);
@@ -1219,7 +1222,7 @@ Stop Run::start() {
 }
 
 Stop Run::check_mapping() {
-    if (!s_.rules.strict) {
+    if (!rules_.strict) {
         return go_on;
     }
     bool complete = true;

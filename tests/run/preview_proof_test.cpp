@@ -358,6 +358,20 @@ TEST_F(PreviewAndProof, StrictMappingStopsBeforeAnyChangeAndListsWhatIsMissing) 
     EXPECT_FALSE(log.contains("\r\n  L18/15: 4000\r\n"));
 }
 
+// A source at a share is proved against its BAB at the share, mapped: clean, with the rounding
+// of its amounts to the cent shown per period and booked nowhere.
+TEST_F(PreviewAndProof, AShareIsProvedCleanWithItsRoundingShownPerPeriod) {
+    set_.rules.set_share(set_.source_mandants[0].mandant_key, 3333);
+    EXPECT_EQ(run(), RunOutcome::succeeded);
+    const QString log = QString::fromLatin1(testing::read_file(set_.log_path));
+    const QString source = set_.source_mandants[0].mandant_text;
+    EXPECT_TRUE(log.contains("\r\n" + source + ": L39/6 ")) << log.toStdString();
+    const QStringList rounding = log.split("\r\n").filter(QRegularExpression("^  L39/8 "));
+    ASSERT_EQ(rounding.size(), 1) << log.toStdString();
+    EXPECT_TRUE(rounding[0].startsWith("  L39/8 L32/12 1 ")) << rounding[0].toStdString();
+    EXPECT_TRUE(log.contains("L32/5\r\n"));
+}
+
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
     ASSERT_EQ(run(), RunOutcome::succeeded);
     const QByteArray log = testing::read_file(set_.log_path);

@@ -146,10 +146,7 @@ void SetEditor::build() {
     tabs_->addTab(second, QStringLiteral("&Optionen"));
     mapping_ = named(this, "pct3", new MappingTab);
     tabs_->addTab(mapping_, QStringLiteral("&Zuordnung"));
-    connect(mapping_, &MappingTab::changed, this, [this] {
-        mark_modified();
-        show_rows();
-    });
+    connect(mapping_, &MappingTab::changed, this, [this] { mark_modified(); });
 
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));

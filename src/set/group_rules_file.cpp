@@ -3,6 +3,8 @@
 #include "platform/ini_profile.h"
 #include "set/source_row.h"
 
+#include <algorithm>
+
 namespace velukons {
 namespace {
 
@@ -11,9 +13,15 @@ const QString table_section_prefix = QStringLiteral("ZUORDNUNG_");
 // Tables and entries beyond these counts cannot come from the program.
 constexpr int most_tables = 32767;
 constexpr int most_entries = 10000000;
+// What a count makes room for before its entries are read.
+constexpr int reserved_at_most = 4096;
 
 QString table_section(std::size_t table) {
     return table_section_prefix + QString::number(table);
+}
+
+QString mandant_key_entry(std::size_t source) {
+    return QStringLiteral("MK_") + QString::number(source);
 }
 
 struct KindKeys {
@@ -55,22 +63,44 @@ void warn(QStringList* warnings, const QString& section, const QString& key, con
     }
 }
 
+// A count that claims more than the file holds ends the reading of its kind there: a damaged
+// file must not make the reader go on through millions of absent keys.
+void missing(QStringList* warnings, const QString& section, const QString& key) {
+    if (warnings) {
+        warnings->append(QStringLiteral("[%1] %2 is missing; what its count claims beyond it is "
+                                        "left out")
+                             .arg(section, key));
+    }
+}
+
 MappingTable read_table(const SetValueReader& read, const QString& section, QStringList* warnings) {
     MappingTable table;
     table.name = read(section, QStringLiteral("Name"));
-    const QString keys = read(section, QStringLiteral("Mandanten"));
-    if (!keys.isEmpty()) {
-        table.mandant_keys = keys.split(row_field_separator);
+    // One key a source: a table shared by hundreds of sources stays within what a value holds.
+    const int sources = count_in(read(section, QStringLiteral("Mandanten")),
+                                 section + QStringLiteral(" Mandanten"), most_tables, warnings);
+    for (int i = 0; i < sources; ++i) {
+        const QString key = read(section, mandant_key_entry(static_cast<std::size_t>(i)));
+        if (key.isEmpty()) {
+            missing(warnings, section, mandant_key_entry(static_cast<std::size_t>(i)));
+            break;
+        }
+        table.mandant_keys << key;
     }
     for (const MappingKind kind : mapping_kinds) {
         const QString count_key = QLatin1String(keys_of(kind).count);
         const int count =
             count_in(read(section, count_key), section + u' ' + count_key, most_entries, warnings);
         std::vector<MappingEntry>& entries = table.of(kind);
-        entries.reserve(static_cast<std::size_t>(count));
+        entries.reserve(static_cast<std::size_t>(std::min(count, reserved_at_most)));
         for (int i = 0; i < count; ++i) {
             const QString key = entry_key(kind, static_cast<std::size_t>(i));
-            const QStringList fields = read(section, key).split(row_field_separator);
+            const QString value = read(section, key);
+            if (value.isEmpty()) {
+                missing(warnings, section, key);
+                break;
+            }
+            const QStringList fields = value.split(row_field_separator);
             MappingEntry entry{fields.value(0), fields.value(1), fields.value(2)};
             if (fields.size() > 3 || entry_fault(kind, entry)) {
                 warn(warnings, section, key, "is not a mapping entry");
@@ -111,7 +141,10 @@ bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_v
         const MappingTable& table = rules.tables[t];
         const QString section = table_section(t);
         put(section, QStringLiteral("Name"), table.name);
-        put(section, QStringLiteral("Mandanten"), table.mandant_keys.join(row_field_separator));
+        put(section, QStringLiteral("Mandanten"), QString::number(table.mandant_keys.size()));
+        for (qsizetype i = 0; i < table.mandant_keys.size(); ++i) {
+            put(section, mandant_key_entry(static_cast<std::size_t>(i)), table.mandant_keys[i]);
+        }
         for (const MappingKind kind : mapping_kinds) {
             const std::vector<MappingEntry>& entries = table.of(kind);
             put(section, QLatin1String(keys_of(kind).count), QString::number(entries.size()));
@@ -133,7 +166,12 @@ GroupRules read_group_rules(const SetValueReader& read, QStringList* warnings) {
                                 rules_section + QStringLiteral(" Anteile"), most_tables, warnings);
     for (int i = 0; i < shares; ++i) {
         const QString key = QStringLiteral("A_%1").arg(i);
-        const QStringList fields = read(rules_section, key).split(row_field_separator);
+        const QString value = read(rules_section, key);
+        if (value.isEmpty()) {
+            missing(warnings, rules_section, key);
+            break;
+        }
+        const QStringList fields = value.split(row_field_separator);
         const std::optional<int> share = parse_share(fields.value(1));
         if (fields.size() != 2 || fields[0].isEmpty() || !share) {
             warn(warnings, rules_section, key, "is not a share");
@@ -143,10 +181,13 @@ GroupRules read_group_rules(const SetValueReader& read, QStringList* warnings) {
     }
     const int tables = count_in(read(rules_section, QStringLiteral("Tabellen")),
                                 rules_section + QStringLiteral(" Tabellen"), most_tables, warnings);
-    rules.tables.reserve(static_cast<std::size_t>(tables));
     for (int t = 0; t < tables; ++t) {
-        rules.tables.push_back(
-            read_table(read, table_section(static_cast<std::size_t>(t)), warnings));
+        const QString section = table_section(static_cast<std::size_t>(t));
+        if (read(section, QStringLiteral("Mandanten")).isEmpty()) {
+            missing(warnings, section, QStringLiteral("Mandanten"));
+            break;
+        }
+        rules.tables.push_back(read_table(read, section, warnings));
     }
     return rules;
 }

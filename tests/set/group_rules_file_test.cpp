@@ -115,7 +115,13 @@ TEST_F(GroupRulesFile, ThousandsOfEntriesReadBack) {
         table.of(MappingKind::accounts)
             .push_back({QString::number(100000 + i), QString::number(4000 + i % 50), QString()});
     }
-    set.rules.tables = {table};
+    // A table shared by hundreds of sources: more keys than one value of the file holds.
+    MappingTable shared;
+    shared.name = "Konzern";
+    for (int i = 0; i < 400; ++i) {
+        shared.mandant_keys << QString::number(1000 + i);
+    }
+    set.rules.tables = {table, shared};
     ASSERT_TRUE(write_saveset(set, path()));
     EXPECT_EQ(read_back().rules, set.rules);
 }
@@ -127,7 +133,7 @@ TEST_F(GroupRulesFile, WhatCannotBeTakenIsLeftOutWithAWarning) {
     file += "[KONSREGELN]\r\nStrikt=0\r\nAnteile=3\r\nA_0=11\xFF"
             "150\r\nA_1=12\xFF"
             "0,5\r\nA_2=13\r\nTabellen=1\r\n"
-            "[ZUORDNUNG_0]\r\nMandanten=11\r\nKonten=2\r\nKA_0=6000\r\nKA_1=6010\xFF"
+            "[ZUORDNUNG_0]\r\nMandanten=1\r\nMK_0=11\r\nKonten=2\r\nKA_0=6000\r\nKA_1=6010\xFF"
             "4000\r\nKostenstellen=1\r\nKS_0=1\xFF"
             "A\r\n";
     testing::write_file(path(), file);
@@ -138,6 +144,26 @@ TEST_F(GroupRulesFile, WhatCannotBeTakenIsLeftOutWithAWarning) {
     EXPECT_EQ(rules.tables[0].of(MappingKind::accounts),
               (std::vector<MappingEntry>{{"6010", "4000", ""}}));
     EXPECT_TRUE(rules.tables[0].of(MappingKind::cost_centres).empty());
+    EXPECT_EQ(warnings.size(), 4) << warnings.join('\n').toStdString();
+}
+
+// A damaged file whose counts claim millions of entries it does not hold reads what it holds.
+TEST_F(GroupRulesFile, CountsBeyondTheFileStopAtTheFirstMissingKey) {
+    ConsolidationSet set = with_rows();
+    ASSERT_TRUE(write_saveset(set, path()));
+    QByteArray file = read_file(path());
+    file += "[KONSREGELN]\r\nAnteile=30000\r\nA_0=11\xFF"
+            "50\r\nTabellen=30000\r\n"
+            "[ZUORDNUNG_0]\r\nMandanten=30000\r\nMK_0=11\r\nKonten=9999999\r\nKA_0=1\xFF"
+            "2\r\n";
+    testing::write_file(path(), file);
+    QStringList warnings;
+    const GroupRules rules = read_back(&warnings).rules;
+    EXPECT_EQ(rules.shares, (std::map<QString, int>{{"11", 5000}}));
+    ASSERT_EQ(rules.tables.size(), 1u);
+    EXPECT_EQ(rules.tables[0].mandant_keys, QStringList{"11"});
+    EXPECT_EQ(rules.tables[0].of(MappingKind::accounts),
+              (std::vector<MappingEntry>{{"1", "2", ""}}));
     EXPECT_EQ(warnings.size(), 4) << warnings.join('\n').toStdString();
 }
 

@@ -144,44 +144,37 @@ std::variant<MappingTable*, int> named_table(const QCommandLineParser& parser,
         if (name.isEmpty()) {
             return cli_fail(QStringLiteral("--shared needs a name"), exit_usage);
         }
-        auto found =
-            std::find_if(rules.tables.begin(), rules.tables.end(),
-                         [&](const MappingTable& t) { return t.shared() && t.name == name; });
-        if (found == rules.tables.end()) {
+        MappingTable* found = rules.shared_table(name);
+        if (!found) {
             if (!create) {
                 return cli_fail(QStringLiteral("the set has no shared table \"%1\"").arg(name));
             }
-            rules.tables.push_back(MappingTable{name, {}, {}});
-            found = rules.tables.end() - 1;
+            found = &rules.tables.emplace_back(MappingTable{name, {}, {}});
         }
         for (const QString& key : keys) {
             const MappingTable* other = rules.table_of(key);
-            if (other && other != &*found && !other->shared()) {
+            if (other && other != found && !other->shared()) {
                 return cli_fail(
                     QStringLiteral("source Mandant %1 has a table of its own").arg(key));
             }
         }
-        return &*found;
+        return found;
     }
     if (keys.size() != 1) {
         return cli_fail(QStringLiteral("name one --source or a --shared table"), exit_usage);
     }
-    const auto found =
-        std::find_if(rules.tables.begin(), rules.tables.end(),
-                     [&](const MappingTable& t) { return t.mandant_keys.contains(keys[0]); });
-    if (found != rules.tables.end()) {
+    if (MappingTable* found = rules.table_of(keys[0])) {
         if (found->shared()) {
             return cli_fail(QStringLiteral("the source books by the shared table \"%1\": name it "
                                            "with --shared")
                                 .arg(found->name));
         }
-        return &*found;
+        return found;
     }
     if (!create) {
         return cli_fail(QStringLiteral("the source has no mapping table"));
     }
-    rules.tables.push_back(MappingTable{QString(), keys, {}});
-    return &rules.tables.back();
+    return &rules.tables.emplace_back(MappingTable{QString(), keys, {}});
 }
 
 // Moves the sources onto the shared table: each leaves the shared table it booked by.

@@ -88,6 +88,8 @@ void diagnostic(const QString& text);
 // The label that names an entry type ("kar" cost type, "kst" cost centre, "ktr" cost object);
 // nullopt for any other.
 std::optional<LabelId> entry_type_label(const QString& type);
+// The same for the chart a mapping table maps.
+LabelId mapping_kind_label(MappingKind kind);
 
 // Part of the booking consolidation, each on the call's state.
 void load_account_table(BookingState& state);

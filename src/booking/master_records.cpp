@@ -39,13 +39,24 @@ std::optional<int> header_count(const QString& header) {
     return ok && count >= 0 ? std::optional<int>(count) : std::nullopt;
 }
 
+// The chart an entry type ("kar", "kst", "ktr") belongs to.
+std::optional<MappingKind> kind_of_entry_type(const QString& type) {
+    if (type == u"kar") {
+        return MappingKind::accounts;
+    }
+    if (type == u"kst") {
+        return MappingKind::cost_centres;
+    }
+    if (type == u"ktr") {
+        return MappingKind::cost_objects;
+    }
+    return std::nullopt;
+}
+
 // The chart's entries under the group's numbers, so that the sides, and the entries a zero-balance
 // run creates, are the group's.
 void map_account_row(const SourceRules& rules, AccountRow& row) {
-    const QString& type = row[8];
-    const MappingKind kind = type == u"kst"   ? MappingKind::cost_centres
-                             : type == u"ktr" ? MappingKind::cost_objects
-                                              : MappingKind::accounts;
+    const MappingKind kind = kind_of_entry_type(row[8]).value_or(MappingKind::accounts);
     if (const GroupEntry* entry = rules.find(kind, row[3])) {
         row[3] = entry->number;
         if (!entry->description.isEmpty()) {
@@ -97,17 +108,21 @@ void create_zero_balance_entry(BookingState& state, const AccountRow& row) {
 
 } // namespace
 
-std::optional<LabelId> entry_type_label(const QString& type) {
-    if (type == u"kar") {
+LabelId mapping_kind_label(MappingKind kind) {
+    switch (kind) {
+    case MappingKind::accounts:
         return label::cost_type;
-    }
-    if (type == u"kst") {
+    case MappingKind::cost_centres:
         return label::cost_centre_entry;
+    case MappingKind::cost_objects:
+        break;
     }
-    if (type == u"ktr") {
-        return label::cost_object_entry;
-    }
-    return std::nullopt;
+    return label::cost_object_entry;
+}
+
+std::optional<LabelId> entry_type_label(const QString& type) {
+    const std::optional<MappingKind> kind = kind_of_entry_type(type);
+    return kind ? std::optional<LabelId>(mapping_kind_label(*kind)) : std::nullopt;
 }
 
 void load_account_table(BookingState& state) {

@@ -11,18 +11,6 @@
 namespace velukons {
 namespace {
 
-LabelId kind_label(MappingKind kind) {
-    switch (kind) {
-    case MappingKind::accounts:
-        return label::cost_type;
-    case MappingKind::cost_centres:
-        return label::cost_centre_entry;
-    case MappingKind::cost_objects:
-        break;
-    }
-    return label::cost_object_entry;
-}
-
 void sort_unique(std::vector<MissingEntry>& missing) {
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
@@ -50,7 +38,8 @@ void log_unmapped(const QString& mandant_text, std::vector<MissingEntry> missing
     sort_unique(missing);
     do_log(get_label(label::unmapped_numbers) + u' ' + mandant_text, log_mode::line);
     for (const auto& [kind, number] : missing) {
-        do_log(QStringLiteral("  ") + get_label(kind_label(kind)) + QStringLiteral(": ") + number,
+        do_log(QStringLiteral("  ") + get_label(mapping_kind_label(kind)) + QStringLiteral(": ") +
+                   number,
                log_mode::line);
     }
 }

@@ -1,5 +1,6 @@
 #include "gui/mapping_tab.h"
 
+#include "booking/booking_state.h"
 #include "common/labels.h"
 #include "gui/form_controls.h"
 #include "platform/atomic_file.h"
@@ -33,8 +34,9 @@ MappingTab::MappingTab() {
     sources_ = named(this, "cbosrc", new QComboBox);
     shared_name_ = text_box(this, "txtshared", longest_mapped_number);
     kinds_ = named(this, "cbokind", new QComboBox);
-    kinds_->addItems({get_label(label::cost_type), get_label(label::cost_centre_entry),
-                      get_label(label::cost_object_entry)});
+    for (const MappingKind kind : mapping_kinds) {
+        kinds_->addItem(get_label(mapping_kind_label(kind)));
+    }
     entries_ = named(this, "ssdbgmap", new QTableWidget(0, 3));
     entries_->setHorizontalHeaderLabels(
         {QStringLiteral("Quelle"), QStringLiteral("Konzern"), QStringLiteral("Bezeichnung")});
@@ -112,16 +114,13 @@ MappingTable* MappingTab::current_table(bool create) {
     if (key.isEmpty()) {
         return nullptr;
     }
-    for (MappingTable& table : set_->rules.tables) {
-        if (table.mandant_keys.contains(key)) {
-            return &table;
-        }
+    if (MappingTable* table = set_->rules.table_of(key)) {
+        return table;
     }
     if (!create) {
         return nullptr;
     }
-    set_->rules.tables.push_back(MappingTable{QString(), {key}, {}});
-    return &set_->rules.tables.back();
+    return &set_->rules.tables.emplace_back(MappingTable{QString(), {key}, {}});
 }
 
 void MappingTab::show_table() {
@@ -285,14 +284,11 @@ void MappingTab::shared_name_edited() {
         return std::any_of(table.entries.begin(), table.entries.end(),
                            [](const auto& entries) { return !entries.empty(); });
     };
-    const auto named_table =
-        std::find_if(rules.tables.begin(), rules.tables.end(),
-                     [&](const MappingTable& t) { return !name.isEmpty() && t.name == name; });
-    if (current && (current->mandant_keys.size() == 1 || !current->shared()) &&
-        named_table == rules.tables.end()) {
+    MappingTable* named_table = name.isEmpty() ? nullptr : rules.shared_table(name);
+    if (current && (current->mandant_keys.size() == 1 || !current->shared()) && !named_table) {
         // The source's table alone: its name makes it shared, or own again.
         current->name = name;
-    } else if (named_table != rules.tables.end()) {
+    } else if (named_table) {
         if (current && !current->shared() && own_entries(*current)) {
             say(get_label(label::own_table_has_entries));
             show_table();

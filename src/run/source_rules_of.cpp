@@ -7,13 +7,12 @@ namespace velukons {
 
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
                                                    const QString& mandant_key) {
-    const MappingTable* table = rules.table_of(mandant_key);
-    const int share = rules.share_of(mandant_key);
-    if (!table && share == whole_share && !rules.strict) {
+    if (!rules.applies_to(mandant_key)) {
         return nullptr;
     }
+    const MappingTable* table = rules.table_of(mandant_key);
     auto source = std::make_shared<SourceRules>();
-    source->set_share(share);
+    source->set_share(rules.share_of(mandant_key));
     source->set_strict(rules.strict);
     if (table) {
         for (const MappingKind kind : mapping_kinds) {
@@ -26,7 +25,7 @@ std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
 }
 
 QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key) {
-    if (!source_rules_of(rules, mandant_key)) {
+    if (!rules.applies_to(mandant_key)) {
         return {};
     }
     // The entries in the order of their numbers: the same table in another order is the same.

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace velukons {
 
@@ -16,11 +17,23 @@ const MappingTable* GroupRules::table_of(const QString& mandant_key) const {
     return found == tables.end() ? nullptr : &*found;
 }
 
+MappingTable* GroupRules::table_of(const QString& mandant_key) {
+    return const_cast<MappingTable*>(std::as_const(*this).table_of(mandant_key));
+}
+
 const MappingTable* GroupRules::shared_table(const QString& name) const {
     const auto found = std::find_if(tables.begin(), tables.end(), [&](const MappingTable& table) {
         return table.shared() && table.name == name;
     });
     return found == tables.end() ? nullptr : &*found;
+}
+
+MappingTable* GroupRules::shared_table(const QString& name) {
+    return const_cast<MappingTable*>(std::as_const(*this).shared_table(name));
+}
+
+bool GroupRules::applies_to(const QString& mandant_key) const {
+    return strict || table_of(mandant_key) || share_of(mandant_key) != whole_share;
 }
 
 int GroupRules::share_of(const QString& mandant_key) const {

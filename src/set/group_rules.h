@@ -46,8 +46,13 @@ struct GroupRules {
 
     // Nothing to apply: the set books as one without rules.
     bool empty() const { return !strict && tables.empty() && shares.empty(); }
+    // Whether the source books by any rule: a table, a share below the whole, or strictness.
+    bool applies_to(const QString& mandant_key) const;
+    // The table the source books by; the shared table of the name; nullptr where there is none.
     const MappingTable* table_of(const QString& mandant_key) const;
+    MappingTable* table_of(const QString& mandant_key);
     const MappingTable* shared_table(const QString& name) const;
+    MappingTable* shared_table(const QString& name);
     int share_of(const QString& mandant_key) const;
     // A share of whole_share removes the source's entry.
     void set_share(const QString& mandant_key, int share);

@@ -2,7 +2,8 @@
 # What group rules cost a run: the demo group at a scale (12 books about 100,000 bookings) run
 # with and without rules, side by side and taken in turns on one machine. With rules, every
 # source books by a mapping table of every number it books (accounts, cost centres, cost
-# objects) and at a share of 80 %; without, the same set with its rules removed.
+# objects), at a share of 80 % and translated from euros; without, the same set with its rules
+# removed.
 #   bash bench/group_rules.sh [--scale N] [--runs N]      (default: --scale 12 --runs 3)
 # Prints each run's seconds, the medians and their ratio (goal: at most 1.10). Build first
 # (scripts/build.sh).
@@ -27,7 +28,7 @@ admin=build/bin/veluserver-admin
 "$cli" demo --dir "$work/demo" --scale "$scale" >"$work/demo.out" 2>&1 ||
   { echo "group_rules: the demo failed" >&2; tail "$work/demo.out" >&2; exit 1; }
 # Without rules: the set's own sections only.
-awk '/^\[/ { rules = ($0 ~ /^\[(KONSREGELN|ZUORDNUNG_[0-9]+)\]/) } !rules' \
+awk '/^\[/ { rules = ($0 ~ /^\[(KONSREGELN|ZUORDNUNG_[0-9]+|KURSE)\]/) } !rules' \
   "$work/demo/demo.kno" >"$work/plain.kno"
 cp "$work/demo/demo.kno" "$work/ruled.kno"
 
@@ -54,17 +55,17 @@ column_of() { # from the end of a booking row: 9 account, 8 cost centre, 7 cost 
 column_of 9 >"$work/accounts.csv"
 column_of 8 >"$work/cost-centres.csv"
 column_of 7 >"$work/cost-objects.csv"
-sources=$("$cli" rules "$work/ruled.kno" | sed -n 's/^  \([0-9]*\): .*no table$/\1/p')
+sources=$("$cli" rules "$work/ruled.kno" | sed -n 's/^  \([0-9]*\): .*no table\(, currency.*\)\?$/\1/p')
 shared=()
 for source in $sources; do
   shared+=(--source "$source")
-  "$cli" rules set "$work/ruled.kno" --source "$source" --share 80 >/dev/null
+  "$cli" rules set "$work/ruled.kno" --source "$source" --share 80 --currency EUR >/dev/null
 done
 "$cli" rules import "$work/ruled.kno" --shared Konzern "${shared[@]}" \
   --accounts "$work/accounts.csv" --cost-centres "$work/cost-centres.csv" \
   --cost-objects "$work/cost-objects.csv" >/dev/null
 timed "$work/ruled.kno" >/dev/null
-grep -q "Anteil, zugeordnet" "$work/run.out" ||
+grep -q "Kurs × Anteil, zugeordnet" "$work/run.out" ||
   { echo "group_rules: the run with rules did not book by them" >&2; exit 1; }
 bookings=$(sed -n 's/^Geschriebene Buchungen: \([0-9.]*\).*/\1/p' "$work/run.out" | tr -d .)
 : >"$work/plain.times"

@@ -56,9 +56,32 @@ void add_own_chart_rules(GroupRules& rules, const QString& mandant_key) {
     rules.set_share(mandant_key, veluserver::own_chart_share_percent * 100);
 }
 
+// The group keeps francs; one company keeps its books in euros, at the rates of the demo's year:
+// the month's average, and for the longer periods the average of their months.
+constexpr double demo_euro_rates[] = {0.9412, 0.9388, 0.9431, 0.9467, 0.9502, 0.9479,
+                                      0.9455, 0.9420, 0.9398, 0.9376, 0.9351, 0.9334};
+const QString demo_group_currency = QStringLiteral("CHF");
+const QString demo_euro_company = QStringLiteral("Südhaus AG");
+
+void add_currency_rules(GroupRules& rules, const QString& mandant_key) {
+    rules.group_currency = demo_group_currency;
+    rules.set_currency(mandant_key, QStringLiteral("EUR"));
+    std::map<QString, double>& rates = rules.rates[QStringLiteral("EUR")];
+    for (const int months : {1, 3, 6, 12}) {
+        const int periodicity = months == 1 ? 1 : months == 3 ? 2 : months == 6 ? 3 : 4;
+        for (int first = 0; first < 12; first += months) {
+            double sum = 0;
+            for (int month = first; month < first + months; ++month) {
+                sum += demo_euro_rates[month];
+            }
+            rates[rate_period_code(periodicity, first / months + 1)] = kept_rate(sum / months);
+        }
+    }
+}
+
 // The consolidation of every source Mandant of the demo group into a new consolidation Mandant,
-// quarterly up to the year's end; the third source combines its cost centres, and the company
-// with a chart of its own books by the group's rules.
+// quarterly up to the year's end; the third source combines its cost centres, the company with a
+// chart of its own books by the group's rules, and the one that keeps euros is translated.
 ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
                           const QString& password) {
     ConsolidationSet set;
@@ -109,6 +132,9 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
         source.period_basis = get_label(label::quarterly);
         if (rows.value(2).toString() == veluserver::own_chart_company()) {
             add_own_chart_rules(set.rules, source.mandant_key);
+        }
+        if (rows.value(2).toString() == demo_euro_company) {
+            add_currency_rules(set.rules, source.mandant_key);
         }
         set.source_mandants.push_back(source);
     }

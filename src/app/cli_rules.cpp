@@ -2,13 +2,10 @@
 
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
-#include "common/run_file_lock.h"
 #include "platform/atomic_file.h"
 #include "set/mapping_csv.h"
-#include "set/set_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QTextStream>
 
@@ -48,6 +45,11 @@ const CommandOption share_option{
     QStringLiteral("the group's share of the sources in percent, more than 0 up to 100, two "
                    "decimals at most"),
     CommandOption::Value::number, QStringLiteral("PERCENT")};
+const CommandOption currency_option{
+    QStringLiteral("currency"),
+    QStringLiteral("with --source, the currency the sources keep their books in; without, the "
+                   "group's currency; an ISO 4217 code such as CHF or EUR, \"-\" for none"),
+    CommandOption::Value::text, QStringLiteral("CODE")};
 const CommandOption strict_option{
     QStringLiteral("strict"),
     QStringLiteral("whether every number a BAB books needs an entry in its table"),
@@ -81,18 +83,39 @@ QString table_title(const ConsolidationSet& set, const MappingTable& table) {
     return QStringLiteral("table of Mandant %1").arg(table.mandant_keys.join(u','));
 }
 
+void print_rates(QTextStream& out, const CurrencyRates& rates) {
+    for (const auto& [currency, periods] : rates) {
+        out << "rates of " << currency << ":";
+        for (const auto& [period, rate] : in_period_order(periods)) {
+            out << ' ' << period << '=' << rate_text(rate);
+        }
+        out << '\n';
+    }
+}
+
 void print_rules(const ConsolidationSet& set) {
     QTextStream out(stdout);
     const GroupRules& rules = set.rules;
     out << "strict: " << (rules.strict ? "yes" : "no") << '\n';
+    out << "group currency: "
+        << (rules.group_currency.isEmpty() ? QStringLiteral("none, nothing is translated")
+                                           : rules.group_currency)
+        << '\n';
     out << "sources:\n";
     for (std::size_t i = 0; i < set.source_mandants.size(); ++i) {
         const SourceMandant& source = set.source_mandants[i];
         const MappingTable* table = rules.table_of(source.mandant_key);
         out << "  " << i + 1 << ": " << source.mandant_text << ", share "
             << share_text(rules.share_of(source.mandant_key)) << " %, "
-            << (table ? table_title(set, *table) : QStringLiteral("no table")) << '\n';
+            << (table ? table_title(set, *table) : QStringLiteral("no table"));
+        const QString currency = rules.currency_of(source.mandant_key);
+        if (!currency.isEmpty()) {
+            out << ", currency " << currency
+                << (rules.translates(source.mandant_key) ? ", translated" : "");
+        }
+        out << '\n';
     }
+    print_rates(out, rules.rates);
     for (const MappingTable& table : rules.tables) {
         out << table_title(set, table) << ":\n";
         for (const MappingKind kind : mapping_kinds) {
@@ -211,7 +234,9 @@ public:
             "(semicolons, code page 1252). \"set\" changes shares and strictness. A share "
             "multiplies every amount of the source before it is booked, rounded to the cent per "
             "booking (half a cent away from zero); the proof shows the rounding difference per "
-            "source and period, which is booked nowhere.");
+            "source and period, which is booked nowhere. A source whose currency is not the "
+            "group's is translated at the rate of each period before its share is taken (one "
+            "rounding to the cent for both); \"velukons-cli rates\" imports the rates.");
     }
     std::vector<CommandArgument> arguments() const override {
         return {{QStringLiteral("import|export|set"), QStringLiteral("the action"), true},
@@ -228,6 +253,7 @@ public:
             options.push_back(kind.option);
         }
         options.push_back(share_option);
+        options.push_back(currency_option);
         options.push_back(strict_option);
         return options;
     }
@@ -244,43 +270,27 @@ public:
             print_rules(std::get<LoadedSet>(loaded).set);
             return 0;
         }
-        // A run holds the set until it writes its end into it: a change made meanwhile would be
-        // lost, and is refused.
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        RunFileLock lock(canonical.isEmpty() ? path : canonical);
-        if (action != export_word) {
-            const RunFileLock::Result result = lock.acquire();
-            if (result == RunFileLock::Result::held_by_other) {
-                return cli_fail(get_label(label::set_being_run) + u' ' + lock.holder());
+        if (action == export_word) {
+            auto loaded = load_set(path);
+            if (const int* code = std::get_if<int>(&loaded)) {
+                return *code;
             }
-            if (result == RunFileLock::Result::failed) {
-                return cli_fail(lock.lock_path() + QStringLiteral(": ") + lock.error());
+            ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+            auto keys = named_sources(parser, set);
+            if (const int* code = std::get_if<int>(&keys)) {
+                return *code;
             }
+            return export_tables(parser, set, std::get<QStringList>(keys));
         }
-        auto loaded = load_set(path);
-        if (const int* code = std::get_if<int>(&loaded)) {
-            return *code;
-        }
-        ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
-        auto keys = named_sources(parser, set);
-        if (const int* code = std::get_if<int>(&keys)) {
-            return *code;
-        }
-        const QStringList& sources = std::get<QStringList>(keys);
-        QStringList imported;
-        const int code = action == import_word   ? import(parser, set, sources, imported)
-                         : action == export_word ? export_tables(parser, set, sources)
-                                                 : set_values(parser, set, sources);
-        if (code != 0 || action == export_word) {
-            return code;
-        }
-        if (!write_saveset(set, path)) {
-            return cli_fail(get_label(label::set_not_saved) + u' ' + path);
-        }
-        for (const QString& line : imported) {
-            std::printf("%s\n", qUtf8Printable(line));
-        }
-        return 0;
+        return change_set_file(path, [&](ConsolidationSet& set, QStringList& told) {
+            auto keys = named_sources(parser, set);
+            if (const int* code = std::get_if<int>(&keys)) {
+                return *code;
+            }
+            const QStringList& sources = std::get<QStringList>(keys);
+            return action == import_word ? import(parser, set, sources, told)
+                                         : set_values(parser, set, sources, told);
+        });
     }
 
 private:
@@ -357,9 +367,31 @@ private:
     }
 
     static int set_values(const QCommandLineParser& parser, ConsolidationSet& set,
-                          const QStringList& sources) {
-        if (!share_option.is_set(parser) && !strict_option.is_set(parser)) {
-            return cli_fail(QStringLiteral("set needs --share or --strict"), exit_usage);
+                          const QStringList& sources, QStringList& told) {
+        if (!share_option.is_set(parser) && !strict_option.is_set(parser) &&
+            !currency_option.is_set(parser)) {
+            return cli_fail(QStringLiteral("set needs --share, --currency or --strict"),
+                            exit_usage);
+        }
+        if (currency_option.is_set(parser)) {
+            QString currency = currency_option.value_in(parser).trimmed().toUpper();
+            if (currency == u"-") {
+                currency.clear();
+            } else if (!is_currency_code(currency)) {
+                return cli_fail(QStringLiteral("--currency %1: %2")
+                                    .arg(currency_option.value_in(parser),
+                                         get_label(label::currency_code_expected)),
+                                exit_usage);
+            }
+            if (sources.isEmpty()) {
+                if (const int removed = set.rules.set_group_currency(currency)) {
+                    told << QStringLiteral("%1 rates of the former group currency removed")
+                                .arg(removed);
+                }
+            }
+            for (const QString& key : sources) {
+                set.rules.set_currency(key, currency);
+            }
         }
         if (share_option.is_set(parser)) {
             const std::optional<int> share = parse_share(share_option.value_in(parser));
@@ -402,6 +434,21 @@ QJsonObject json_of_rules(const ConsolidationSet& set) {
         shares.insert(key, share_text(share));
     }
     object.insert(QStringLiteral("shares"), shares);
+    object.insert(QStringLiteral("group_currency"), rules.group_currency);
+    QJsonObject currencies;
+    for (const auto& [key, currency] : rules.currencies) {
+        currencies.insert(key, currency);
+    }
+    object.insert(QStringLiteral("currencies"), currencies);
+    QJsonObject rates;
+    for (const auto& [currency, periods] : rules.rates) {
+        QJsonObject of_currency;
+        for (const auto& [period, rate] : periods) {
+            of_currency.insert(period, rate_text(rate));
+        }
+        rates.insert(currency, of_currency);
+    }
+    object.insert(QStringLiteral("rates"), rates);
     QJsonArray tables;
     for (const MappingTable& table : rules.tables) {
         QJsonObject t;

@@ -3,9 +3,11 @@
 #include "app/cli_rules.h"
 #include "charts/figure_views.h"
 #include "common/labels.h"
+#include "common/run_file_lock.h"
 #include "platform/console_front_end.h"
 #include "platform/run_time_error.h"
 #include "run/run_driver.h"
+#include "run/source_rules_of.h"
 #include "server/server_login.h"
 #include "server_state.h"
 #include "set/set_file.h"
@@ -224,6 +226,11 @@ public:
         if (!check_saveset(set)) {
             return 1;
         }
+        const std::vector<MissingRate> missing =
+            missing_rates(set.rules, set.source_mandants, set.periodicity_code, set.cutoff_period);
+        if (!missing.empty()) {
+            return cli_fail(missing_rates_line(missing));
+        }
         try {
             if (const auto unknown =
                     unknown_set_profile(static_cast<qint16>(set.store_profile), set.profile_name)) {
@@ -238,6 +245,37 @@ public:
 };
 
 } // namespace
+
+int change_set_file(const QString& path,
+                    const std::function<int(ConsolidationSet&, QStringList& told)>& change) {
+    // A run holds the set until it writes its end into it: a change made meanwhile would be
+    // lost, and is refused.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    RunFileLock lock(canonical.isEmpty() ? path : canonical);
+    const RunFileLock::Result result = lock.acquire();
+    if (result == RunFileLock::Result::held_by_other) {
+        return cli_fail(get_label(label::set_being_run) + u' ' + lock.holder());
+    }
+    if (result == RunFileLock::Result::failed) {
+        return cli_fail(lock.lock_path() + QStringLiteral(": ") + lock.error());
+    }
+    auto loaded = load_set(path);
+    if (const int* code = std::get_if<int>(&loaded)) {
+        return *code;
+    }
+    ConsolidationSet& set = std::get<LoadedSet>(loaded).set;
+    QStringList told;
+    if (const int code = change(set, told)) {
+        return code;
+    }
+    if (!write_saveset(set, path)) {
+        return cli_fail(get_label(label::set_not_saved) + u' ' + path);
+    }
+    for (const QString& line : told) {
+        std::printf("%s\n", qUtf8Printable(line));
+    }
+    return 0;
+}
 
 int run_set_file(const QString& path, RunMode mode) {
     auto loaded = load_set(path);

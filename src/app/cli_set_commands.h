@@ -6,6 +6,7 @@
 #include "set/consolidation_set.h"
 
 #include <QStringList>
+#include <functional>
 #include <variant>
 
 // velukons-cli's commands on a set file; each answers the process exit code.
@@ -39,6 +40,12 @@ int write_chart(const RunFigures& figures, const QString& path);
 // Nobody can pick a database profile in a batch run: the server's choice says so in one line,
 // with the profiles there are and the one the set names (wanted; empty where it keeps none).
 void install_batch_profile_chooser(const QString& wanted);
+
+// Changes the set at path under the lock a run takes, so that neither overwrites the other, and
+// saves it where change answers 0; what change told is printed once the set holds it. The exit
+// code.
+int change_set_file(const QString& path,
+                    const std::function<int(ConsolidationSet&, QStringList& told)>& change);
 
 // One line on standard error, the exit code that goes with it.
 int cli_fail(const QString& message, int exit_code = 1);

@@ -1,5 +1,6 @@
 #include "app/cli_demo.h"
 #include "app/cli_history.h"
+#include "app/cli_rates.h"
 #include "app/cli_rules.h"
 #include "app/cli_set_commands.h"
 #include "common/startup.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     command_line.add(check_command());
     command_line.add(run_command());
     command_line.add(rules_command());
+    command_line.add(rates_command());
     command_line.add(history_command());
     command_line.add(diff_command());
     command_line.add(demo_command());

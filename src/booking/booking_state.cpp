@@ -77,16 +77,15 @@ bool take_value_line(BookingState& state, const QString& line, std::vector<Missi
     }
     const BookingRules& rules = state.rules();
     const SourceRules& group_rules = *state.args.group_rules;
-    if (group_rules.share() != whole_share) {
+    if (group_rules.share() != whole_share || group_rules.translates()) {
         auto& exact = state.exact_amounts.emplace();
         for (int period = 1; period <= periods_of(rules.periodicity); ++period) {
-            exact[static_cast<std::size_t>(period - 1)] =
-                period_amount(state.record, rules.periodicity, period) * group_rules.share() /
-                whole_share;
+            exact[static_cast<std::size_t>(period - 1)] = group_rules.exact_in_group(
+                period, period_amount(state.record, rules.periodicity, period));
         }
     }
     std::vector<MissingEntry> unmapped =
-        apply_source_rules(group_rules, state.record, state.rule_line,
+        apply_source_rules(group_rules, state.record, rules.periodicity, state.rule_line,
                            rules.consolidate_cost_centres && !rules.combine_cost_centres);
     if (unmapped.empty()) {
         return true;

@@ -43,8 +43,9 @@ struct BookingState {
     bool total_line = false;
     bool create_zero = false;
     ValueRecord record;
-    // Under a share below the whole: the record's period amounts at the share before they were
-    // rounded to the cent (periods from 1), for the proof's rounding difference.
+    // Under a share below the whole or a translation: the record's period amounts translated and
+    // at the share before they were rounded to the cent (periods from 1), for the proof's
+    // rounding difference.
     std::optional<std::array<double, 18>> exact_amounts;
 
     // Account table: the file's rows and one empty row; the side search looks at rows

@@ -39,16 +39,29 @@ const GroupEntry* SourceRules::find(MappingKind kind, const QString& number) con
     return found == entries.constEnd() ? nullptr : &*found;
 }
 
-double SourceRules::at_share(double amount) const {
-    if (share_ == whole_share) {
+double SourceRules::rate(int period) const {
+    const auto index = static_cast<std::size_t>(period - 1);
+    return index < rates_.size() ? rates_[index] : 0;
+}
+
+double SourceRules::exact_in_group(int period, double amount) const {
+    const double translated = translates() ? amount * rate(period) : amount;
+    return share_ == whole_share ? translated : translated * share_ / whole_share;
+}
+
+double SourceRules::in_group(int period, double amount) const {
+    if (share_ == whole_share && !translates()) {
         return amount;
     }
-    // In cents, half a cent away from zero.
-    return std::round(amount * share_ / 100.0) / 100.0;
+    // In cents, half a cent away from zero, once for translation and share together: two
+    // roundings would each lose their half cent.
+    const double translated = translates() ? amount * rate(period) : amount;
+    return std::round(translated * share_ / 100.0) / 100.0;
 }
 
 std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueRecord& r,
-                                             bool rule_line, bool cost_centres_booked) {
+                                             int periodicity, bool rule_line,
+                                             bool cost_centres_booked) {
     std::vector<MissingEntry> missing;
     const auto note_missing = [&](MappingKind kind, const QString& number) {
         if (rules.strict() && names_entry(number)) {
@@ -76,18 +89,23 @@ std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueReco
                            &r.centre_description)) {
         note_missing(MappingKind::cost_objects, r.cost_object);
     }
-    if (rules.share() != whole_share) {
-        for (double& amount : r.months) {
-            amount = rules.at_share(amount);
-        }
-        for (double& amount : r.quarters) {
-            amount = rules.at_share(amount);
-        }
-        for (double& amount : r.half_years) {
-            amount = rules.at_share(amount);
-        }
-        r.year = rules.at_share(r.year);
+    if (rules.share() == whole_share && !rules.translates()) {
+        return missing;
     }
+    const auto in_group = [&](auto& amounts, int of_periodicity) {
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            const int period = static_cast<int>(i) + 1;
+            amounts[i] = of_periodicity == periodicity
+                             ? rules.in_group(period, amounts[i])
+                             : std::round(amounts[i] * rules.share() / 100.0) / 100.0;
+        }
+    };
+    in_group(r.months, 1);
+    in_group(r.quarters, 2);
+    in_group(r.half_years, 3);
+    std::array<double, 1> year{r.year};
+    in_group(year, 4);
+    r.year = year[0];
     return missing;
 }
 

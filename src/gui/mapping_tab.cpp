@@ -3,6 +3,7 @@
 #include "booking/booking_state.h"
 #include "common/labels.h"
 #include "gui/form_controls.h"
+#include "gui/grid_rows.h"
 #include "platform/atomic_file.h"
 #include "platform/front_end.h"
 #include "set/mapping_csv.h"
@@ -203,29 +204,11 @@ void MappingTab::add_entry() {
     if (current_key().isEmpty()) {
         return;
     }
-    const int row = entries_->rowCount();
-    filling_ = true;
-    entries_->insertRow(row);
-    for (int column = source_column; column <= description_column; ++column) {
-        entries_->setItem(row, column, new QTableWidgetItem);
-    }
-    filling_ = false;
-    entries_->setCurrentCell(row, source_column);
-    entries_->editItem(entries_->item(row, source_column));
+    append_typed_row(entries_);
 }
 
 void MappingTab::delete_entries() {
-    QList<int> rows;
-    for (const QModelIndex& index : entries_->selectionModel()->selectedRows()) {
-        rows << index.row();
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    filling_ = true;
-    for (const int row : rows) {
-        entries_->removeRow(row);
-    }
-    filling_ = false;
-    if (!rows.isEmpty() && !take_entries()) {
+    if (remove_selected_rows(entries_) && !take_entries()) {
         show_table();
     }
 }

@@ -7,6 +7,7 @@
 #include "common/recent_files.h"
 #include "common/settings_store.h"
 #include "gui/apply_labels.h"
+#include "gui/currency_tab.h"
 #include "gui/figures_window.h"
 #include "gui/form_controls.h"
 #include "gui/mapping_tab.h"
@@ -147,6 +148,9 @@ void SetEditor::build() {
     mapping_ = named(this, "pct3", new MappingTab);
     tabs_->addTab(mapping_, QStringLiteral("&Zuordnung"));
     connect(mapping_, &MappingTab::changed, this, [this] { mark_modified(); });
+    currencies_ = named(this, "pct4", new CurrencyTab);
+    tabs_->addTab(currencies_, QStringLiteral("&Kurse"));
+    connect(currencies_, &CurrencyTab::changed, this, [this] { mark_modified(); });
 
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));
@@ -542,6 +546,7 @@ void SetEditor::show_rows() {
         share->setText(share_display(set_.rules.share_of(source.mandant_key)));
     }
     mapping_->show_set(set_);
+    currencies_->show_set(set_);
 }
 
 void SetEditor::source_fields_to_row(int row, const QStringList& fields) {

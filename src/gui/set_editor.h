@@ -20,6 +20,7 @@ class QTableWidget;
 
 namespace velukons {
 
+class CurrencyTab;
 class MappingTab;
 class MultiColumnCombo;
 
@@ -159,6 +160,7 @@ private:
     std::vector<QPushButton*> commands_blocked_during_run_;
     QTabWidget* tabs_ = nullptr;
     MappingTab* mapping_ = nullptr;
+    CurrencyTab* currencies_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* grid_caption_ = nullptr;
     MultiColumnCombo* periodicity_ = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/locale_format.h"
+#include "set/currency_rates.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -101,6 +102,34 @@ QString kind_text(SourceChange::Kind kind) {
     return QString();
 }
 
+// Only where the source was translated in both runs in the same currency: another currency is
+// another rule.
+std::vector<RateChange> changed_rates(const HistorySource& before, const HistorySource& after) {
+    std::vector<RateChange> changes;
+    if (before.currency.isEmpty() || before.currency != after.currency) {
+        return changes;
+    }
+    std::map<int, RateChange> by_period;
+    for (const auto& [period, rate] : before.rates) {
+        by_period[period] = {period, rate, 0};
+    }
+    for (const auto& [period, rate] : after.rates) {
+        RateChange& change = by_period[period];
+        change.period = period;
+        change.after = rate;
+    }
+    for (const auto& [period, change] : by_period) {
+        if (change.before != change.after) {
+            changes.push_back(change);
+        }
+    }
+    return changes;
+}
+
+QString rate_shown(double rate) {
+    return rate > 0 ? rate_display(rate) : QStringLiteral("-");
+}
+
 } // namespace
 
 ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, ChangeGrain grain) {
@@ -127,8 +156,13 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, Chang
             change.bab_changed = old.value_file_sha256 != source.value_file_sha256 ||
                                  old.account_file_sha256 != source.account_file_sha256;
             change.rules_changed = old.rules_sha256 != source.rules_sha256;
+            change.rates_changed = changed_rates(old, source);
+            if (!change.rates_changed.empty()) {
+                change.currency = source.currency;
+            }
             change.changes = changed_totals(old, source, grain);
-            change.kind = change.bab_changed || change.rules_changed || !change.changes.empty()
+            change.kind = change.bab_changed || change.rules_changed ||
+                                  !change.rates_changed.empty() || !change.changes.empty()
                               ? SourceChange::Kind::changed
                               : SourceChange::Kind::unchanged;
             earlier.erase(found);
@@ -176,6 +210,13 @@ QStringList change_report_lines(const ChangeReport& report, bool every_change) {
             line += QStringLiteral(" (") + get_label(label::mapping_changed) + u')';
         }
         out << line;
+        for (const RateChange& rate : source.rates_changed) {
+            out << QStringLiteral("  ") + get_label(label::rate_changed) + u' ' + source.currency +
+                       u' ' + get_label(label::period) + u' ' + QString::number(rate.period) +
+                       QStringLiteral(": ") + get_label(label::before) + u' ' +
+                       rate_shown(rate.before) + QStringLiteral(", ") + get_label(label::after) +
+                       u' ' + rate_shown(rate.after);
+        }
         for (std::size_t i = 0; i < source.changes.size() && i < shown; ++i) {
             const TotalChange& c = source.changes[i];
             QString where = get_label(label::account_heading) + u' ' + c.account;

@@ -22,12 +22,21 @@ struct TotalChange {
     double difference() const { return after - before; }
 };
 
+// A rate a translated source booked a period at, in one run and the other (0: none).
+struct RateChange {
+    int period = 0;
+    double before = 0;
+    double after = 0;
+};
+
 struct SourceChange {
     enum class Kind { unchanged, changed, added, removed };
     Kind kind = Kind::unchanged;
     QString mandant_text;
-    bool bab_changed = false;         // its value or account file differs
-    bool rules_changed = false;       // it booked by other group rules
+    bool bab_changed = false;   // its value or account file differs
+    bool rules_changed = false; // it booked by other group rules
+    QString currency;           // of a translated source whose rates changed
+    std::vector<RateChange> rates_changed;
     std::vector<TotalChange> changes; // largest difference first
 };
 

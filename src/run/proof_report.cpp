@@ -1,5 +1,6 @@
 #include "run/proof_report.h"
 
+#include "booking/source_rules.h"
 #include "common/csv_fields.h"
 #include "common/labels.h"
 #include "platform/atomic_file.h"
@@ -125,6 +126,7 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     Source source;
     source.mandant_text = mandant_text;
     source.ruled = arguments.group_rules != nullptr;
+    source.translated = source.ruled && arguments.group_rules->translates();
     source.first_voucher = arguments.first_voucher;
     source.last_voucher = arguments.last_voucher;
     const bool with_csv = csv_ && !csv_failed_;
@@ -230,24 +232,30 @@ QStringList ProofReport::lines() const {
     QStringList out;
     out << get_label(label::proof);
     int differences = 0;
-    const auto totals_line = [](const QString& name, bool ruled, double expected, double booked) {
+    const auto totals_line = [](const QString& name, bool ruled, bool translated, double expected,
+                                double booked) {
         return name + QStringLiteral(": ") +
-               get_label(ruled ? label::expected_at_share_mapped : label::per_bab) + u' ' +
-               format_amount(expected) + QStringLiteral(", ") + get_label(label::booked) + u' ' +
-               format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) + u' ' +
-               format_amount(booked - expected);
+               get_label(translated ? label::expected_translated
+                         : ruled    ? label::expected_at_share_mapped
+                                    : label::per_bab) +
+               u' ' + format_amount(expected) + QStringLiteral(", ") + get_label(label::booked) +
+               u' ' + format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) +
+               u' ' + format_amount(booked - expected);
     };
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
-        out << totals_line(source.mandant_text, source.ruled, p.expected_total, p.booked_total);
+        out << totals_line(source.mandant_text, source.ruled, source.translated, p.expected_total,
+                           p.booked_total);
         if (!p.share_rounding.empty()) {
             QStringList periods;
             for (const auto& [period, difference] : p.share_rounding) {
                 periods << get_label(label::period) + u' ' + QString::number(period) + u' ' +
                                format_amount(difference);
             }
-            out << QStringLiteral("  ") + get_label(label::share_rounding) + u' ' +
-                       periods.join(QStringLiteral(", "));
+            out << QStringLiteral("  ") +
+                       get_label(source.translated ? label::translation_rounding
+                                                   : label::share_rounding) +
+                       u' ' + periods.join(QStringLiteral(", "));
         }
         if (p.read_failed) {
             out << QStringLiteral("  ") + get_label(label::bookings_unreadable);
@@ -289,7 +297,10 @@ QStringList ProofReport::lines() const {
     if (sources_.size() > 1 || changed || outside_.bookings > 0) {
         const bool ruled = std::any_of(sources_.begin(), sources_.end(),
                                        [](const Source& source) { return source.ruled; });
-        out << totals_line(get_label(label::total), ruled, expected_total(), held_total());
+        const bool translated = std::any_of(sources_.begin(), sources_.end(),
+                                            [](const Source& source) { return source.translated; });
+        out << totals_line(get_label(label::total), ruled, translated, expected_total(),
+                           held_total());
         const bool sources_agree =
             std::all_of(sources_.begin(), sources_.end(),
                         [](const Source& source) { return !source.proof.total_differs(); });

@@ -52,8 +52,10 @@ public:
 private:
     struct Source {
         QString mandant_text;
-        // Booked by group rules: it is compared with its BAB at its share, mapped.
+        // Booked by group rules: it is compared with its BAB at its share, mapped, and where its
+        // currency is not the group's, translated.
         bool ruled = false;
+        bool translated = false;
         SourceProof proof;
         qint32 first_voucher = 0;
         qint32 last_voucher = 0;

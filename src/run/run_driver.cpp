@@ -143,6 +143,8 @@ private:
     // A set of strict mapping: every number the sources would book has its entry, or the run
     // stops before it changes anything, with the missing entries listed per source.
     Stop check_mapping();
+    // Every period a translated source books has its rate, before anything is read or changed.
+    Stop check_rates();
     // Before a source's bookings: the run's locks are still its own.
     Stop check_before_booking() { return locks_still_held() ? go_on : failed_stop(); }
     Stop start_preview();
@@ -720,7 +722,7 @@ BookingArguments Run::booking_arguments(const SourceMandant& source, qint32 runn
     booking.combined_account = source.combined_account;
     booking.periodicity_code = s_.periodicity_code;
     booking.running_count = running_count;
-    booking.group_rules = source_rules_of(rules_, source.mandant_key);
+    booking.group_rules = source_rules_of(rules_, source.mandant_key, periodicity_of(booking));
     booking.cutoff_period = s_.cutoff_period;
     return booking;
 }
@@ -839,6 +841,12 @@ void Run::record_source(const SourceMandant& source) {
     recorded.value_file_sha256 = hashes.value_file;
     recorded.account_file_sha256 = hashes.account_file;
     recorded.rules_sha256 = source_rules_fingerprint(rules_, source.mandant_key);
+    if (rules_.translates(source.mandant_key)) {
+        const BookingRules rules = booking_rules(booking_arguments(source, 0));
+        recorded.currency = rules_.currency_of(source.mandant_key);
+        recorded.rates =
+            source_rates(rules_, source.mandant_key, rules.periodicity, rules.last_period);
+    }
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
     for (const BookedTotal& total : proof->totals) {
@@ -1200,6 +1208,9 @@ Stop Run::start() {
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         view_.set_row_style(row, 0, 6, QStringLiteral("lnormal"));
     }
+    if (const Stop stopped = check_rates()) {
+        return stopped;
+    }
     show_wait_msg(true, get_label(label::checking_source_periods), get_label(label::please_wait));
     log(get_label(label::checking_source_periods));
     if (const Stop stopped = check_periods()) {
@@ -1219,6 +1230,19 @@ Stop Run::start() {
         proof_.emplace(s_.write_log_file != 0 ? proof_csv_path(s_.log_path) : QString());
     }
     return go_on;
+}
+
+Stop Run::check_rates() {
+    const std::vector<MissingRate> missing =
+        missing_rates(rules_, sources_, s_.periodicity_code, s_.cutoff_period);
+    if (missing.empty()) {
+        return go_on;
+    }
+    log(missing_rates_line(missing));
+    log(get_label(label::missing_rate_stopped));
+    show_message(get_label(label::missing_rate_stopped) + u'\n' + missing_rates_line(missing),
+                 Buttons::ok_only, Icon::exclamation);
+    return stop();
 }
 
 Stop Run::check_mapping() {

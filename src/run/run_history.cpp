@@ -40,6 +40,14 @@ QJsonObject json_of(const HistorySource& source) {
     if (!source.rules_sha256.isEmpty()) {
         object.insert("rules_sha256", source.rules_sha256);
     }
+    if (!source.currency.isEmpty()) {
+        object.insert("currency", source.currency);
+        QJsonObject rates;
+        for (const auto& [period, rate] : source.rates) {
+            rates.insert(QString::number(period), rate);
+        }
+        object.insert("rates", rates);
+    }
     return object;
 }
 
@@ -98,6 +106,15 @@ std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
         source.value_file_sha256 = s.value("value_file_sha256").toString();
         source.account_file_sha256 = s.value("account_file_sha256").toString();
         source.rules_sha256 = s.value("rules_sha256").toString();
+        source.currency = s.value("currency").toString();
+        const QJsonObject rates = s.value("rates").toObject();
+        for (auto rate = rates.begin(); rate != rates.end(); ++rate) {
+            bool whole = false;
+            const int period = rate.key().toInt(&whole);
+            if (whole && rate.value().isDouble()) {
+                source.rates[period] = rate.value().toDouble();
+            }
+        }
         source.bookings = s.value("bookings").toInteger();
         source.booked_total = s.value("booked_total").toDouble();
         for (const QJsonValue& t : s.value("totals").toArray()) {

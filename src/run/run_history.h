@@ -34,6 +34,10 @@ struct HistorySource {
     std::vector<HistoryTotal> totals;
     // Of the group rules it booked by; empty without.
     QString rules_sha256{};
+    // Of a source translated into the group's currency: its currency and the rate of each period
+    // it booked; empty for one that was not.
+    QString currency{};
+    std::map<int, double> rates{};
 };
 
 struct RunRecord {

@@ -1,12 +1,17 @@
 #include "run/source_rules_of.h"
 
+#include "booking/booking_rules.h"
+#include "booking/cons_mand_cr.h"
+#include "common/labels.h"
+
 #include <QCryptographicHash>
 #include <algorithm>
+#include <set>
 
 namespace velukons {
 
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
-                                                   const QString& mandant_key) {
+                                                   const QString& mandant_key, int periodicity) {
     if (!rules.applies_to(mandant_key)) {
         return nullptr;
     }
@@ -14,6 +19,15 @@ std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
     auto source = std::make_shared<SourceRules>();
     source->set_share(rules.share_of(mandant_key));
     source->set_strict(rules.strict);
+    if (rules.translates(mandant_key)) {
+        const QString currency = rules.currency_of(mandant_key);
+        std::vector<double> rates;
+        for (int period = 1; period <= periods_of(periodicity); ++period) {
+            rates.push_back(
+                rate_of(rules.rates, currency, rate_period_code(periodicity, period)).value_or(0));
+        }
+        source->set_rates(std::move(rates));
+    }
     if (table) {
         for (const MappingKind kind : mapping_kinds) {
             for (const MappingEntry& entry : table->of(kind)) {
@@ -31,6 +45,9 @@ QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant
     // The entries in the order of their numbers: the same table in another order is the same.
     QStringList parts{share_text(rules.share_of(mandant_key)),
                       rules.strict ? QStringLiteral("strict") : QStringLiteral("lenient")};
+    if (rules.translates(mandant_key)) {
+        parts << rules.currency_of(mandant_key) + QStringLiteral(" in ") + rules.group_currency;
+    }
     if (const MappingTable* table = rules.table_of(mandant_key)) {
         for (const MappingKind kind : mapping_kinds) {
             QStringList entries;
@@ -43,6 +60,62 @@ QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant
     }
     return QString::fromLatin1(
         QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+std::map<int, double> source_rates(const GroupRules& rules, const QString& mandant_key,
+                                   int periodicity, int last_period) {
+    std::map<int, double> rates;
+    if (!rules.translates(mandant_key)) {
+        return rates;
+    }
+    const QString currency = rules.currency_of(mandant_key);
+    for (int period = 1; period <= last_period; ++period) {
+        if (const auto rate =
+                rate_of(rules.rates, currency, rate_period_code(periodicity, period))) {
+            rates.emplace(period, *rate);
+        }
+    }
+    return rates;
+}
+
+std::vector<MissingRate> missing_rates(const GroupRules& rules,
+                                       const std::vector<SourceMandant>& sources,
+                                       const QString& periodicity_code,
+                                       const QString& cutoff_period) {
+    std::set<QString> currencies;
+    for (const SourceMandant& source : sources) {
+        if (rules.translates(source.mandant_key)) {
+            currencies.insert(rules.currency_of(source.mandant_key));
+        }
+    }
+    if (currencies.empty()) {
+        return {};
+    }
+    // The periods as the booking counts them: only those up to the cut-off are booked.
+    BookingArguments arguments;
+    arguments.periodicity_code = periodicity_code;
+    arguments.cutoff_period = cutoff_period;
+    const BookingRules booking = booking_rules(arguments);
+    const int periodicity = booking.periodicity;
+    const int last_period = booking.last_period;
+    std::vector<MissingRate> missing;
+    for (const QString& currency : currencies) {
+        for (int period = 1; period <= last_period; ++period) {
+            const QString code = rate_period_code(periodicity, period);
+            if (!rate_of(rules.rates, currency, code)) {
+                missing.push_back({currency, code});
+            }
+        }
+    }
+    return missing;
+}
+
+QString missing_rates_line(const std::vector<MissingRate>& missing) {
+    QStringList named;
+    for (const MissingRate& rate : missing) {
+        named << rate.currency + u' ' + rate.period_code;
+    }
+    return get_label(label::no_rate) + u' ' + named.join(QStringLiteral(", "));
 }
 
 } // namespace velukons

@@ -1,20 +1,45 @@
 #pragma once
 
 #include "booking/source_rules.h"
+#include "set/consolidation_set.h"
 #include "set/group_rules.h"
 
 #include <QString>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace velukons {
 
-// The rules a source of the set books by; none where the set gives it neither a table, a share
-// below the whole nor strictness, so that it books exactly as without rules.
+// The rules a source of the set books by in a periodicity (1 months .. 4 the year); none where
+// the set gives it neither a table, a share below the whole, a translation nor strictness, so
+// that it books exactly as without rules.
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
-                                                   const QString& mandant_key);
+                                                   const QString& mandant_key, int periodicity);
+
+// The rate of each period a translated source books, from period 1 to last_period; a period
+// without one is left out. Empty for a source that is not translated.
+std::map<int, double> source_rates(const GroupRules& rules, const QString& mandant_key,
+                                   int periodicity, int last_period);
 
 // What identifies those rules for the run's record (their SHA-256, in hex): a change of the
-// source's rules shows as such between two runs. Empty where the source books without rules.
+// source's rules shows as such between two runs. The rates are recorded on their own, so that a
+// changed rate shows as itself. Empty where the source books without rules.
 QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key);
+
+// A currency and period that a source of the set books without a rate for.
+struct MissingRate {
+    QString currency;
+    QString period_code;
+    bool operator==(const MissingRate&) const = default;
+};
+// In the order of currencies and periods, each once: what the sources of a set with the
+// periodicity and cut-off period given book without a rate.
+std::vector<MissingRate> missing_rates(const GroupRules& rules,
+                                       const std::vector<SourceMandant>& sources,
+                                       const QString& periodicity_code,
+                                       const QString& cutoff_period);
+// "No rate: EUR M03, USD M03" as the log and the messages say it.
+QString missing_rates_line(const std::vector<MissingRate>& missing);
 
 } // namespace velukons

@@ -33,7 +33,39 @@ MappingTable* GroupRules::shared_table(const QString& name) {
 }
 
 bool GroupRules::applies_to(const QString& mandant_key) const {
-    return strict || table_of(mandant_key) || share_of(mandant_key) != whole_share;
+    return strict || table_of(mandant_key) || share_of(mandant_key) != whole_share ||
+           translates(mandant_key);
+}
+
+QString GroupRules::currency_of(const QString& mandant_key) const {
+    const auto found = currencies.find(mandant_key);
+    return found == currencies.end() ? QString() : found->second;
+}
+
+int GroupRules::set_group_currency(const QString& currency) {
+    if (currency == group_currency) {
+        return 0;
+    }
+    group_currency = currency;
+    int removed = 0;
+    for (const auto& [code, periods] : rates) {
+        removed += static_cast<int>(periods.size());
+    }
+    rates.clear();
+    return removed;
+}
+
+void GroupRules::set_currency(const QString& mandant_key, const QString& currency) {
+    if (currency.isEmpty()) {
+        currencies.erase(mandant_key);
+    } else {
+        currencies[mandant_key] = currency;
+    }
+}
+
+bool GroupRules::translates(const QString& mandant_key) const {
+    const QString currency = currency_of(mandant_key);
+    return !group_currency.isEmpty() && !currency.isEmpty() && currency != group_currency;
 }
 
 int GroupRules::share_of(const QString& mandant_key) const {

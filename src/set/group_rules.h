@@ -2,6 +2,7 @@
 
 #include "common/group_share.h"
 #include "common/mapping_kind.h"
+#include "set/currency_rates.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,11 +44,28 @@ struct GroupRules {
     // By the source Mandant's key: the share is the group's in the company, whatever BAB of it
     // the set consolidates. Only shares below the whole are kept.
     std::map<QString, int> shares;
+    // The group's currency; empty: nothing is translated.
+    QString group_currency;
+    // By the source Mandant's key; a source without one keeps its books in the group's currency.
+    std::map<QString, QString> currencies;
+    CurrencyRates rates;
 
     // Nothing to apply: the set books as one without rules.
-    bool empty() const { return !strict && tables.empty() && shares.empty(); }
-    // Whether the source books by any rule: a table, a share below the whole, or strictness.
+    bool empty() const {
+        return !strict && tables.empty() && shares.empty() && group_currency.isEmpty() &&
+               currencies.empty() && rates.empty();
+    }
+    // Whether the source books by any rule: a table, a share below the whole, a translation, or
+    // strictness.
     bool applies_to(const QString& mandant_key) const;
+    QString currency_of(const QString& mandant_key) const;
+    // The rates are the old group currency's: another one leaves none of them. Answers how many
+    // went.
+    int set_group_currency(const QString& currency);
+    // An empty currency removes the source's entry.
+    void set_currency(const QString& mandant_key, const QString& currency);
+    // Whether the source's amounts are translated into the group's currency.
+    bool translates(const QString& mandant_key) const;
     // The table the source books by; the shared table of the name; nullptr where there is none.
     const MappingTable* table_of(const QString& mandant_key) const;
     MappingTable* table_of(const QString& mandant_key);

@@ -4,17 +4,18 @@
 #include "set/source_row.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace velukons {
 namespace {
 
 const QString rules_section = QStringLiteral("KONSREGELN");
 const QString table_section_prefix = QStringLiteral("ZUORDNUNG_");
+const QString rates_section = QStringLiteral("KURSE");
 // Tables and entries beyond these counts cannot come from the program.
 constexpr int most_tables = 32767;
+constexpr int most_rates = 1000000;
 constexpr int most_entries = 10000000;
-// What a count makes room for before its entries are read.
-constexpr int reserved_at_most = 4096;
 
 QString table_section(std::size_t table) {
     return table_section_prefix + QString::number(table);
@@ -73,43 +74,77 @@ void missing(QStringList* warnings, const QString& section, const QString& key) 
     }
 }
 
+// The values the count key claims, under the keys prefix0, prefix1, ... taken apart into their
+// fields: one take does not accept is left out with a warning of what it is not.
+void read_counted(const SetValueReader& read, const QString& section, const QString& count_key,
+                  const QString& prefix, int highest, const char* not_what, QStringList* warnings,
+                  const std::function<bool(const QStringList& fields)>& take) {
+    const int count =
+        count_in(read(section, count_key), section + u' ' + count_key, highest, warnings);
+    for (int i = 0; i < count; ++i) {
+        const QString key = prefix + QString::number(i);
+        const QString value = read(section, key);
+        if (value.isEmpty()) {
+            missing(warnings, section, key);
+            break;
+        }
+        if (!take(value.split(row_field_separator))) {
+            warn(warnings, section, key, not_what);
+        }
+    }
+}
+
 MappingTable read_table(const SetValueReader& read, const QString& section, QStringList* warnings) {
     MappingTable table;
     table.name = read(section, QStringLiteral("Name"));
     // One key a source: a table shared by hundreds of sources stays within what a value holds.
-    const int sources = count_in(read(section, QStringLiteral("Mandanten")),
-                                 section + QStringLiteral(" Mandanten"), most_tables, warnings);
-    for (int i = 0; i < sources; ++i) {
-        const QString key = read(section, mandant_key_entry(static_cast<std::size_t>(i)));
-        if (key.isEmpty()) {
-            missing(warnings, section, mandant_key_entry(static_cast<std::size_t>(i)));
-            break;
-        }
-        table.mandant_keys << key;
-    }
+    read_counted(read, section, QStringLiteral("Mandanten"), QStringLiteral("MK_"), most_tables,
+                 "is not a Mandant", warnings, [&](const QStringList& fields) {
+                     table.mandant_keys << fields.join(row_field_separator);
+                     return true;
+                 });
     for (const MappingKind kind : mapping_kinds) {
-        const QString count_key = QLatin1String(keys_of(kind).count);
-        const int count =
-            count_in(read(section, count_key), section + u' ' + count_key, most_entries, warnings);
         std::vector<MappingEntry>& entries = table.of(kind);
-        entries.reserve(static_cast<std::size_t>(std::min(count, reserved_at_most)));
-        for (int i = 0; i < count; ++i) {
-            const QString key = entry_key(kind, static_cast<std::size_t>(i));
-            const QString value = read(section, key);
-            if (value.isEmpty()) {
-                missing(warnings, section, key);
-                break;
-            }
-            const QStringList fields = value.split(row_field_separator);
-            MappingEntry entry{fields.value(0), fields.value(1), fields.value(2)};
-            if (fields.size() > 3 || entry_fault(kind, entry)) {
-                warn(warnings, section, key, "is not a mapping entry");
-                continue;
-            }
-            entries.push_back(std::move(entry));
-        }
+        read_counted(read, section, QLatin1String(keys_of(kind).count),
+                     QLatin1String(keys_of(kind).entry), most_entries, "is not a mapping entry",
+                     warnings, [&](const QStringList& fields) {
+                         MappingEntry entry{fields.value(0), fields.value(1), fields.value(2)};
+                         if (fields.size() > 3 || entry_fault(kind, entry)) {
+                             return false;
+                         }
+                         entries.push_back(std::move(entry));
+                         return true;
+                     });
     }
     return table;
+}
+
+void read_currencies(const SetValueReader& read, GroupRules& rules, QStringList* warnings) {
+    rules.group_currency = read(rules_section, QStringLiteral("Waehrung")).trimmed();
+    if (!rules.group_currency.isEmpty() && !is_currency_code(rules.group_currency)) {
+        warn(warnings, rules_section, QStringLiteral("Waehrung"), "is not a currency");
+        rules.group_currency.clear();
+    }
+    read_counted(read, rules_section, QStringLiteral("Waehrungen"), QStringLiteral("W_"),
+                 most_tables, "is not a currency", warnings, [&](const QStringList& fields) {
+                     if (fields.size() != 2 || fields[0].isEmpty() ||
+                         !is_currency_code(fields[1])) {
+                         return false;
+                     }
+                     rules.set_currency(fields[0], fields[1]);
+                     return true;
+                 });
+    read_counted(read, rates_section, QStringLiteral("Kurse"), QStringLiteral("K_"), most_rates,
+                 "is not a rate", warnings, [&](const QStringList& fields) {
+                     const std::optional<RatePeriod> period = parse_rate_period(fields.value(1));
+                     const std::optional<double> rate = parse_rate(fields.value(2));
+                     if (fields.size() != 3 || !is_currency_code(fields[0]) || !period || !rate) {
+                         return false;
+                     }
+                     rules.rates[fields[0]][rate_period_code(period->periodicity, period->period)] =
+                         *rate;
+                     return true;
+                 });
 }
 
 } // namespace
@@ -117,6 +152,7 @@ MappingTable read_table(const SetValueReader& read, const QString& section, QStr
 bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_value) {
     for (const QString& section : file.section_names()) {
         if (section.compare(rules_section, Qt::CaseInsensitive) == 0 ||
+            section.compare(rates_section, Qt::CaseInsensitive) == 0 ||
             section.startsWith(table_section_prefix, Qt::CaseInsensitive)) {
             file.remove_section(section);
         }
@@ -135,6 +171,23 @@ bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_v
     for (const auto& [mandant_key, share] : rules.shares) {
         put(rules_section, QStringLiteral("A_%1").arg(share_index++),
             mandant_key + row_field_separator + share_text(share));
+    }
+    put(rules_section, QStringLiteral("Waehrung"), rules.group_currency);
+    put(rules_section, QStringLiteral("Waehrungen"), QString::number(rules.currencies.size()));
+    std::size_t currency_index = 0;
+    for (const auto& [mandant_key, currency] : rules.currencies) {
+        put(rules_section, QStringLiteral("W_%1").arg(currency_index++),
+            mandant_key + row_field_separator + currency);
+    }
+    std::size_t rate_count = 0;
+    for (const auto& [currency, periods] : rules.rates) {
+        for (const auto& [period, rate] : periods) {
+            put(rates_section, QStringLiteral("K_%1").arg(rate_count++),
+                currency + row_field_separator + period + row_field_separator + rate_text(rate));
+        }
+    }
+    if (rate_count > 0) {
+        put(rates_section, QStringLiteral("Kurse"), QString::number(rate_count));
     }
     put(rules_section, QStringLiteral("Tabellen"), QString::number(rules.tables.size()));
     for (std::size_t t = 0; t < rules.tables.size(); ++t) {
@@ -162,23 +215,16 @@ bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_v
 GroupRules read_group_rules(const SetValueReader& read, QStringList* warnings) {
     GroupRules rules;
     rules.strict = read(rules_section, QStringLiteral("Strikt")).trimmed() == u"1";
-    const int shares = count_in(read(rules_section, QStringLiteral("Anteile")),
-                                rules_section + QStringLiteral(" Anteile"), most_tables, warnings);
-    for (int i = 0; i < shares; ++i) {
-        const QString key = QStringLiteral("A_%1").arg(i);
-        const QString value = read(rules_section, key);
-        if (value.isEmpty()) {
-            missing(warnings, rules_section, key);
-            break;
-        }
-        const QStringList fields = value.split(row_field_separator);
-        const std::optional<int> share = parse_share(fields.value(1));
-        if (fields.size() != 2 || fields[0].isEmpty() || !share) {
-            warn(warnings, rules_section, key, "is not a share");
-            continue;
-        }
-        rules.set_share(fields[0], *share);
-    }
+    read_counted(read, rules_section, QStringLiteral("Anteile"), QStringLiteral("A_"), most_tables,
+                 "is not a share", warnings, [&](const QStringList& fields) {
+                     const std::optional<int> share = parse_share(fields.value(1));
+                     if (fields.size() != 2 || fields[0].isEmpty() || !share) {
+                         return false;
+                     }
+                     rules.set_share(fields[0], *share);
+                     return true;
+                 });
+    read_currencies(read, rules, warnings);
     const int tables = count_in(read(rules_section, QStringLiteral("Tabellen")),
                                 rules_section + QStringLiteral(" Tabellen"), most_tables, warnings);
     for (int t = 0; t < tables; ++t) {

@@ -3,106 +3,12 @@
 #include "common/csv_fields.h"
 #include "common/labels.h"
 #include "platform/codepage.h"
+#include "set/csv_table.h"
 
 #include <QSet>
-#include <QStringDecoder>
 
 namespace velukons {
 namespace {
-
-QString decoded(const QByteArray& bytes) {
-    const QByteArray utf8_mark("\xEF\xBB\xBF");
-    if (bytes.startsWith(utf8_mark)) {
-        return QString::fromUtf8(bytes.mid(utf8_mark.size()));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? decode_cp1252(bytes) : text;
-}
-
-// The separator of the first line: a semicolon where it has one outside quotes, else a comma.
-QChar separator_of(const QString& text) {
-    bool quoted = false;
-    int commas = 0;
-    for (const QChar c : text) {
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (!quoted && c == u';') {
-            return u';';
-        } else if (!quoted && c == u',') {
-            ++commas;
-        } else if (!quoted && (c == u'\n' || c == u'\r')) {
-            break;
-        }
-    }
-    return commas > 0 ? QChar(u',') : QChar(u';');
-}
-
-struct Row {
-    int line = 0; // where it begins
-    QStringList fields;
-};
-
-// The rows of the text, quoted fields as a spreadsheet writes them (doubled quotes inside, line
-// breaks kept); an unclosed quote is an error at the row it opens.
-std::variant<std::vector<Row>, MappingCsvError> rows_of(const QString& text, QChar separator) {
-    std::vector<Row> rows;
-    Row row{1, {}};
-    QString field;
-    bool quoted = false;
-    bool field_was_quoted = false;
-    int line = 1;
-    const auto end_field = [&] {
-        row.fields << (field_was_quoted ? field : field.trimmed());
-        field.clear();
-        field_was_quoted = false;
-    };
-    const auto end_row = [&] {
-        end_field();
-        const bool blank = std::all_of(row.fields.begin(), row.fields.end(),
-                                       [](const QString& f) { return f.trimmed().isEmpty(); });
-        if (!blank) {
-            rows.push_back(std::move(row));
-        }
-        row = Row{line, {}};
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                if (c == u'\n') {
-                    ++line;
-                }
-                field += c;
-            }
-        } else if (c == u'"' && field.trimmed().isEmpty()) {
-            quoted = true;
-            field_was_quoted = true;
-            field.clear();
-        } else if (c == separator) {
-            end_field();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                ++i;
-            }
-            ++line;
-            end_row();
-        } else {
-            field += c;
-        }
-    }
-    if (quoted) {
-        return MappingCsvError{row.line, static_cast<int>(row.fields.size()) + 1,
-                               get_label(label::quote_not_closed)};
-    }
-    end_row();
-    return rows;
-}
 
 bool is_heading(const QStringList& fields) {
     static const QSet<QString> names{QStringLiteral("quelle"),      QStringLiteral("source"),
@@ -144,18 +50,18 @@ const QStringList& mapping_csv_columns() {
 
 std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(MappingKind kind,
                                                                           const QByteArray& bytes) {
-    const QString text = decoded(bytes);
-    auto parsed = rows_of(text, separator_of(text));
-    if (const auto* error = std::get_if<MappingCsvError>(&parsed)) {
+    const QString text = decoded_csv(bytes);
+    auto parsed = csv_rows(text, csv_separator_of(text));
+    if (const auto* error = std::get_if<CsvError>(&parsed)) {
         return *error;
     }
-    std::vector<Row>& rows = std::get<std::vector<Row>>(parsed);
+    std::vector<CsvRow>& rows = std::get<std::vector<CsvRow>>(parsed);
     std::vector<MappingEntry> entries;
     entries.reserve(rows.size());
     QSet<QString> seen;
     seen.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
+        const CsvRow& row = rows[i];
         if (i == 0 && is_heading(row.fields)) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "set/csv_table.h"
 #include "set/group_rules.h"
 
 #include <QByteArray>
@@ -13,13 +14,8 @@
 // commas between the fields; written as every file of the program, semicolons and code page 1252.
 namespace velukons {
 
-// Where a file is not a mapping table: the row and column it fails at (from 1) and what is wrong
-// there, in the program's language.
-struct MappingCsvError {
-    int line = 0;
-    int column = 0;
-    QString problem;
-};
+// Where a file is not a mapping table.
+using MappingCsvError = CsvError;
 
 std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(MappingKind kind,
                                                                           const QByteArray& bytes);

@@ -102,6 +102,25 @@ check "a shared table shown" 0 "$cli" rules "$work/rules.kno"
 expect_in "a shared table shown" "$work/out" '2: 2 / Südhaus, share 60.50 %, shared table "Gruppe Süd"'
 check "its own table is not the shared one" 1 "$cli" rules import "$work/rules.kno" --source 2 --accounts "$work/accounts.csv"
 
+# Currencies: the rates of the bank's historical file averaged per period, a refused file that
+# leaves the set as it was, and a check that names what a run would book without a rate.
+printf '[HDR]\r\nMBez1=Konzern\r\nDbeg=01.01.2026\r\nDend=31.12.2026\r\nDkons=28.02.2026\r\nPeriodcode=1\r\nNRPeriod=2\r\nNrMan=1\r\n[MLIST]\r\nM_0=1 / Nordwerk\xff2026\xff\xff11\r\n' >"$work/rates.kno"
+check "a group currency" 0 "$cli" rules set "$work/rates.kno" --currency chf
+check "a source's currency" 0 "$cli" rules set "$work/rates.kno" --source 1 --currency EUR
+check "not a currency" 2 "$cli" rules set "$work/rates.kno" --currency Franken
+check "a check without rates" 1 "$cli" check "$work/rates.kno"
+expect_in "a check without rates" "$work/err" "EUR M01, EUR M02"
+cp "$work/rates.kno" "$work/rates-before.kno"
+printf 'EUR;M01;0,95\r\nEUR;M19;1\r\n' >"$work/bad-rates.csv"
+check "a bad rate file" 1 "$cli" rates import "$work/rates.kno" "$work/bad-rates.csv"
+expect_in "a bad rate file" "$work/err" "bad-rates.csv:2:2:"
+cmp -s "$work/rates.kno" "$work/rates-before.kno" || { echo "FAIL: a refused rate file changed the set"; failures=$((failures + 1)); }
+check "the bank's file" 0 "$cli" rates import "$work/rates.kno" "$(dirname "$0")/../data/rates/eurofxref-hist.csv"
+check "rates shown" 0 "$cli" rates "$work/rates.kno"
+expect_in "rates shown" "$work/out" "EUR;M02;0.945"
+check "rules show the currency" 0 "$cli" rules "$work/rates.kno"
+expect_in "rules show the currency" "$work/out" "1: 1 / Nordwerk, share 100.00 %, no table, currency EUR, translated"
+
 # What the user is told about a set speaks the program's language; usage stays English.
 mkdir -p "$work/registry"
 printf '[Software/quiro/veluda/Projekt]\nSprache=F\n' >"$work/registry/current_user.ini"

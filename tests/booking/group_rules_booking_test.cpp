@@ -132,6 +132,53 @@ TEST_F(GroupRulesBooking, BooksUnderTheGroupNumbersAtTheShare) {
     }
 }
 
+// Each period at its own rate, then the share, rounded once to the cent; a yearly BAB at the
+// year's rate.
+TEST_F(GroupRulesBooking, TranslatesEachPeriodAtItsRateBeforeTheShare) {
+    auto material = ordinary("1");
+    material[7] = "1000";     // January
+    material[8] = "200,02";   // February
+    material[9] = "0,01";     // March
+    material[34] = "1200,03"; // the year
+    struct Case {
+        const char* what;
+        const char* periodicity;
+        const char* cutoff;
+        std::vector<double> rates;
+        int share;
+        std::vector<QString> amounts;
+    };
+    const std::vector<Case> cases = {
+        {"months at their rates",
+         "1",
+         "3",
+         {0.95, 1.05, 0.5},
+         whole_share,
+         {"950", "210,02", "0,01"}},
+        // 200.02 x 1.05 x 0.6 = 126.0126; 0.01 x 0.5 x 0.6 = 0.003 books nothing.
+        {"months at rate and share", "1", "3", {0.95, 1.05, 0.5}, 6000, {"570", "126,01"}},
+        // 1200.03 x 0.9371234567 = 1124.5762...
+        {"the year at the year's rate", "4", "1", {0.9371234567}, whole_share, {"1124,58"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = bookings().size();
+        server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{1}}});
+        args_.periodicity_code = c.periodicity;
+        args_.cutoff_period = c.cutoff;
+        auto rules = std::make_shared<SourceRules>();
+        rules->set_share(c.share);
+        rules->set_rates(c.rates);
+        args_.group_rules = rules;
+        ASSERT_TRUE(run({value_line(material)}));
+        std::vector<QString> amounts;
+        for (const Booked& b : booked(before)) {
+            amounts.push_back(b.amount);
+        }
+        EXPECT_EQ(amounts, c.amounts);
+    }
+}
+
 TEST_F(GroupRulesBooking, AMissingGroupEntryIsCreatedWithTheTablesDescription) {
     use({{MappingKind::accounts, "4000", "6000", "Sachkosten"},
          {MappingKind::cost_centres, "100", "10", ""}},

@@ -55,6 +55,21 @@ qint64 cents(double amount) {
     return std::llround(amount * 100);
 }
 
+// The first source keeps euros and the group francs: a rate for every period of every
+// periodicity, each its own, so that an amount translated at another period's rate shows.
+void translate_first_source(ConsolidationSet& set) {
+    set.rules.group_currency = "CHF";
+    set.rules.set_currency(set.source_mandants[0].mandant_key, "EUR");
+    std::map<QString, double>& rates = set.rules.rates["EUR"];
+    const std::pair<int, int> periodicities[] = {{1, 18}, {2, 6}, {3, 3}, {4, 1}};
+    for (const auto& [periodicity, periods] : periodicities) {
+        for (int period = 1; period <= periods; ++period) {
+            rates[rate_period_code(periodicity, period)] =
+                kept_rate(0.9 + periodicity * 0.01 + period * 0.0013);
+        }
+    }
+}
+
 class PreviewAndProof : public testing::DemoRunFixture {
 protected:
     RunOutcome run(RunMode mode = RunMode::real) {
@@ -235,6 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true,
                     {}},
+        // Translated at each period's rate, then at 60 %, combined after the mapping.
+        PreviewCase{"Translated",
+                    [](ConsolidationSet& s) {
+                        SourceMandant& m = s.source_mandants[0];
+                        m.consolidate_cost_centres = "1";
+                        m.combine_cost_centres = "1";
+                        m.combined_account = "9990";
+                        translate_first_source(s);
+                        s.rules.set_share(m.mandant_key, 6000);
+                    },
+                    true,
+                    {}},
         PreviewCase{"CombinedCostCentres",
                     [](ConsolidationSet& s) {
                         SourceMandant& m = s.source_mandants[0];
@@ -372,6 +399,40 @@ TEST_F(PreviewAndProof, AShareIsProvedCleanWithItsRoundingShownPerPeriod) {
     EXPECT_TRUE(log.contains("L32/5\r\n"));
 }
 
+// A period the run books without a rate stops it, its preview and the check before anything is
+// read or changed, naming currency and period; a rate for a period the run does not book is
+// not needed.
+TEST_F(PreviewAndProof, AMissingRateStopsBeforeAnyChangeNamingCurrencyAndPeriod) {
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const std::vector<Booking> earlier = booked();
+    translate_first_source(set_);
+    const QString period = rate_period_code(set_.periodicity_code.toInt(), 1);
+    set_.rules.rates["EUR"].erase(period);
+    for (const RunMode mode : {RunMode::preview, RunMode::real}) {
+        EXPECT_EQ(run(mode), RunOutcome::stopped_before_booking);
+        EXPECT_EQ(booked(), earlier);
+        EXPECT_EQ(front_end_->messages.back().text, "L41/3\nL41/2 EUR " + period);
+    }
+    EXPECT_TRUE(testing::read_file(set_.log_path).contains(("L41/2 EUR " + period).toLatin1()));
+    set_.rules.rates["EUR"][period] = 1.1;
+    set_.rules.rates["EUR"].erase(rate_period_code(set_.periodicity_code.toInt(), 6));
+    EXPECT_EQ(run(), RunOutcome::succeeded);
+}
+
+// A translated source is proved against its BAB at each period's rate and its share, with the
+// rounding of both together shown per period.
+TEST_F(PreviewAndProof, ATranslationIsProvedCleanWithItsRoundingShownPerPeriod) {
+    translate_first_source(set_);
+    set_.rules.set_share(set_.source_mandants[0].mandant_key, 3333);
+    EXPECT_EQ(run(), RunOutcome::succeeded);
+    const QString log = QString::fromLatin1(testing::read_file(set_.log_path));
+    const QString source = set_.source_mandants[0].mandant_text;
+    EXPECT_TRUE(log.contains("\r\n" + source + ": L41/4 ")) << log.toStdString();
+    EXPECT_EQ(log.split("\r\n").filter(QRegularExpression("^  L41/9 L32/12 1 ")).size(), 1)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("L32/5\r\n"));
+}
+
 TEST_F(PreviewAndProof, AnHonestRunProvesClean) {
     ASSERT_EQ(run(), RunOutcome::succeeded);
     const QByteArray log = testing::read_file(set_.log_path);
@@ -487,13 +548,14 @@ TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
     const Fault fault = GetParam();
     register_progid("Velu.Server3", [fault] { return std::make_unique<FaultyBookings>(fault, 5); });
     if (fault == Fault::regrouped) {
-        // Under group rules the proof compares with the BAB at its share, mapped: a booking
-        // under another group number than its rule's is caught as well.
+        // Under group rules the proof compares with the BAB translated, at its share, mapped: a
+        // booking under another group number than its rule's is caught as well.
         MappingTable table;
         table.mandant_keys = {set_.source_mandants[0].mandant_key};
         table.of(MappingKind::accounts) = {{"4000", "6000", ""}, {"4100", "6000", ""}};
         set_.rules.tables = {table};
         set_.rules.set_share(set_.source_mandants[0].mandant_key, 6000);
+        translate_first_source(set_);
     }
     EXPECT_EQ(run(), RunOutcome::proof_differs);
     ConsolidationSet stored;

@@ -185,6 +185,35 @@ TEST_F(RunHistory, AChangeOfTheRulesIsSaidAsSuch) {
     EXPECT_TRUE(lines[0].endsWith(" (L39/7)")) << lines[0].toStdString();
 }
 
+// A rate is kept per period of a translated source; a changed one is named with its period, and a
+// source in another currency is another rule, not a changed rate.
+TEST_F(RunHistory, AChangedRateIsSaidAsSuchWithItsPeriod) {
+    RunRecord before = record("2026-12-14T10:00:00.000");
+    before.sources[0].currency = "EUR";
+    before.sources[0].rates = {{1, 0.95}, {2, 0.96}};
+    written(before);
+    const HistorySource read_back = read_run_records(log_path()).at(0).sources[0];
+    EXPECT_EQ(read_back.currency, "EUR");
+    EXPECT_EQ(read_back.rates, (std::map<int, double>{{1, 0.95}, {2, 0.96}}));
+    EXPECT_TRUE(read_run_records(log_path()).at(0).sources[1].currency.isEmpty());
+
+    RunRecord after = record("2026-12-14T11:00:00.000");
+    after.sources[0].currency = "EUR";
+    after.sources[0].rates = {{1, 0.95}, {2, 0.97}, {3, 0.98}};
+    const ChangeReport report = compare_runs(before, after);
+    EXPECT_EQ(report.sources[0].kind, SourceChange::Kind::changed);
+    ASSERT_EQ(report.sources[0].rates_changed.size(), 2u);
+    EXPECT_EQ(report.sources[0].rates_changed[0].period, 2);
+    EXPECT_EQ(report.sources[0].rates_changed[1].before, 0.0);
+    const QStringList lines = change_report_lines(report);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], "  L41/5 EUR L32/12 2: L33/7 0,96, L33/8 0,97") << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "  L41/5 EUR L32/12 3: L33/7 -, L33/8 0,98") << lines[2].toStdString();
+
+    after.sources[0].currency = "USD";
+    EXPECT_TRUE(compare_runs(before, after).sources[0].rates_changed.empty());
+}
+
 // A move between cost centres leaves the account's total as it was: the report sees it at the
 // proof's grain, and sums it away only where asked to, or where a record knows no more.
 TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {

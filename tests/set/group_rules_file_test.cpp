@@ -41,6 +41,11 @@ protected:
         shared.mandant_keys = {"12", "13"};
         shared.of(MappingKind::cost_objects) = {{"700", "770", "Auftrag = Ost; \"x\""}};
         rules.tables = {own, shared};
+        rules.group_currency = "CHF";
+        rules.set_currency("11", "EUR");
+        rules.set_currency("13", "CHF");
+        rules.rates["EUR"] = {{"M01", 0.9512}, {"Q1", 0.95}, {"Y", 0.9371234567}};
+        rules.rates["USD"] = {{"H2", 0.000123456789}};
         return rules;
     }
 
@@ -165,6 +170,61 @@ TEST_F(GroupRulesFile, CountsBeyondTheFileStopAtTheFirstMissingKey) {
     EXPECT_EQ(rules.tables[0].of(MappingKind::accounts),
               (std::vector<MappingEntry>{{"1", "2", ""}}));
     EXPECT_EQ(warnings.size(), 4) << warnings.join('\n').toStdString();
+}
+
+TEST_F(GroupRulesFile, RatesThatCannotBeTakenAreLeftOutWithAWarning) {
+    ConsolidationSet set = with_rows();
+    ASSERT_TRUE(write_saveset(set, path()));
+    QByteArray file = read_file(path());
+    file += "[KONSREGELN]\r\nWaehrung=chf\r\nWaehrungen=2\r\nW_0=11\xFF"
+            "EUR\r\nW_1=12\xFF"
+            "Euro\r\n[KURSE]\r\nKurse=5\r\nK_0=EUR\xFFM01\xFF"
+            "0,95\r\nK_1=EUR\xFFM19\xFF"
+            "1\r\nK_2=EUR\xFFQ1\xFF"
+            "0\r\nK_3=EUR\xFFQ2\r\n";
+    testing::write_file(path(), file);
+    QStringList warnings;
+    const GroupRules rules = read_back(&warnings).rules;
+    EXPECT_EQ(rules.group_currency, "");
+    EXPECT_EQ(rules.currencies, (std::map<QString, QString>{{"11", "EUR"}}));
+    EXPECT_EQ(rules.rates, (CurrencyRates{{"EUR", {{"M01", 0.95}}}}));
+    EXPECT_EQ(warnings.size(), 6) << warnings.join('\n').toStdString();
+}
+
+TEST(GroupRules, CurrenciesPeriodsAndRatesAreCheckedAsTheyAreEntered) {
+    for (const char* code : {"CHF", "EUR"}) {
+        EXPECT_TRUE(is_currency_code(code)) << code;
+    }
+    for (const char* code : {"chf", "EU", "EURO", "", "E1R"}) {
+        EXPECT_FALSE(is_currency_code(code)) << code;
+    }
+    const std::vector<std::tuple<const char*, int, int, const char*>> periods = {
+        {"M01", 1, 1, "M01"}, {"m18", 1, 18, "M18"}, {"3", 1, 3, "M03"}, {"Q6", 2, 6, "Q6"},
+        {"H3", 3, 3, "H3"},   {"Y", 4, 1, "Y"},      {"J", 4, 1, "Y"}};
+    for (const auto& [text, periodicity, period, code] : periods) {
+        const auto parsed = parse_rate_period(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->periodicity, periodicity) << text;
+        EXPECT_EQ(parsed->period, period) << text;
+        EXPECT_EQ(rate_period_code(periodicity, period), code) << text;
+    }
+    for (const char* text : {"M19", "Q7", "H4", "M0", "X1", ""}) {
+        EXPECT_FALSE(parse_rate_period(text)) << text;
+    }
+    const std::vector<std::pair<const char*, std::optional<double>>> rates = {
+        {"0.95", 0.95}, {"0,95", 0.95}, {"158", 158.0}, {"0", {}},
+        {"-1", {}},     {"1e3", {}},    {"", {}},       {"x", {}}};
+    for (const auto& [text, rate] : rates) {
+        EXPECT_EQ(parse_rate(text), rate) << text;
+    }
+    // Ten significant digits, so that what is written reads back as it was kept.
+    EXPECT_EQ(rate_text(0.93712345678912), "0.9371234568");
+    EXPECT_EQ(rate_text(100), "100");
+    EXPECT_EQ(rate_text(0.000123456789), "0.000123456789");
+    EXPECT_EQ(rate_text(16234.5678912), "16234.56789");
+    for (const double rate : {0.93712345678912, 16234.5678912, 1.0 / 3}) {
+        EXPECT_EQ(parse_rate(rate_text(rate)), kept_rate(rate)) << rate;
+    }
 }
 
 TEST(GroupRules, SharesAndEntriesAreCheckedAsTheyAreEntered) {

@@ -135,5 +135,58 @@ TEST_F(MappingTabTest, ANameSharesTheTableAndAnOwnTableWithEntriesIsKept) {
     ASSERT_TRUE(editor.save());
 }
 
+// Currencies and rates typed on their tab: a bad one is refused and shown as the set holds it, a
+// changed group currency takes the old one's rates with it, and the set saves and reads back
+// what was typed.
+TEST_F(MappingTabTest, CurrenciesAndRatesGoIntoTheSetAndABadOneIsRefused) {
+    const QString path = saved_set();
+    SetEditor editor(path);
+    QLineEdit* group = child<QLineEdit>(editor, "txtgroupcur");
+    QTableWidget* sources = child<QTableWidget>(editor, "ssdbgcur");
+    EXPECT_EQ(child<QTabWidget>(editor, "tbs1")->tabText(3), "L41/6");
+    ASSERT_EQ(sources->rowCount(), 2);
+    EXPECT_EQ(sources->item(1, 0)->text(), "12 / Firma");
+    QTableWidget* rates = child<QTableWidget>(editor, "ssdbgrates");
+    group->setText("chf");
+    emit group->editingFinished();
+    EXPECT_EQ(editor.set().rules.group_currency, "CHF");
+    EXPECT_EQ(group->text(), "CHF");
+    type(sources, 0, 1, "Euro");
+    ASSERT_FALSE(front_end_->messages.empty());
+    EXPECT_EQ(front_end_->messages.back().text, "L41/13: Euro");
+    EXPECT_EQ(sources->item(0, 1)->text(), "");
+    type(sources, 0, 1, "eur");
+    EXPECT_EQ(sources->item(0, 1)->text(), "EUR");
+    EXPECT_EQ(editor.set().rules.currency_of("11"), "EUR");
+    EXPECT_TRUE(editor.set().rules.translates("11"));
+
+    child<QPushButton>(editor, "cmdrateadd")->click();
+    type(rates, 0, 0, "EUR");
+    type(rates, 0, 1, "m1");
+    EXPECT_TRUE(editor.set().rules.rates.empty()); // a row is taken once it is whole
+    type(rates, 0, 2, "0,95");
+    EXPECT_EQ(editor.set().rules.rates, (CurrencyRates{{"EUR", {{"M01", 0.95}}}}));
+    child<QPushButton>(editor, "cmdrateadd")->click();
+    type(rates, 1, 0, "EUR");
+    type(rates, 1, 1, "Q1");
+    type(rates, 1, 2, "-1");
+    ASSERT_GE(front_end_->messages.size(), 2u);
+    EXPECT_EQ(front_end_->messages.back().text, "L41/15: -1");
+    EXPECT_EQ(rates->rowCount(), 1);
+    EXPECT_EQ(rates->item(0, 1)->text(), "M01");
+
+    editor.set().target_name1 = "K";
+    ASSERT_TRUE(editor.save());
+    ConsolidationSet stored;
+    ASSERT_TRUE(open_saveset(path, stored));
+    EXPECT_EQ(stored.rules.rates, editor.set().rules.rates);
+    EXPECT_EQ(stored.rules.currency_of("11"), "EUR");
+
+    group->setText("USD");
+    emit group->editingFinished();
+    EXPECT_TRUE(editor.set().rules.rates.empty());
+    EXPECT_EQ(rates->rowCount(), 0);
+}
+
 } // namespace
 } // namespace velukons

@@ -3,6 +3,7 @@
 #include "common/group_share.h"
 #include "common/mapping_kind.h"
 #include "set/currency_rates.h"
+#include "set/elimination_rules.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,11 +50,12 @@ struct GroupRules {
     // By the source Mandant's key; a source without one keeps its books in the group's currency.
     std::map<QString, QString> currencies;
     CurrencyRates rates;
+    Eliminations eliminations;
 
     // Nothing to apply: the set books as one without rules.
     bool empty() const {
         return !strict && tables.empty() && shares.empty() && group_currency.isEmpty() &&
-               currencies.empty() && rates.empty();
+               currencies.empty() && rates.empty() && eliminations.untouched();
     }
     // Whether the source books by any rule: a table, a share below the whole, a translation, or
     // strictness.

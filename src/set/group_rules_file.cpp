@@ -12,6 +12,7 @@ namespace {
 const QString rules_section = QStringLiteral("KONSREGELN");
 const QString table_section_prefix = QStringLiteral("ZUORDNUNG_");
 const QString rates_section = QStringLiteral("KURSE");
+const QString eliminations_section = QStringLiteral("ELIMINIERUNG");
 // Tables and entries beyond these counts cannot come from the program.
 constexpr int most_tables = 32767;
 constexpr int most_rates = 1000000;
@@ -147,12 +148,70 @@ void read_currencies(const SetValueReader& read, GroupRules& rules, QStringList*
                  });
 }
 
+QStringList side_fields(const EliminationSide& side) {
+    return {side.mandant_key, side.account, side.cost_centre, side.cost_object};
+}
+
+void write_eliminations(const Eliminations& e,
+                        const std::function<void(const QString&, const QString&)>& put) {
+    if (e.untouched()) {
+        return;
+    }
+    put(QStringLiteral("Kostenstelle"), e.cost_centre);
+    put(QStringLiteral("Bezeichnung"), e.cost_centre_description);
+    put(QStringLiteral("Text"), e.booking_text);
+    put(QStringLiteral("Toleranz"), tolerance_text(e.tolerance_cents));
+    put(QStringLiteral("Differenz"),
+        e.treatment == DifferenceTreatment::booked ? QStringLiteral("1") : QStringLiteral("0"));
+    put(QStringLiteral("Differenzkonto"), e.difference_account);
+    put(QStringLiteral("Regeln"), QString::number(e.rules.size()));
+    for (std::size_t i = 0; i < e.rules.size(); ++i) {
+        put(QStringLiteral("R_%1").arg(i),
+            (side_fields(e.rules[i].side) + side_fields(e.rules[i].counterpart))
+                .join(row_field_separator));
+    }
+}
+
+void read_eliminations(const SetValueReader& read, Eliminations& e, QStringList* warnings) {
+    const auto value = [&](const char* key) {
+        return read(eliminations_section, QLatin1String(key));
+    };
+    if (value("Kostenstelle").isEmpty()) {
+        return; // the set has none
+    }
+    e.cost_centre = value("Kostenstelle");
+    e.cost_centre_description = value("Bezeichnung");
+    e.booking_text = value("Text");
+    e.difference_account = value("Differenzkonto");
+    e.treatment = value("Differenz").trimmed() == u"1" ? DifferenceTreatment::booked
+                                                       : DifferenceTreatment::left;
+    const std::optional<qint64> tolerance = parse_tolerance(value("Toleranz"));
+    if (!tolerance && !value("Toleranz").isEmpty()) {
+        warn(warnings, eliminations_section, QStringLiteral("Toleranz"),
+             "is not an amount and reads as 0");
+    }
+    e.tolerance_cents = tolerance.value_or(0);
+    read_counted(read, eliminations_section, QStringLiteral("Regeln"), QStringLiteral("R_"),
+                 most_tables, "is not an elimination rule", warnings, [&](const QStringList& f) {
+                     if (f.size() != 8) {
+                         return false;
+                     }
+                     EliminationRule rule{{f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}};
+                     if (elimination_fault(rule)) {
+                         return false;
+                     }
+                     e.rules.push_back(std::move(rule));
+                     return true;
+                 });
+}
+
 } // namespace
 
 bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_value) {
     for (const QString& section : file.section_names()) {
         if (section.compare(rules_section, Qt::CaseInsensitive) == 0 ||
             section.compare(rates_section, Qt::CaseInsensitive) == 0 ||
+            section.compare(eliminations_section, Qt::CaseInsensitive) == 0 ||
             section.startsWith(table_section_prefix, Qt::CaseInsensitive)) {
             file.remove_section(section);
         }
@@ -189,6 +248,9 @@ bool write_group_rules(IniDocument& file, const GroupRules& rules, int longest_v
     if (rate_count > 0) {
         put(rates_section, QStringLiteral("Kurse"), QString::number(rate_count));
     }
+    write_eliminations(rules.eliminations, [&](const QString& key, const QString& value) {
+        put(eliminations_section, key, value);
+    });
     put(rules_section, QStringLiteral("Tabellen"), QString::number(rules.tables.size()));
     for (std::size_t t = 0; t < rules.tables.size(); ++t) {
         const MappingTable& table = rules.tables[t];
@@ -225,6 +287,7 @@ GroupRules read_group_rules(const SetValueReader& read, QStringList* warnings) {
                      return true;
                  });
     read_currencies(read, rules, warnings);
+    read_eliminations(read, rules.eliminations, warnings);
     const int tables = count_in(read(rules_section, QStringLiteral("Tabellen")),
                                 rules_section + QStringLiteral(" Tabellen"), most_tables, warnings);
     for (int t = 0; t < tables; ++t) {

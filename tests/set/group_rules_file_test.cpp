@@ -46,6 +46,12 @@ protected:
         rules.set_currency("13", "CHF");
         rules.rates["EUR"] = {{"M01", 0.9512}, {"Q1", 0.95}, {"Y", 0.9371234567}};
         rules.rates["USD"] = {{"H2", 0.000123456789}};
+        rules.eliminations.rules = {{{"11", "8400", "", "700"}, {"12", "4711", "100", ""}},
+                                    {{"12", "8400", "", ""}, {"13", "4711", "", ""}}};
+        rules.eliminations.tolerance_cents = 1050;
+        rules.eliminations.treatment = DifferenceTreatment::booked;
+        rules.eliminations.difference_account = "4999";
+        rules.eliminations.booking_text = "Eliminierung = Konzern; \"intern\"";
         return rules;
     }
 
@@ -189,6 +195,52 @@ TEST_F(GroupRulesFile, RatesThatCannotBeTakenAreLeftOutWithAWarning) {
     EXPECT_EQ(rules.currencies, (std::map<QString, QString>{{"11", "EUR"}}));
     EXPECT_EQ(rules.rates, (CurrencyRates{{"EUR", {{"M01", 0.95}}}}));
     EXPECT_EQ(warnings.size(), 6) << warnings.join('\n').toStdString();
+}
+
+TEST_F(GroupRulesFile, EliminationRulesThatCannotBeTakenAreLeftOutWithAWarning) {
+    ConsolidationSet set = with_rows();
+    ASSERT_TRUE(write_saveset(set, path()));
+    QByteArray file = read_file(path());
+    file += "[ELIMINIERUNG]\r\nKostenstelle=9990\r\nToleranz=-1\r\nRegeln=3\r\n"
+            "R_0=11\xFF"
+            "8400\xFF\xFF\xFF"
+            "12\xFF"
+            "4711\xFF\xFF\r\nR_1=11\xFF"
+            "8400\xFF\xFF\xFF"
+            "11\xFF"
+            "4711\xFF\xFF\r\nR_2=11\xFF"
+            "8400\r\n";
+    testing::write_file(path(), file);
+    QStringList warnings;
+    const Eliminations read = read_back(&warnings).rules.eliminations;
+    EXPECT_EQ(read.rules,
+              (std::vector<EliminationRule>{{{"11", "8400", "", ""}, {"12", "4711", "", ""}}}));
+    EXPECT_EQ(read.tolerance_cents, 0);
+    EXPECT_EQ(read.treatment, DifferenceTreatment::left);
+    EXPECT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+}
+
+TEST(GroupRules, EliminationsAreCheckedAsTheyAreEntered) {
+    const std::vector<std::pair<const char*, std::optional<qint64>>> tolerances = {
+        {"0", 0}, {"0.05", 5}, {"12,5", 1250}, {" 3 ", 300}, {"-1", {}}, {"0.005", {}}, {"x", {}}};
+    for (const auto& [text, cents] : tolerances) {
+        EXPECT_EQ(parse_tolerance(text), cents) << text;
+    }
+    EXPECT_EQ(tolerance_text(1250), "12.50");
+    const EliminationSide a{"11", "8400", "", ""};
+    const EliminationSide b{"12", "4711", "100", ""};
+    EXPECT_EQ(elimination_fault({a, b}), std::nullopt);
+    EXPECT_EQ(elimination_fault({a, {"11", "4711", "", ""}}), EliminationFault::same_source);
+    EXPECT_EQ(elimination_fault({a, {"12", "", "", ""}}), EliminationFault::side_missing);
+    EXPECT_EQ(elimination_fault({a, {"12", QString(51, u'1'), "", ""}}),
+              EliminationFault::text_too_long);
+    Eliminations settings;
+    EXPECT_EQ(settings_fault(settings), std::nullopt);
+    settings.treatment = DifferenceTreatment::booked;
+    EXPECT_EQ(settings_fault(settings), EliminationFault::side_missing);
+    settings.difference_account = "4999";
+    settings.cost_centre = "0";
+    EXPECT_EQ(settings_fault(settings), EliminationFault::not_a_cost_centre);
 }
 
 TEST(GroupRules, CurrenciesPeriodsAndRatesAreCheckedAsTheyAreEntered) {

@@ -1,0 +1,90 @@
+#include "set/elimination_rules.h"
+
+#include "set/group_rules.h"
+#include "set/source_row.h"
+
+#include <QRegularExpression>
+
+namespace velukons {
+namespace {
+
+bool holds_separator(const EliminationSide& side) {
+    for (const QString* text :
+         {&side.mandant_key, &side.account, &side.cost_centre, &side.cost_object}) {
+        if (text->contains(row_field_separator)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool too_long(const EliminationSide& side) {
+    for (const QString* text :
+         {&side.mandant_key, &side.account, &side.cost_centre, &side.cost_object}) {
+        if (text->size() > longest_mapped_number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<qint64> parse_tolerance(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,12})(?:[.,](\\d{1,2}))?\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toLongLong() * 100 +
+           match.captured(2).leftJustified(2, u'0').toLongLong();
+}
+
+QString tolerance_text(qint64 cents) {
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+std::optional<EliminationFault> elimination_fault(const EliminationRule& rule) {
+    for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
+        if (holds_separator(*side)) {
+            return EliminationFault::separator_in_text;
+        }
+        if (side->mandant_key.trimmed().isEmpty() || side->account.trimmed().isEmpty()) {
+            return EliminationFault::side_missing;
+        }
+        if (too_long(*side)) {
+            return EliminationFault::text_too_long;
+        }
+    }
+    if (rule.side.mandant_key == rule.counterpart.mandant_key) {
+        return EliminationFault::same_source;
+    }
+    return std::nullopt;
+}
+
+std::optional<EliminationFault> settings_fault(const Eliminations& e) {
+    for (const QString* text :
+         {&e.cost_centre, &e.cost_centre_description, &e.booking_text, &e.difference_account}) {
+        if (text->contains(row_field_separator)) {
+            return EliminationFault::separator_in_text;
+        }
+    }
+    if (e.cost_centre.size() > longest_mapped_number ||
+        e.difference_account.size() > longest_mapped_number ||
+        e.cost_centre_description.size() > longest_mapped_description ||
+        e.booking_text.size() > longest_mapped_description) {
+        return EliminationFault::text_too_long;
+    }
+    if (e.cost_centre.trimmed().isEmpty() ||
+        (e.treatment == DifferenceTreatment::booked && e.difference_account.trimmed().isEmpty())) {
+        return EliminationFault::side_missing;
+    }
+    bool whole = false;
+    if (e.cost_centre.trimmed().toLongLong(&whole) < 1 || !whole) {
+        return EliminationFault::not_a_cost_centre;
+    }
+    return std::nullopt;
+}
+
+} // namespace velukons

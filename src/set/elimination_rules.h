@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+// What the group's companies charge each other, taken out of the group's figures: each rule pairs
+// what one source books (its revenue, say) with what another books against it (its cost).
+namespace velukons {
+
+// Where a source books its side, in its own numbers; an empty cost centre or cost object takes
+// the account's lines on every one.
+struct EliminationSide {
+    QString mandant_key;
+    QString account;
+    QString cost_centre;
+    QString cost_object;
+    bool operator==(const EliminationSide&) const = default;
+};
+
+struct EliminationRule {
+    EliminationSide side;
+    EliminationSide counterpart;
+    bool operator==(const EliminationRule&) const = default;
+};
+
+// What becomes of an intercompany difference, the part of the two sides that does not offset.
+enum class DifferenceTreatment {
+    // Left in the group's figures: only the part that offsets is taken out.
+    left,
+    // Both sides are taken out whole, and the difference is booked on the difference account.
+    booked,
+};
+
+struct Eliminations {
+    std::vector<EliminationRule> rules;
+    // The group's cost centre the eliminations are booked on, created with the description where
+    // the consolidation Mandant lacks it.
+    QString cost_centre = QStringLiteral("9990");
+    QString cost_centre_description = QStringLiteral("Eliminierung");
+    QString booking_text = QStringLiteral("Eliminierung");
+    // In cents of the group's currency: a difference up to it is no difference worth a report.
+    qint64 tolerance_cents = 0;
+    DifferenceTreatment treatment = DifferenceTreatment::left;
+    QString difference_account;
+
+    // Nothing the user set: no rule, every setting as it comes.
+    bool untouched() const { return *this == Eliminations{}; }
+    bool operator==(const Eliminations&) const = default;
+};
+
+// "0.05", "12,5", "3" as cents; nullopt for a negative amount, more than two decimals or anything
+// else.
+std::optional<qint64> parse_tolerance(const QString& text);
+// "12.50": how the set file and the command line write it.
+QString tolerance_text(qint64 cents);
+
+// Why a rule cannot be kept, or nullopt: a side without its source or account, both sides in one
+// source, a number or text too long for the set file or holding its field separator, an
+// elimination cost centre that is no whole number of 1 or more.
+enum class EliminationFault {
+    side_missing,
+    same_source,
+    text_too_long,
+    separator_in_text,
+    not_a_cost_centre
+};
+std::optional<EliminationFault> elimination_fault(const EliminationRule& rule);
+// Of the settings: a booked difference without its account, or a text the file cannot keep.
+std::optional<EliminationFault> settings_fault(const Eliminations& eliminations);
+
+} // namespace velukons

@@ -2,8 +2,6 @@
 
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
-#include "common/text_helpers.h"
-#include "platform/locale_format.h"
 #include "set/rate_files.h"
 
 #include <QFile>
@@ -30,19 +28,6 @@ void print_rates(const ConsolidationSet& set) {
             out << currency << ';' << period << ';' << rate_text(rate) << '\n';
         }
     }
-}
-
-// The fiscal year of the set as the rates are averaged over it, or the exit code of the error.
-std::variant<RateYear, int> rate_year(const ConsolidationSet& set) {
-    if (!is_date(set.fiscal_year_begin) || !is_date(set.fiscal_year_end)) {
-        return cli_fail(get_label(label::fiscal_year_begin_invalid));
-    }
-    RateYear year{to_date(set.fiscal_year_begin), to_date(set.fiscal_year_end),
-                  static_cast<int>(CDouble(set.periodicity_code))};
-    if (year.periodicity < 1 || year.periodicity > 4) {
-        year.periodicity = 1;
-    }
-    return year;
 }
 
 class RatesCommand final : public Command {
@@ -102,11 +87,11 @@ public:
         }
         const QByteArray bytes = file.readAll();
         return change_set_file(given[1], [&](ConsolidationSet& set, QStringList& told) {
-            auto year = rate_year(set);
-            if (const int* code = std::get_if<int>(&year)) {
-                return *code;
+            const std::optional<RateYear> year = rate_year_of(set);
+            if (!year) {
+                return cli_fail(get_label(label::fiscal_year_begin_invalid));
             }
-            auto imported = import_rates(set.rules, bytes, std::get<RateYear>(year), currencies);
+            auto imported = import_rates(set.rules, bytes, *year, currencies);
             if (const auto* error = std::get_if<CsvError>(&imported)) {
                 return cli_fail(QStringLiteral("%1:%2:%3: %4")
                                     .arg(file_path)

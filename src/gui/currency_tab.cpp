@@ -1,14 +1,12 @@
 #include "gui/currency_tab.h"
 
 #include "common/labels.h"
+#include "gui/chosen_csv.h"
 #include "gui/form_controls.h"
 #include "gui/grid_rows.h"
 #include "platform/front_end.h"
-#include "platform/locale_format.h"
 #include "set/rate_files.h"
 
-#include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -225,27 +223,18 @@ void CurrencyTab::import_rates() {
     if (!set_) {
         return;
     }
-    if (!is_date(set_->fiscal_year_begin) || !is_date(set_->fiscal_year_end)) {
+    const std::optional<RateYear> year = rate_year_of(*set_);
+    if (!year) {
         say(get_label(label::fiscal_year_begin_invalid));
         return;
     }
-    const int periodicity = set_->periodicity_code.toInt();
-    const RateYear year{to_date(set_->fiscal_year_begin), to_date(set_->fiscal_year_end),
-                        periodicity >= 1 && periodicity <= 4 ? periodicity : 1};
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), QString(), get_label(label::csv_files));
-    if (path.isEmpty()) {
+    const std::optional<ChosenFile> file = read_chosen_csv(this);
+    if (!file) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        say(get_label(label::file_unreadable) + u' ' + path);
-        return;
-    }
-    auto imported = velukons::import_rates(set_->rules, file.readAll(), year);
+    auto imported = velukons::import_rates(set_->rules, file->bytes, *year);
     if (const auto* error = std::get_if<CsvError>(&imported)) {
-        say(path + u'\n' + get_label(label::line_column).arg(error->line).arg(error->column) +
-            u' ' + error->problem);
+        say_csv_error(file->path, *error);
         return;
     }
     const RateImport& import = std::get<RateImport>(imported);

@@ -2,6 +2,7 @@
 
 #include "booking/booking_state.h"
 #include "common/labels.h"
+#include "gui/chosen_csv.h"
 #include "gui/form_controls.h"
 #include "gui/grid_rows.h"
 #include "platform/atomic_file.h"
@@ -9,7 +10,6 @@
 #include "set/mapping_csv.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -217,20 +217,13 @@ void MappingTab::import_table() {
     if (current_key().isEmpty()) {
         return;
     }
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), QString(), get_label(label::csv_files));
-    if (path.isEmpty()) {
+    const std::optional<ChosenFile> file = read_chosen_csv(this);
+    if (!file) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        say(get_label(label::file_unreadable) + u' ' + path);
-        return;
-    }
-    auto read = read_mapping_csv(current_kind(), file.readAll());
+    auto read = read_mapping_csv(current_kind(), file->bytes);
     if (const auto* error = std::get_if<MappingCsvError>(&read)) {
-        say(path + u'\n' + get_label(label::line_column).arg(error->line).arg(error->column) +
-            u' ' + error->problem);
+        say_csv_error(file->path, *error);
         return;
     }
     auto& entries = std::get<std::vector<MappingEntry>>(read);

@@ -1,6 +1,7 @@
 #include "set/rate_files.h"
 
 #include "common/labels.h"
+#include "platform/locale_format.h"
 
 #include <QLocale>
 #include <set>
@@ -174,6 +175,15 @@ std::map<QString, double> period_averages(const EuroRates& rates, const QString&
         }
     }
     return averages;
+}
+
+std::optional<RateYear> rate_year_of(const ConsolidationSet& set) {
+    if (!is_date(set.fiscal_year_begin) || !is_date(set.fiscal_year_end)) {
+        return std::nullopt;
+    }
+    const int periodicity = set.periodicity_code.trimmed().toInt();
+    return RateYear{to_date(set.fiscal_year_begin), to_date(set.fiscal_year_end),
+                    periodicity >= 1 && periodicity <= 4 ? periodicity : 1};
 }
 
 std::variant<RateImport, CsvError> import_rates(GroupRules& rules, const QByteArray& bytes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "set/consolidation_set.h"
 #include "set/csv_table.h"
 #include "set/group_rules.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -57,6 +59,9 @@ struct RateYear {
     QDate end;
     int periodicity = 1;
 };
+
+// The fiscal year of set as its rates are averaged; nullopt where its dates are none.
+std::optional<RateYear> rate_year_of(const ConsolidationSet& set);
 
 // Takes the rates of the file: a plain table as it stands; of the bank's files, the period
 // averages of the fiscal year for every currency the set's sources keep their books in and for

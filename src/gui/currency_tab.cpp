@@ -129,10 +129,19 @@ void CurrencyTab::group_currency_edited() {
         group_currency_->setText(set_ ? set_->rules.group_currency : QString());
         return;
     }
-    group_currency_->setText(*currency);
     if (*currency == set_->rules.group_currency) {
+        group_currency_->setText(*currency);
         return;
     }
+    // The rates are in the old currency; they go only where the user wants them to.
+    if (!set_->rules.rates.empty() &&
+        show_message(get_label(label::rates_go_with_currency) + u'\n' +
+                         get_label(label::change_group_currency_anyway),
+                     Buttons::yes_no, Icon::exclamation) != Answer::yes) {
+        group_currency_->setText(set_->rules.group_currency);
+        return;
+    }
+    group_currency_->setText(*currency);
     set_->rules.set_group_currency(*currency);
     emit changed();
     show_rates();

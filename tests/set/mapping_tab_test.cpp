@@ -182,8 +182,17 @@ TEST_F(MappingTabTest, CurrenciesAndRatesGoIntoTheSetAndABadOneIsRefused) {
     EXPECT_EQ(stored.rules.rates, editor.set().rules.rates);
     EXPECT_EQ(stored.rules.currency_of("11"), "EUR");
 
+    // Another group currency takes the rates with it, but only once the user says so.
+    front_end_->queue_answer(Answer::no);
     group->setText("USD");
     emit group->editingFinished();
+    EXPECT_EQ(front_end_->messages.back().text, "L41/11\nL41/12");
+    EXPECT_EQ(group->text(), "CHF");
+    EXPECT_EQ(editor.set().rules.rates.size(), 1u);
+    front_end_->queue_answer(Answer::yes);
+    group->setText("USD");
+    emit group->editingFinished();
+    EXPECT_EQ(editor.set().rules.group_currency, "USD");
     EXPECT_TRUE(editor.set().rules.rates.empty());
     EXPECT_EQ(rates->rowCount(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
+#include "common/periodicity.h"
 #include "demo_data.h"
 #include "platform/console_front_end.h"
 #include "profiles.h"
@@ -67,8 +68,8 @@ void add_currency_rules(GroupRules& rules, const QString& mandant_key) {
     rules.group_currency = demo_group_currency;
     rules.set_currency(mandant_key, QStringLiteral("EUR"));
     std::map<QString, double>& rates = rules.rates[QStringLiteral("EUR")];
-    for (const int months : {1, 3, 6, 12}) {
-        const int periodicity = months == 1 ? 1 : months == 3 ? 2 : months == 6 ? 3 : 4;
+    for (int periodicity = 1; periodicity <= 4; ++periodicity) {
+        const int months = months_per_period(periodicity);
         for (int first = 0; first < 12; first += months) {
             double sum = 0;
             for (int month = first; month < first + months; ++month) {

@@ -14,10 +14,6 @@ QString day_text(const QDate& day) {
     return format_date(day, QStringLiteral("dd.mm.yyyy"));
 }
 
-int months_per_period(int periodicity) {
-    return periodicity == 1 ? 1 : periodicity == 2 ? 3 : periodicity == 3 ? 6 : 12;
-}
-
 QString period_end(const QString& fiscal_year_begin, int months) {
     return day_text(add_months(to_date(fiscal_year_begin), months).addDays(-1));
 }
@@ -69,10 +65,6 @@ const QString& BookingRules::combined_date(int period) const {
         known = combined_dates_.emplace(period, period_end(fiscal_year_begin, 12)).first;
     }
     return known->second;
-}
-
-int periods_of(int periodicity) {
-    return periodicity == 1 ? 18 : periodicity == 2 ? 6 : periodicity == 3 ? 3 : 1;
 }
 
 double period_amount(const ValueRecord& r, int periodicity, int period) {

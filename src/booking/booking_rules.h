@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking/value_record.h"
+#include "common/periodicity.h"
 
 #include <QString>
 #include <map>
@@ -42,8 +43,6 @@ int periodicity_of(const BookingArguments& arguments);
 // Whether a number the rules compare is the option "1".
 bool is_one(const QString& value);
 
-// The periods of periodicity 1 to 4 (18, 6, 3, 1).
-int periods_of(int periodicity);
 // The amount a record offers for period l of the periodicity.
 double period_amount(const ValueRecord& record, int periodicity, int period);
 

@@ -44,19 +44,26 @@ double SourceRules::rate(int period) const {
     return index < rates_.size() ? rates_[index] : 0;
 }
 
+double SourceRules::translated(int period, double amount) const {
+    return translates() ? amount * rate(period) : amount;
+}
+
 double SourceRules::exact_in_group(int period, double amount) const {
-    const double translated = translates() ? amount * rate(period) : amount;
-    return share_ == whole_share ? translated : translated * share_ / whole_share;
+    const double in_group_currency = translated(period, amount);
+    return share_ == whole_share ? in_group_currency : in_group_currency * share_ / whole_share;
 }
 
 double SourceRules::in_group(int period, double amount) const {
     if (share_ == whole_share && !translates()) {
         return amount;
     }
-    // In cents, half a cent away from zero, once for translation and share together: two
-    // roundings would each lose their half cent.
-    const double translated = translates() ? amount * rate(period) : amount;
-    return std::round(translated * share_ / 100.0) / 100.0;
+    // Once for translation and share together: two roundings would each lose their half cent.
+    return at_share(translated(period, amount));
+}
+
+double SourceRules::at_share(double amount) const {
+    // In cents, half a cent away from zero.
+    return std::round(amount * share_ / 100.0) / 100.0;
 }
 
 std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueRecord& r,
@@ -92,20 +99,27 @@ std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueReco
     if (rules.share() == whole_share && !rules.translates()) {
         return missing;
     }
-    const auto in_group = [&](auto& amounts, int of_periodicity) {
+    // Only what read_value_record filled: the periodicity's amounts and the year.
+    const auto in_group = [&](auto& amounts) {
         for (std::size_t i = 0; i < amounts.size(); ++i) {
-            const int period = static_cast<int>(i) + 1;
-            amounts[i] = of_periodicity == periodicity
-                             ? rules.in_group(period, amounts[i])
-                             : std::round(amounts[i] * rules.share() / 100.0) / 100.0;
+            amounts[i] = rules.in_group(static_cast<int>(i) + 1, amounts[i]);
         }
     };
-    in_group(r.months, 1);
-    in_group(r.quarters, 2);
-    in_group(r.half_years, 3);
-    std::array<double, 1> year{r.year};
-    in_group(year, 4);
-    r.year = year[0];
+    switch (periodicity) {
+    case 1:
+        in_group(r.months);
+        break;
+    case 2:
+        in_group(r.quarters);
+        break;
+    case 3:
+        in_group(r.half_years);
+        break;
+    default:
+        r.year = rules.in_group(1, r.year);
+        return missing;
+    }
+    r.year = rules.at_share(r.year);
     return missing;
 }
 

@@ -44,8 +44,12 @@ public:
     double exact_in_group(int period, double amount) const;
     // The same to the cent; the whole share without translation leaves it as it is.
     double in_group(int period, double amount) const;
+    // An amount at the share to the cent, untranslated.
+    double at_share(double amount) const;
 
 private:
+    double translated(int period, double amount) const;
+
     std::vector<double> rates_;
     std::array<QHash<QString, GroupEntry>, mapping_kinds.size()> entries_;
     int share_ = whole_share;
@@ -55,7 +59,8 @@ private:
 // Applies the rules to a record its booking rules classified (rule_line: its account is the line
 // account): its numbers become the group's and, where the table gives one, their descriptions
 // the table's; the amounts of its periodicity (1 months, 2 quarters, 3 half-years, 4 the year)
-// are translated and taken at the share, the others only at the share, as nothing books them.
+// are translated and taken at the share, the year of another periodicity only at the share (it
+// is read, not booked), and the amounts the record was not read with are left.
 // The numbers a strict source books without an entry are answered (cost centres only where they
 // are booked one by one).
 std::vector<MissingEntry> apply_source_rules(const SourceRules& rules, ValueRecord& record,

@@ -842,10 +842,9 @@ void Run::record_source(const SourceMandant& source) {
     recorded.account_file_sha256 = hashes.account_file;
     recorded.rules_sha256 = source_rules_fingerprint(rules_, source.mandant_key);
     if (rules_.translates(source.mandant_key)) {
-        const BookingRules rules = booking_rules(booking_arguments(source, 0));
         recorded.currency = rules_.currency_of(source.mandant_key);
         recorded.rates =
-            source_rates(rules_, source.mandant_key, rules.periodicity, rules.last_period);
+            source_rates(rules_, source.mandant_key, s_.periodicity_code, s_.cutoff_period);
     }
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
@@ -1238,10 +1237,11 @@ Stop Run::check_rates() {
     if (missing.empty()) {
         return go_on;
     }
-    log(missing_rates_line(missing));
+    const QString named = missing_rates_line(missing);
+    log(named);
     log(get_label(label::missing_rate_stopped));
-    show_message(get_label(label::missing_rate_stopped) + u'\n' + missing_rates_line(missing),
-                 Buttons::ok_only, Icon::exclamation);
+    show_message(get_label(label::missing_rate_stopped) + u'\n' + named, Buttons::ok_only,
+                 Icon::exclamation);
     return stop();
 }
 

@@ -62,13 +62,28 @@ QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant
         QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+namespace {
+
+// The periodicity and the periods of it a set books, as the booking counts them: only those up
+// to the cut-off.
+std::pair<int, int> booked_periods(const QString& periodicity_code, const QString& cutoff_period) {
+    BookingArguments arguments;
+    arguments.periodicity_code = periodicity_code;
+    arguments.cutoff_period = cutoff_period;
+    const BookingRules booking = booking_rules(arguments);
+    return {booking.periodicity, booking.last_period};
+}
+
+} // namespace
+
 std::map<int, double> source_rates(const GroupRules& rules, const QString& mandant_key,
-                                   int periodicity, int last_period) {
+                                   const QString& periodicity_code, const QString& cutoff_period) {
     std::map<int, double> rates;
     if (!rules.translates(mandant_key)) {
         return rates;
     }
     const QString currency = rules.currency_of(mandant_key);
+    const auto [periodicity, last_period] = booked_periods(periodicity_code, cutoff_period);
     for (int period = 1; period <= last_period; ++period) {
         if (const auto rate =
                 rate_of(rules.rates, currency, rate_period_code(periodicity, period))) {
@@ -91,13 +106,7 @@ std::vector<MissingRate> missing_rates(const GroupRules& rules,
     if (currencies.empty()) {
         return {};
     }
-    // The periods as the booking counts them: only those up to the cut-off are booked.
-    BookingArguments arguments;
-    arguments.periodicity_code = periodicity_code;
-    arguments.cutoff_period = cutoff_period;
-    const BookingRules booking = booking_rules(arguments);
-    const int periodicity = booking.periodicity;
-    const int last_period = booking.last_period;
+    const auto [periodicity, last_period] = booked_periods(periodicity_code, cutoff_period);
     std::vector<MissingRate> missing;
     for (const QString& currency : currencies) {
         for (int period = 1; period <= last_period; ++period) {

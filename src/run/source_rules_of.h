@@ -17,10 +17,10 @@ namespace velukons {
 std::shared_ptr<const SourceRules> source_rules_of(const GroupRules& rules,
                                                    const QString& mandant_key, int periodicity);
 
-// The rate of each period a translated source books, from period 1 to last_period; a period
-// without one is left out. Empty for a source that is not translated.
+// The rate of each period a translated source of a set with the periodicity and cut-off period
+// given books; a period without one is left out. Empty for a source that is not translated.
 std::map<int, double> source_rates(const GroupRules& rules, const QString& mandant_key,
-                                   int periodicity, int last_period);
+                                   const QString& periodicity_code, const QString& cutoff_period);
 
 // What identifies those rules for the run's record (their SHA-256, in hex): a change of the
 // source's rules shows as such between two runs. The rates are recorded on their own, so that a

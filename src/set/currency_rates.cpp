@@ -1,5 +1,7 @@
 #include "set/currency_rates.h"
 
+#include "common/periodicity.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -8,8 +10,6 @@
 namespace velukons {
 namespace {
 
-// The periods of each periodicity, in its order.
-constexpr int period_counts[] = {18, 6, 3, 1};
 constexpr char period_letters[] = {'M', 'Q', 'H', 'Y'};
 constexpr int significant_digits = 10;
 
@@ -21,10 +21,11 @@ bool is_currency_code(const QString& text) {
 }
 
 QString rate_period_code(int periodicity, int period) {
-    const auto kind = static_cast<std::size_t>(periodicity - 1);
-    if (periodicity == 4) {
+    // What is no periodicity of periods books the year, as the booking does.
+    if (periodicity < 1 || periodicity > 3) {
         return QStringLiteral("Y");
     }
+    const auto kind = static_cast<std::size_t>(periodicity - 1);
     return QChar(QLatin1Char(period_letters[kind])) +
            QStringLiteral("%1").arg(period, periodicity == 1 ? 2 : 1, 10, QChar(u'0'));
 }
@@ -42,7 +43,7 @@ std::optional<RatePeriod> parse_rate_period(const QString& text) {
     const QString letter = match.captured(1);
     const int periodicity = letter == u"Q" ? 2 : letter == u"H" ? 3 : 1;
     const int period = match.captured(2).toInt();
-    if (period < 1 || period > period_counts[periodicity - 1]) {
+    if (period < 1 || period > periods_of(periodicity)) {
         return std::nullopt;
     }
     return RatePeriod{periodicity, period};

@@ -1,6 +1,7 @@
 #include "set/rate_files.h"
 
 #include "common/labels.h"
+#include "common/periodicity.h"
 #include "platform/locale_format.h"
 
 #include <QLocale>
@@ -111,10 +112,6 @@ std::optional<double> per_euro(const std::map<QString, double>& day, const QStri
     return found == day.end() ? std::nullopt : std::optional<double>(found->second);
 }
 
-int months_of(int periodicity) {
-    return periodicity == 1 ? 1 : periodicity == 2 ? 3 : 6;
-}
-
 // Each period of the fiscal year under the periodicity, with its first and last day.
 struct PeriodDays {
     QString code;
@@ -127,9 +124,8 @@ std::vector<PeriodDays> periods_of_year(int periodicity, const QDate& begin, con
         return {{rate_period_code(4, 1), begin, end}};
     }
     std::vector<PeriodDays> periods;
-    const int months = months_of(periodicity);
-    const int count = periodicity == 1 ? 18 : periodicity == 2 ? 6 : 3;
-    for (int period = 1; period <= count; ++period) {
+    const int months = months_per_period(periodicity);
+    for (int period = 1; period <= periods_of(periodicity); ++period) {
         const QDate first = begin.addMonths((period - 1) * months);
         if (first > end) {
             break;

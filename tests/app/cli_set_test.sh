@@ -118,6 +118,18 @@ cmp -s "$work/rates.kno" "$work/rates-before.kno" || { echo "FAIL: a refused rat
 check "the bank's file" 0 "$cli" rates import "$work/rates.kno" "$(dirname "$0")/../data/rates/eurofxref-hist.csv"
 check "rates shown" 0 "$cli" rates "$work/rates.kno"
 expect_in "rates shown" "$work/out" "EUR;M02;0.945"
+# A run holds the set until it writes its end into it: a change meanwhile is refused, not lost.
+sleep 60 &
+holder=$!
+printf '%s\nsleep\n%s\n' "$holder" "$(hostname)" >"$work/rates.kno.lock"
+cp "$work/rates.kno" "$work/rates-held.kno"
+check "rates while a run holds the set" 1 "$cli" rates import "$work/rates.kno" "$(dirname "$0")/../data/rates/eurofxref.csv"
+expect_in "rates while a run holds the set" "$work/err" "(sleep $holder)"
+check "a currency while a run holds the set" 1 "$cli" rules set "$work/rates.kno" --currency USD
+cmp -s "$work/rates.kno" "$work/rates-held.kno" || { echo "FAIL: a held set was changed"; failures=$((failures + 1)); }
+kill "$holder"
+wait "$holder" 2>/dev/null
+rm -f "$work/rates.kno.lock"
 check "rules show the currency" 0 "$cli" rules "$work/rates.kno"
 expect_in "rules show the currency" "$work/out" "1: 1 / Nordwerk, share 100.00 %, no table, currency EUR, translated"
 

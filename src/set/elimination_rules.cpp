@@ -1,5 +1,6 @@
 #include "set/elimination_rules.h"
 
+#include "common/labels.h"
 #include "set/group_rules.h"
 #include "set/source_row.h"
 
@@ -85,6 +86,22 @@ std::optional<EliminationFault> settings_fault(const Eliminations& e) {
         return EliminationFault::not_a_cost_centre;
     }
     return std::nullopt;
+}
+
+QString elimination_fault_text(EliminationFault fault) {
+    switch (fault) {
+    case EliminationFault::side_missing:
+        return get_label(label::elimination_side_missing);
+    case EliminationFault::same_source:
+        return get_label(label::elimination_same_source);
+    case EliminationFault::text_too_long:
+        return get_label(label::mapping_text_too_long);
+    case EliminationFault::not_a_cost_centre:
+        return get_label(label::elimination_not_a_cost_centre);
+    case EliminationFault::separator_in_text:
+        break;
+    }
+    return get_label(label::y_diaeresis_in_line);
 }
 
 } // namespace velukons

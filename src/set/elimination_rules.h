@@ -69,5 +69,7 @@ enum class EliminationFault {
 std::optional<EliminationFault> elimination_fault(const EliminationRule& rule);
 // Of the settings: a booked difference without its account, or a text the file cannot keep.
 std::optional<EliminationFault> settings_fault(const Eliminations& eliminations);
+// What the user is told of a fault.
+QString elimination_fault_text(EliminationFault fault);
 
 } // namespace velukons

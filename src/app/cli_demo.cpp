@@ -80,6 +80,18 @@ void add_currency_rules(GroupRules& rules, const QString& mandant_key) {
     }
 }
 
+// What one company of the demo group charges another, taken out of the group's figures.
+void add_elimination(GroupRules& rules, const std::map<QString, QString>& keys,
+                     const veluserver::IntercompanyCharge& charge) {
+    const auto provider = keys.find(charge.provider);
+    const auto receiver = keys.find(charge.receiver);
+    if (provider == keys.end() || receiver == keys.end()) {
+        return;
+    }
+    rules.eliminations.rules.push_back({{provider->second, charge.revenue_account, {}, {}},
+                                        {receiver->second, charge.cost_account, {}, {}}});
+}
+
 // The consolidation of every source Mandant of the demo group into a new consolidation Mandant,
 // quarterly up to the year's end; the third source combines its cost centres, the company with a
 // chart of its own books by the group's rules, and the one that keeps euros is translated.
@@ -110,6 +122,7 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
         "JOIN bab_versions b ON b.fiscal_year_id = f.id "
         "WHERE f.begin_date = '2026-01-01' AND b.design_key = 20 ORDER BY m.number"));
     int index = 0;
+    std::map<QString, QString> keys; // by the company's name
     while (rows.next()) {
         SourceMandant source;
         source.mandant_text =
@@ -137,9 +150,27 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
         if (rows.value(2).toString() == demo_euro_company) {
             add_currency_rules(set.rules, source.mandant_key);
         }
+        keys.emplace(rows.value(2).toString(), source.mandant_key);
         set.source_mandants.push_back(source);
     }
     rows.finish();
+    add_elimination(set.rules, keys, veluserver::intercompany_charges().front());
+    return set;
+}
+
+// The same set with the charge that does not offset eliminated too: its difference goes to an
+// account of its own, and the run's log names it per quarter.
+ConsolidationSet demo_set_with_difference(ConsolidationSet set) {
+    std::map<QString, QString> keys;
+    for (const SourceMandant& source : set.source_mandants) {
+        keys.emplace(source.mandant_text.section(QStringLiteral(" / "), 1), source.mandant_key);
+    }
+    add_elimination(set.rules, keys, veluserver::intercompany_charges().back());
+    set.rules.eliminations.treatment = DifferenceTreatment::booked;
+    set.rules.eliminations.difference_account = QStringLiteral("8990");
+    set.rules.eliminations.tolerance_cents = 100;
+    set.log_path = set.log_path.replace(QStringLiteral("VELUKons.log"),
+                                        QStringLiteral("VELUKons-Differenz.log"));
     return set;
 }
 
@@ -210,10 +241,18 @@ public:
                 const QString password = new_password();
                 veluserver::set_user(db, demo_user, password);
                 db.flush();
-                if (!write_saveset(demo_set(db, folder, password), set_path)) {
+                const ConsolidationSet set = demo_set(db, folder, password);
+                const QString variant_path =
+                    QDir(folder).filePath(QStringLiteral("demo-differenz.kno"));
+                if (!write_saveset(demo_set_with_difference(set), variant_path)) {
+                    return cli_fail(QStringLiteral("cannot write %1").arg(variant_path));
+                }
+                if (!write_saveset(set, set_path)) {
                     return cli_fail(QStringLiteral("cannot write %1").arg(set_path));
                 }
-                std::fprintf(stderr, "velukons-cli: demo set %s\n", qUtf8Printable(set_path));
+                std::fprintf(stderr,
+                             "velukons-cli: demo set %s (with an intercompany difference: %s)\n",
+                             qUtf8Printable(set_path), qUtf8Printable(variant_path));
             }
         } catch (const veluserver::ServerFailure& failure) {
             return cli_fail(failure.message + QStringLiteral(": ") + failure.detail);

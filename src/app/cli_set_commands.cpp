@@ -231,6 +231,9 @@ public:
         if (!missing.empty()) {
             return cli_fail(missing_rates_line(missing));
         }
+        if (const auto problem = elimination_problem(set.rules.eliminations, set.source_mandants)) {
+            return cli_fail(*problem);
+        }
         try {
             if (const auto unknown =
                     unknown_set_profile(static_cast<qint16>(set.store_profile), set.profile_name)) {

@@ -72,6 +72,9 @@ bool take_value_line(BookingState& state, const QString& line, std::vector<Missi
     if (!classify_record(state)) {
         return false;
     }
+    if (state.args.keep_own_numbers) {
+        state.own_target = record_target(state.record, state.rule_line, BadNumber::taken_as_zero);
+    }
     if (!state.args.group_rules) {
         return true;
     }

@@ -117,7 +117,7 @@ std::function<void(const BookingState&)> ProofReport::begin_source() {
 }
 
 void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text,
-                        bool booking_complete) {
+                        bool booking_complete, bool balanced) {
     QElapsedTimer timer;
     timer.start();
     if (!booking_complete) {
@@ -130,11 +130,20 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     source.first_voucher = arguments.first_voucher;
     source.last_voucher = arguments.last_voucher;
     const bool with_csv = csv_ && !csv_failed_;
+    std::map<int, double> net;
     source.proof = prove_source(arguments, *expected_, [&](const ProofCell& cell) {
         if (with_csv) {
             add_cell_row(mandant_text, cell);
         }
+        if (balanced) {
+            net[cell.period] += cell.booked;
+        }
     });
+    for (const auto& [period, amount] : net) {
+        if (differs_by_a_cent(amount, 0)) {
+            source.unbalanced[period] = amount;
+        }
+    }
     // A source's rows reach the file in one piece.
     write_rows();
     sources_.push_back(std::move(source));
@@ -168,7 +177,7 @@ double ProofReport::held_total() const {
 
 bool ProofReport::clean() const {
     for (const Source& source : sources_) {
-        if (!source.proof.clean() || source.changed_since) {
+        if (!source.proof.clean() || source.changed_since || !source.unbalanced.empty()) {
             return false;
         }
     }
@@ -288,6 +297,12 @@ QStringList ProofReport::lines() const {
                        QStringLiteral(", ") + get_label(label::sum) + u' ' +
                        format_amount(source.changed_since->total) + u' ' +
                        get_label(label::instead_of) + u' ' + format_amount(p.booked_total);
+            ++differences;
+        }
+        for (const auto& [period, amount] : source.unbalanced) {
+            out << QStringLiteral("  ") + get_label(label::elimination_unbalanced) + u' ' +
+                       get_label(label::period) + u' ' + QString::number(period) + u' ' +
+                       get_label(label::sum) + u' ' + format_amount(amount);
             ++differences;
         }
     }

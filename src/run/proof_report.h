@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,10 @@ public:
     std::function<void(const BookingState&)> begin_source();
     // Proves the source's booking once it is committed; a booking that broke off left records
     // unseen, and the value file is read instead.
-    void prove(BookingArguments& arguments, const QString& mandant_text, bool booking_complete);
+    // balanced: the bookings' amounts must net to nothing in every period, as the eliminations'
+    // do.
+    void prove(BookingArguments& arguments, const QString& mandant_text, bool booking_complete,
+               bool balanced = false);
     // After the last source: what the server holds of each source's vouchers, in totals, is
     // still what the source's proof found, and nothing of the consolidation stands outside them.
     void recheck();
@@ -61,6 +65,8 @@ private:
         qint32 last_voucher = 0;
         // What the server held of the source's vouchers at the recheck, where it differed.
         std::optional<RangeTotals::Range> changed_since;
+        // Of bookings that must net to nothing: per period, what the server holds beyond it.
+        std::map<int, double> unbalanced;
     };
     double expected_total() const;
     double booked_total() const;

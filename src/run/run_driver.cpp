@@ -2,6 +2,7 @@
 
 #include "booking/booking_state.h"
 #include "booking/cons_mand_cr.h"
+#include "booking/elimination_ledger.h"
 #include "booking/unmapped_entries.h"
 #include "common/error_box.h"
 #include "common/labels.h"
@@ -22,6 +23,8 @@
 #include "run/cons_mand.h"
 #include "run/cons_mand_rkto.h"
 #include "run/create_mand.h"
+#include "run/elimination_report.h"
+#include "run/elimination_source.h"
 #include "run/period_check.h"
 #include "run/preview_report.h"
 #include "run/proof_report.h"
@@ -139,12 +142,25 @@ private:
     Stop store_target_keys();
     Stop book_sources(bool& success);
     Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    // After a source's booking: what it booked is committed, counted and proven (balanced: its
+    // bookings must net to nothing in each period), and recorded by record.
+    Stop end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
+                    bool balanced, const std::function<void()>& record);
+    // After the last source, what the group's companies charged each other is taken out, booked
+    // as one more source.
+    Stop book_eliminations(qint32& running_count, bool& booked);
     BookingArguments booking_arguments(const SourceMandant& source, qint32 running_count) const;
+    BookingArguments elimination_arguments(qint32 running_count) const;
+    // Where the set eliminates: the source's records are gathered as they are booked.
+    void gather_eliminations(BookingArguments& booking, const QString& mandant_key);
+    void record_eliminations();
     // A set of strict mapping: every number the sources would book has its entry, or the run
     // stops before it changes anything, with the missing entries listed per source.
     Stop check_mapping();
     // Every period a translated source books has its rate, before anything is read or changed.
     Stop check_rates();
+    // Every source an elimination names is one of the set's, and its settings can be booked.
+    Stop check_eliminations();
     // Before a source's bookings: the run's locks are still its own.
     Stop check_before_booking() { return locks_still_held() ? go_on : failed_stop(); }
     Stop start_preview();
@@ -154,6 +170,8 @@ private:
     // Answers whether the reconciliation's file, where there is one, was written.
     bool log_proof();
     void record_source(const SourceMandant& source);
+    // The record of what the source proven last booked.
+    void record_proof(HistorySource& recorded) const;
     void remove_earlier_file(const QString& path, bool (*remove)(const QString&));
     // The record of a run that ended before its finish: its status and what it committed.
     void record_unfinished(const QString& outcome, const QString& status);
@@ -219,6 +237,12 @@ private:
     std::optional<ProofReport> proof_;
     // The run's record for its history, filled source by source.
     RunRecord record_;
+    // Where the set eliminates: what the sources booked on the rules' sides, and what the run
+    // took out after the last source.
+    std::optional<EliminationLedger> ledger_;
+    std::vector<RuleSettlement> settled_;
+    bool elimination_csv_written_ = false;
+    bool elimination_csv_failed_ = false;
     bool recorded_ = false;
     // The last source's booking, proven once it is committed.
     std::optional<BookingArguments> last_booking_;
@@ -599,42 +623,122 @@ Stop Run::book_sources(bool& success) {
     // would otherwise pass unseen under the last one's success.
     success = !sources_.empty();
     qint32 running_count = 0;
+    const auto steps = static_cast<int>(sources_.size()) + (ledger_ ? 1 : 0);
+    const auto begin_step = [steps](int step) {
+        run_progress().begin_source(step, get_label(label::source) + u' ' + QString::number(step) +
+                                              u' ' + get_label(label::of) + u' ' +
+                                              QString::number(steps));
+    };
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
-        run_progress().begin_source(
-            row + 1, get_label(label::source) + u' ' + QString::number(row + 1) + u' ' +
-                         get_label(label::of) + u' ' + QString::number(sources_.size()));
+        begin_step(row + 1);
         view_.set_current_row(row);
         last_booking_.reset();
         bool booked = false;
-        Stop stopped = book_source(sources_[static_cast<std::size_t>(row)], running_count, booked);
-        if (!stopped && !locks_still_held()) {
-            stopped = failed_stop();
+        const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
+        const Stop stopped = book_source(source, running_count, booked);
+        if (const Stop ended = end_source(stopped, booked, success, source.mandant_text, false,
+                                          [&] { record_source(source); })) {
+            return ended;
         }
-        if (lock_lost_) {
-            return stopped; // what this run wrote after its lock was lost is not committed
-        }
-        // What a source booked is committed before the next begins, so that a stop or a kill
-        // loses at most the source under way.
-        const bool committed = commit();
-        success = committed && booked && success;
-        if (committed && last_booking_) {
-            summary_.add_committed(*last_booking_);
-        }
-        // The proof reads back what is committed, while the source's value file is still there.
-        // Between sources the steps run without yields of their own: the window gets its turn
-        // between them, so that it never waits for several.
+    }
+    if (!ledger_) {
+        return go_on;
+    }
+    if (!success) {
+        // Taken out of figures that are not all booked, the eliminations would be wrong twice.
+        log(QString());
+        log(get_label(label::eliminations_not_booked));
+        return go_on;
+    }
+    begin_step(steps);
+    last_booking_.reset();
+    bool booked = false;
+    const Stop stopped = book_eliminations(running_count, booked);
+    return end_source(stopped, booked, success, get_label(label::elimination), true,
+                      [this] { record_eliminations(); });
+}
+
+Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
+                     bool balanced, const std::function<void()>& record) {
+    if (!stopped && !locks_still_held()) {
+        stopped = failed_stop();
+    }
+    if (lock_lost_) {
+        return stopped; // what this run wrote after its lock was lost is not committed
+    }
+    // What a source booked is committed before the next begins, so that a stop or a kill
+    // loses at most the source under way.
+    const bool committed = commit();
+    success = committed && booked && success;
+    if (committed && last_booking_) {
+        summary_.add_committed(*last_booking_);
+    }
+    // The proof reads back what is committed, while the source's value file is still there.
+    // Between sources the steps run without yields of their own: the window gets its turn
+    // between them, so that it never waits for several.
+    front_end().run_pending_events();
+    if (proof_ && last_booking_ && !stop_requested()) {
+        proof_->prove(*last_booking_, mandant_text, last_booking_complete_, balanced);
         front_end().run_pending_events();
-        if (proof_ && last_booking_ && !stop_requested()) {
-            const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
-            proof_->prove(*last_booking_, source.mandant_text, last_booking_complete_);
-            front_end().run_pending_events();
-            record_source(source);
+        record();
+    }
+    if (stopped) {
+        return stopped;
+    }
+    return stop_if_requested();
+}
+
+Stop Run::book_eliminations(qint32& running_count, bool& booked) {
+    const QString name = get_label(label::elimination);
+    if (preview_report_) {
+        preview_report_->begin_source(name);
+    }
+    working_file_hashes_ = {};
+    if (!remove_working_files(value_file_name)) {
+        raise_error(error_number::path_file_access_error, working_folder_->path());
+    }
+    log(QString());
+    log(asterisks);
+    settled_ = ledger_->settle();
+    const auto mandant_name = [this](const QString& key) {
+        for (const SourceMandant& source : sources_) {
+            if (source.mandant_key == key) {
+                return source.mandant_text.trimmed();
+            }
         }
-        if (stopped) {
-            return stopped;
+        return key;
+    };
+    for (const QString& line : elimination_lines(ledger_->eliminations(), settled_, mandant_name)) {
+        log(line);
+    }
+    running_count +=
+        write_elimination_files(settled_, *ledger_, to_int32(CDouble(s_.periodicity_code)),
+                                value_file_name) +
+        1;
+    if (proof_) {
+        try {
+            working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
+        } catch (const std::system_error&) {
+            // No thread to spare: the record hashes the files itself.
         }
-        if (const Stop requested = stop_if_requested()) {
-            return requested;
+    }
+    BookingArguments booking = elimination_arguments(running_count);
+    if (proof_) {
+        booking.on_classified = proof_->begin_source();
+    }
+    if (const Stop stopped = check_before_booking()) {
+        return stopped;
+    }
+    booked = cons_mand_cr(booking);
+    booking.on_classified = nullptr;
+    if (preview_report_) {
+        preview_report_->end_source();
+    } else {
+        last_booking_ = booking;
+        last_booking_complete_ = booked;
+        if (booked) {
+            const EliminationTotals totals = elimination_totals(settled_);
+            summary_.eliminations = {totals.eliminated, totals.difference};
         }
     }
     return go_on;
@@ -675,6 +779,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (proof_) {
         booking.on_classified = proof_->begin_source();
     }
+    gather_eliminations(booking, source.mandant_key);
     if (!chart_exported) {
         // Without its chart the source is not booked; it fails the run, and the proof shows
         // what its BAB holds against nothing booked.
@@ -727,6 +832,36 @@ BookingArguments Run::booking_arguments(const SourceMandant& source, qint32 runn
     return booking;
 }
 
+BookingArguments Run::elimination_arguments(qint32 running_count) const {
+    SourceMandant eliminations;
+    eliminations.mandant_text = get_label(label::elimination);
+    eliminations.mandant_in_text = QStringLiteral("0");
+    eliminations.consolidate_cost_centres = QStringLiteral("1");
+    eliminations.combine_cost_centres = QStringLiteral("0");
+    eliminations.booking_text = rules_.eliminations.booking_text;
+    BookingArguments booking = booking_arguments(eliminations, running_count);
+    // The settlement is in the group's numbers and currency already, and creates nothing of a
+    // chart but the accounts and the cost centre it books on.
+    booking.group_rules = nullptr;
+    booking.zero_accounts = booking.zero_totals = booking.zero_allocations = 0;
+    return booking;
+}
+
+void Run::gather_eliminations(BookingArguments& booking, const QString& mandant_key) {
+    if (!ledger_ || !ledger_->names(mandant_key)) {
+        return;
+    }
+    booking.keep_own_numbers = true;
+    std::function<void(const BookingState&)> proof = std::move(booking.on_classified);
+    booking.on_classified = [this, proof = std::move(proof),
+                             mandant_key](const BookingState& state) {
+        if (proof) {
+            proof(state);
+        }
+        ledger_->add(mandant_key, state);
+    };
+}
+
 Stop Run::stop_if_requested() {
     return stop_requested() ? stop(RunOutcome::stopped_on_request) : go_on;
 }
@@ -759,7 +894,7 @@ RunOutcome Run::finish(bool success) {
     if (proof_ && !proof_->empty()) {
         proof_->recheck();
     }
-    const bool csv_saved = log_proof();
+    const bool csv_saved = log_proof() && !elimination_csv_failed_;
     const bool differs = success && proof_ && !proof_->clean();
     const QString code = differs   ? run_status::proof_differs
                          : success ? run_status::succeeded
@@ -807,6 +942,9 @@ RunOutcome Run::finish(bool success) {
 }
 
 bool Run::log_proof() {
+    if (!elimination_csv_written_) {
+        remove_earlier_file(elimination_csv_path(s_.log_path), &remove_elimination_csv);
+    }
     if (!proof_ || proof_->empty()) {
         remove_earlier_file(proof_csv_path(s_.log_path), &ProofReport::remove_csv);
         return true;
@@ -829,8 +967,38 @@ bool Run::log_proof() {
     return saved;
 }
 
-void Run::record_source(const SourceMandant& source) {
+void Run::record_proof(HistorySource& recorded) const {
     const SourceProof* proof = proof_->last_proof();
+    recorded.bookings = proof->bookings;
+    recorded.booked_total = proof->booked_total;
+    for (const BookedTotal& total : proof->totals) {
+        recorded.totals.push_back(
+            {total.account, total.kind, total.entry, total.period, total.date, total.booked});
+    }
+}
+
+void Run::record_eliminations() {
+    HistorySource recorded;
+    recorded.mandant_text = get_label(label::elimination);
+    const WorkingFiles hashes =
+        working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
+    recorded.value_file_sha256 = hashes.value_file;
+    recorded.account_file_sha256 = hashes.account_file;
+    recorded.rules_sha256 = eliminations_fingerprint(rules_.eliminations);
+    record_proof(recorded);
+    record_.sources.push_back(std::move(recorded));
+    if (s_.write_log_file == 0) {
+        return;
+    }
+    const QString csv = elimination_csv_path(s_.log_path);
+    elimination_csv_written_ = true;
+    if (!write_elimination_csv_file(csv, rules_.eliminations, settled_)) {
+        elimination_csv_failed_ = true;
+        log(get_label(label::csv_not_writable) + u' ' + csv);
+    }
+}
+
+void Run::record_source(const SourceMandant& source) {
     HistorySource recorded;
     recorded.mandant_text = source.mandant_text;
     recorded.mandant_key = source.mandant_key;
@@ -846,12 +1014,7 @@ void Run::record_source(const SourceMandant& source) {
         recorded.rates =
             source_rates(rules_, source.mandant_key, s_.periodicity_code, s_.cutoff_period);
     }
-    recorded.bookings = proof->bookings;
-    recorded.booked_total = proof->booked_total;
-    for (const BookedTotal& total : proof->totals) {
-        recorded.totals.push_back(
-            {total.account, total.kind, total.entry, total.period, total.date, total.booked});
-    }
+    record_proof(recorded);
     record_.sources.push_back(std::move(recorded));
 }
 
@@ -1210,6 +1373,9 @@ Stop Run::start() {
     if (const Stop stopped = check_rates()) {
         return stopped;
     }
+    if (const Stop stopped = check_eliminations()) {
+        return stopped;
+    }
     show_wait_msg(true, get_label(label::checking_source_periods), get_label(label::please_wait));
     log(get_label(label::checking_source_periods));
     if (const Stop stopped = check_periods()) {
@@ -1228,7 +1394,26 @@ Stop Run::start() {
     if (!preview_) {
         proof_.emplace(s_.write_log_file != 0 ? proof_csv_path(s_.log_path) : QString());
     }
+    if (!rules_.eliminations.rules.empty()) {
+        BookingArguments sample;
+        sample.periodicity_code = s_.periodicity_code;
+        sample.cutoff_period = s_.cutoff_period;
+        const BookingRules booked_by = booking_rules(sample);
+        ledger_.emplace(rules_.eliminations, booked_by.periodicity, booked_by.last_period);
+    }
     return go_on;
+}
+
+Stop Run::check_eliminations() {
+    const std::optional<QString> problem = elimination_problem(rules_.eliminations, sources_);
+    if (!problem) {
+        return go_on;
+    }
+    log(*problem);
+    log(get_label(label::eliminations_stopped));
+    show_message(get_label(label::eliminations_stopped) + u'\n' + *problem, Buttons::ok_only,
+                 Icon::exclamation);
+    return stop();
 }
 
 Stop Run::check_rates() {

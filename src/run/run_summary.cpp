@@ -62,6 +62,12 @@ QStringList run_summary_lines(const RunSummary& summary) {
             created("kar") + QStringLiteral(", ") + get_label(label::cost_centres) + u' ' +
             created("kst") + QStringLiteral(", ") + get_label(label::cost_objects) + u' ' +
             created("ktr")};
+    if (summary.eliminations) {
+        lines << get_label(label::eliminated_total) + u' ' +
+                     format_amount(summary.eliminations->eliminated) + QStringLiteral(", ") +
+                     get_label(label::intercompany_difference) + u' ' +
+                     format_amount(summary.eliminations->difference);
+    }
     if (!summary.proof_verdict.isEmpty()) {
         lines << summary.proof_verdict;
     }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <map>
+#include <optional>
 
 // What a run left behind, as the command line tells it when the run ends.
 namespace velukons {
@@ -24,6 +25,12 @@ struct RunSummary {
     QString log_path;                  // empty without a log file
     QString set_path;
     QString proof_verdict; // empty where nothing was proved
+    // What the eliminations took out and what did not offset, once they are committed.
+    struct Eliminations {
+        double eliminated = 0;
+        double difference = 0;
+    };
+    std::optional<Eliminations> eliminations;
 
     // Adds what a source's booking answered, once it is committed.
     void add_committed(const BookingArguments& booking);

@@ -62,6 +62,55 @@ QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant
         QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QString eliminations_fingerprint(const Eliminations& e) {
+    QStringList parts{e.cost_centre,
+                      e.cost_centre_description,
+                      e.booking_text,
+                      tolerance_text(e.tolerance_cents),
+                      e.treatment == DifferenceTreatment::booked ? QStringLiteral("booked")
+                                                                 : QStringLiteral("left"),
+                      e.difference_account};
+    for (const EliminationRule& rule : e.rules) {
+        for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
+            parts << side->mandant_key + u'\t' + side->account + u'\t' + side->cost_centre + u'\t' +
+                         side->cost_object;
+        }
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<QString> elimination_problem(const Eliminations& eliminations,
+                                           const std::vector<SourceMandant>& sources) {
+    if (eliminations.rules.empty()) {
+        return std::nullopt;
+    }
+    if (const auto fault = settings_fault(eliminations)) {
+        // The cost centre is there: what is missing is the account a difference is booked on.
+        const bool no_account = *fault == EliminationFault::side_missing &&
+                                !eliminations.cost_centre.trimmed().isEmpty();
+        return get_label(label::eliminations_invalid) + u' ' +
+               (no_account ? get_label(label::difference_account_missing)
+                           : elimination_fault_text(*fault));
+    }
+    QStringList missing;
+    for (const EliminationRule& rule : eliminations.rules) {
+        for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
+            const bool known =
+                std::any_of(sources.begin(), sources.end(), [side](const SourceMandant& source) {
+                    return source.mandant_key == side->mandant_key;
+                });
+            if (!known && !missing.contains(side->mandant_key)) {
+                missing << side->mandant_key;
+            }
+        }
+    }
+    if (missing.isEmpty()) {
+        return std::nullopt;
+    }
+    return get_label(label::elimination_without_source) + u' ' + missing.join(QStringLiteral(", "));
+}
+
 namespace {
 
 // The periodicity and the periods of it a set books, as the booking counts them: only those up

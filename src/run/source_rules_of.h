@@ -5,8 +5,10 @@
 #include "set/group_rules.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velukons {
@@ -26,6 +28,16 @@ std::map<int, double> source_rates(const GroupRules& rules, const QString& manda
 // source's rules shows as such between two runs. The rates are recorded on their own, so that a
 // changed rate shows as itself. Empty where the source books without rules.
 QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key);
+
+// What identifies the set's eliminations for the run's record: their rules and settings, so that
+// a change of them shows as such between two runs.
+QString eliminations_fingerprint(const Eliminations& eliminations);
+
+// Why the set's eliminations cannot be booked, as the log and the messages say it: settings that
+// cannot be kept, or rules that name a Mandant that is no source of the set (each key once, in
+// the order of the rules). nullopt where they can.
+std::optional<QString> elimination_problem(const Eliminations& eliminations,
+                                           const std::vector<SourceMandant>& sources);
 
 // A currency and period that a source of the set books without a rate for.
 struct MissingRate {

@@ -87,7 +87,7 @@ check "charts into a folder that is none" 1 "$cli" diff "$big/demo.kno" --chart 
 # A set without source Mandanten prepares the Mandant and ends with the failure status.
 empty="$work/empty.kno"
 tr -d '\r' <"$demo/demo.kno" | sed -e 's/^NrMan=.*/NrMan=0/' -e 's/^VELUMandKey=.*/VELUMandKey=/' \
-  -e 's/^VELUGjKey=.*/VELUGjKey=/' | sed 's/$/\r/' >"$empty"
+  -e 's/^VELUGjKey=.*/VELUGjKey=/' -e 's/^Regeln=.*/Regeln=0/' | sed 's/$/\r/' >"$empty"
 check "no source Mandanten" 4 "$cli" run "$empty"
 expect_in "failure status" "$empty" "KonsStatus=Mit Fehlern abgebrochen"
 [ -n "$(key_of "$empty" VELUMandKey)" ] || { echo "FAIL: no Mandant prepared"; failures=$((failures + 1)); }

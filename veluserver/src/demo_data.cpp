@@ -98,6 +98,39 @@ const std::vector<Version> versions = {
 
 const std::vector<QString> mandant_names = {"Nordwerk GmbH", "Südhaus AG", "Westlicht KG"};
 
+// The accounts of what the group's companies charge each other, in the charts of the first
+// three only, so that the other companies' figures stay as they were.
+const Entry intercompany_revenue{"8200", "Konzernleistungen", "e"};
+const Entry intercompany_cost{"4800", "Konzernaufwand", "a"};
+
+// A charge in whole amounts per month: a combined cost centre sums whole numbers.
+struct MonthlyCharge {
+    int company; // in mandant_names
+    const Entry* account;
+    const char* cost_centre;
+    const char* cost_object;
+    double monthly; // credit negative
+};
+const std::vector<MonthlyCharge> monthly_charges = {
+    {0, &intercompany_revenue, "0", "720", -1500}, // Nordwerk's service to Westlicht
+    {2, &intercompany_cost, "100", "", 1500},
+    {1, &intercompany_revenue, "0", "720", -1000}, // Südhaus's, in euros, to Nordwerk
+    {0, &intercompany_cost, "300", "", 950},       // which books it at 0.95 francs a euro
+};
+
+std::array<double, bab_amount_count> monthly_amounts(double monthly) {
+    std::array<double, bab_amount_count> result{};
+    for (int m = 0; m < 12; ++m) {
+        result[m] = monthly;
+    }
+    for (int q = 0; q < 4; ++q) {
+        result[18 + q] = 3 * monthly;
+    }
+    result[24] = result[25] = 6 * monthly;
+    result[27] = 12 * monthly;
+    return result;
+}
+
 // Twelve monthly amounts in cents; quarters, half-years and the year are their sums.
 std::array<double, bab_amount_count> amounts(QRandomGenerator& random, int size, bool credit) {
     std::array<qint64, 12> cents{};
@@ -271,7 +304,34 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
                             QStringLiteral("ktr"), QString(), 1, 0, 0});
         }
 
-        const std::vector<BabLine> lines = bab_lines(random, chart, centres, objects, m + 1);
+        std::vector<BabLine> lines = bab_lines(random, chart, centres, objects, m + 1);
+        std::vector<const Entry*> charged;
+        for (const MonthlyCharge& charge : monthly_charges) {
+            if (charge.company != m) {
+                continue;
+            }
+            const Entry& account = *charge.account;
+            const QString centre = QString::fromLatin1(charge.cost_centre);
+            const QString object = QString::fromLatin1(charge.cost_object);
+            const bool on_object = centre == u"0";
+            const std::vector<Entry>& entries = on_object ? objects : centres;
+            const auto described =
+                std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+                    return e.number == (on_object ? object : centre);
+                });
+            BabLine charged_line =
+                line(0, account.number, account.description, centre, object,
+                     described == entries.end() ? QString() : described->description,
+                     monthly_amounts(charge.monthly), 3, 3);
+            charged_line.line_no = static_cast<qint32>(lines.size()) + 1;
+            lines.push_back(std::move(charged_line));
+            if (std::find(charged.begin(), charged.end(), &account) == charged.end()) {
+                charged.push_back(&account);
+                insert_account(db, mandant,
+                               {account.number, account.description, QString(), QString(),
+                                account.kind, QStringLiteral("kar"), QString(), 1, 0, 0});
+            }
+        }
         qint32 bab_number = 0;
         for (const Version& v : versions) {
             BabVersion version;
@@ -297,6 +357,13 @@ DemoSummary fill_demo_group(ServerDatabase& db, int scale) {
 }
 
 } // namespace
+
+std::vector<IntercompanyCharge> intercompany_charges() {
+    return {
+        {mandant_names[0], mandant_names[2], intercompany_revenue.number, intercompany_cost.number},
+        {mandant_names[1], mandant_names[0], intercompany_revenue.number,
+         intercompany_cost.number}};
+}
 
 QString own_chart_company() {
     return QStringLiteral("Ostmark SE");

@@ -27,6 +27,18 @@ struct ChartMapping {
 };
 std::vector<ChartMapping> own_chart_mapping();
 
+// What the first companies of every demo group charge each other, month by month: the provider
+// books its revenue on a cost object, the receiver its cost on a cost centre. The first charge
+// offsets to the cent; the second, a service invoiced in euros that the receiver books in francs
+// at a rate of its own, does not.
+struct IntercompanyCharge {
+    QString provider; // the companies' names
+    QString receiver;
+    QString revenue_account; // the provider's
+    QString cost_account;    // the receiver's
+};
+std::vector<IntercompanyCharge> intercompany_charges();
+
 // Fills an empty database; scale multiplies the Mandanten and the lines of each BAB.
 // Throws ServerFailure when the database already holds Mandanten.
 DemoSummary create_demo_group(ServerDatabase& db, int scale);

@@ -1,0 +1,145 @@
+#include "booking/elimination_ledger.h"
+
+#include "common/periodicity.h"
+#include "platform/locale_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velukons {
+namespace {
+
+double to_cents(double amount) {
+    return std::round(amount * 100) / 100;
+}
+
+double sign_of(double amount) {
+    return amount < 0 ? -1 : 1;
+}
+
+// What the record adds to its account in a period, as the booking step books it: nothing where
+// it books nothing, the whole-number form where it goes to the combined cost centre.
+double booked_amount(const BookingRules& rules, const RecordTarget& target, double amount) {
+    switch (period_booking(rules, target.on_cost_centre, amount)) {
+    case PeriodBooking::none:
+        return 0;
+    case PeriodBooking::combined:
+        return combination_amount(rules, amount);
+    case PeriodBooking::direct:
+        break;
+    }
+    return amount;
+}
+
+void settle_period(const Eliminations& e, EliminationPeriod& p) {
+    p.difference = to_cents(p.side + p.counterpart);
+    p.beyond_tolerance = std::llround(std::abs(p.difference) * 100) > e.tolerance_cents;
+    if (e.treatment == DifferenceTreatment::booked) {
+        p.side_eliminated = -p.side;
+        p.counterpart_eliminated = -p.counterpart;
+        p.difference_booked = p.difference;
+        return;
+    }
+    // Only what offsets is taken out: the smaller side, where the two stand on opposite sides.
+    if (p.side * p.counterpart < 0) {
+        const double offset = std::min(std::abs(p.side), std::abs(p.counterpart));
+        p.side_eliminated = -sign_of(p.side) * offset;
+        p.counterpart_eliminated = -sign_of(p.counterpart) * offset;
+    }
+}
+
+} // namespace
+
+bool on_elimination_side(const EliminationSide& side, const RecordTarget& own) {
+    if (own.account != side.account) {
+        return false;
+    }
+    if (side.cost_centre.isEmpty() && side.cost_object.isEmpty()) {
+        return true;
+    }
+    return own.on_cost_centre ? own.cost_centre == side.cost_centre
+                              : own.cost_object == side.cost_object;
+}
+
+EliminationLedger::EliminationLedger(Eliminations eliminations, int periodicity, int last_period)
+    : eliminations_(std::move(eliminations)), periodicity_(periodicity),
+      last_period_(std::clamp(last_period, 1, 18)) {
+    booked_.resize(eliminations_.rules.size());
+    for (std::size_t i = 0; i < eliminations_.rules.size(); ++i) {
+        const EliminationRule& rule = eliminations_.rules[i];
+        by_source_[rule.side.mandant_key].push_back({i, false});
+        by_source_[rule.counterpart.mandant_key].push_back({i, true});
+    }
+}
+
+void EliminationLedger::look_for_difference_account(const QString& mandant_key,
+                                                    const BookingState& state) {
+    if (difference_account_row_ || sought_in_ == mandant_key ||
+        eliminations_.treatment != DifferenceTreatment::booked) {
+        return;
+    }
+    sought_in_ = mandant_key;
+    for (const AccountRow& row : state.accounts) {
+        if (row[3] == eliminations_.difference_account && row[8] == u"kar") {
+            difference_account_row_ = row;
+            return;
+        }
+    }
+}
+
+void EliminationLedger::add(const QString& mandant_key, const BookingState& state) {
+    const auto sides = by_source_.constFind(mandant_key);
+    if (sides == by_source_.cend() || !state.own_target) {
+        return;
+    }
+    look_for_difference_account(mandant_key, state);
+    const RecordTarget& own = *state.own_target;
+    const BookingRules& rules = state.rules();
+    std::optional<RecordTarget> target;
+    for (const SideRef& ref : *sides) {
+        const EliminationRule& rule = eliminations_.rules[ref.rule];
+        if (!on_elimination_side(ref.counterpart ? rule.counterpart : rule.side, own)) {
+            continue;
+        }
+        if (!target) {
+            target = record_target(state.record, state.rule_line, BadNumber::taken_as_zero);
+        }
+        BookedSide& side = booked(ref);
+        if (side.account.isEmpty()) {
+            side.account = target->account;
+            for (const AccountRow& row : state.accounts) {
+                if (row[3] == target->account) {
+                    side.chart_row = row;
+                    break;
+                }
+            }
+        }
+        const int periods = periodicity_ == 4 ? 1 : last_period_;
+        for (int period = 1; period <= periods; ++period) {
+            const double amount = periodicity_ == 4
+                                      ? state.record.year
+                                      : period_amount(state.record, periodicity_, period);
+            side.amounts[static_cast<std::size_t>(period - 1)] +=
+                booked_amount(rules, *target, amount);
+        }
+    }
+}
+
+std::vector<RuleSettlement> EliminationLedger::settle() const {
+    std::vector<RuleSettlement> settled = booked_;
+    const int periods = periodicity_ == 4 ? 1 : last_period_;
+    for (RuleSettlement& rule : settled) {
+        for (int period = 1; period <= periods; ++period) {
+            const auto index = static_cast<std::size_t>(period - 1);
+            EliminationPeriod p;
+            p.period = period;
+            p.side = to_cents(rule.side.amounts[index]);
+            p.counterpart = to_cents(rule.counterpart.amounts[index]);
+            settle_period(eliminations_, p);
+            rule.periods.push_back(p);
+        }
+    }
+    return settled;
+}
+
+} // namespace velukons

@@ -241,14 +241,14 @@ public:
             "the rounding difference per source and period, which is booked nowhere. A source "
             "whose currency is not the group's is translated at the rate of each period before "
             "its share is taken (one rounding to the cent for both); \"velukons-cli rates\" "
-            "imports the rates. \"import "
-            "--eliminations\" replaces the elimination rules with those of a CSV file of eight "
-            "columns: the side's source Mandant key, account, cost centre and cost object "
-            "(Mandant, Konto, Kostenstelle, Kostenträger), then the counterpart's in the same "
-            "order (Gegenmandant, ...); empty cost centres and cost objects take every one. Both "
-            "sides name sources of the set, and two different ones. In each period the run books "
-            "the negation of both sides on the elimination cost centre; a difference beyond the "
-            "tolerance is reported, and left or booked on the difference account.");
+            "imports the rates. \"import --eliminations\" replaces the elimination rules with "
+            "those of a CSV file of eight columns: the side's source Mandant key, account, cost "
+            "centre and cost object (Mandant, Konto, Kostenstelle, Kostenträger), then the "
+            "counterpart's in the same order (Gegenmandant, ...); empty cost centres and cost "
+            "objects take every one. Both sides name sources of the set, and two different ones. "
+            "In each period the run books the negation of both sides on the elimination cost "
+            "centre; a difference beyond the tolerance is reported, and left or booked on the "
+            "difference account.");
     }
     std::vector<CommandArgument> arguments() const override {
         return {{QStringLiteral("import|export|set"), QStringLiteral("the action"), true},
@@ -373,6 +373,14 @@ private:
                                            "--cost-objects or --eliminations"),
                             exit_usage);
         }
+        // Every file is the set's or none is written: the table is found before the first.
+        std::variant<MappingTable*, int> table = nullptr;
+        if (tables) {
+            table = named_table(parser, set, sources, false);
+            if (const int* code = std::get_if<int>(&table)) {
+                return *code;
+            }
+        }
         if (eliminations_option().is_set(parser)) {
             if (const int code = export_eliminations(parser, set)) {
                 return code;
@@ -380,10 +388,6 @@ private:
         }
         if (!tables) {
             return 0;
-        }
-        auto table = named_table(parser, set, sources, false);
-        if (const int* code = std::get_if<int>(&table)) {
-            return *code;
         }
         const MappingTable& source = *std::get<MappingTable*>(table);
         for (const KindOption& kind : kind_options) {

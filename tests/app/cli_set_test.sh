@@ -123,6 +123,8 @@ check "eliminations imported" 0 "$cli" rules import "$work/rules.kno" --eliminat
 expect_in "eliminations imported" "$work/out" "eliminations: 2 rules"
 check "eliminations exported" 0 "$cli" rules export "$work/rules.kno" --eliminations "$work/out.csv"
 cmp -s "$work/out.csv" "$work/eliminations.csv" || { echo "FAIL: the exported eliminations differ"; failures=$((failures + 1)); }
+check "eliminations beside a table the source lacks" 1 "$cli" rules export "$work/rules.kno" --eliminations "$work/none.csv" --source 2 --accounts "$work/none-accounts.csv"
+[ ! -e "$work/none.csv" ] || { echo "FAIL: a refused export wrote the eliminations"; failures=$((failures + 1)); }
 cp "$work/rules.kno" "$work/rules-before.kno"
 check "a booked difference without its account" 1 "$cli" rules set "$work/rules.kno" --difference booked --tolerance 1
 expect_in "a booked difference without its account" "$work/err" "Differenzkonto fehlt"

@@ -1,5 +1,6 @@
 #include "app/cli_rules.h"
 
+#include "app/cli_eliminations.h"
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
 #include "platform/atomic_file.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTextStream>
+#include <algorithm>
 
 namespace velukons {
 namespace {
@@ -116,6 +118,7 @@ void print_rules(const ConsolidationSet& set) {
         out << '\n';
     }
     print_rates(out, rules.rates);
+    print_eliminations(out, set);
     for (const MappingTable& table : rules.tables) {
         out << table_title(set, table) << ":\n";
         for (const MappingKind kind : mapping_kinds) {
@@ -220,7 +223,8 @@ class RulesCommand final : public Command {
 public:
     QString name() const override { return QStringLiteral("rules"); }
     QString summary() const override {
-        return QStringLiteral("show, import or export a set's group rules, or set shares");
+        return QStringLiteral("show, import or export a set's group rules, or set shares, "
+                              "currencies and eliminations");
     }
     QString details() const override {
         return QStringLiteral(
@@ -231,12 +235,20 @@ public:
             "be UTF-8 (with or without its mark) or code page 1252, with semicolons or commas "
             "between the fields; a row that cannot be taken stops the import with its line and "
             "column, and the set stays as it was. \"export\" writes the tables as such files "
-            "(semicolons, code page 1252). \"set\" changes shares and strictness. A share "
-            "multiplies every amount of the source before it is booked, rounded to the cent per "
-            "booking (half a cent away from zero); the proof shows the rounding difference per "
-            "source and period, which is booked nowhere. A source whose currency is not the "
-            "group's is translated at the rate of each period before its share is taken (one "
-            "rounding to the cent for both); \"velukons-cli rates\" imports the rates.");
+            "(semicolons, code page 1252). \"set\" changes shares, currencies, strictness and the "
+            "elimination settings. A share multiplies every amount of the source before it is "
+            "booked, rounded to the cent per booking (half a cent away from zero); the proof shows "
+            "the rounding difference per source and period, which is booked nowhere. A source "
+            "whose currency is not the group's is translated at the rate of each period before "
+            "its share is taken (one rounding to the cent for both); \"velukons-cli rates\" "
+            "imports the rates. \"import --eliminations\" replaces the elimination rules with "
+            "those of a CSV file of eight columns: the side's source Mandant key, account, cost "
+            "centre and cost object (Mandant, Konto, Kostenstelle, Kostenträger), then the "
+            "counterpart's in the same order (Gegenmandant, ...); empty cost centres and cost "
+            "objects take every one. Both sides name sources of the set, and two different ones. "
+            "In each period the run books the negation of both sides on the elimination cost "
+            "centre; a difference beyond the tolerance is reported, and left or booked on the "
+            "difference account.");
     }
     std::vector<CommandArgument> arguments() const override {
         return {{QStringLiteral("import|export|set"), QStringLiteral("the action"), true},
@@ -255,6 +267,9 @@ public:
         options.push_back(share_option);
         options.push_back(currency_option);
         options.push_back(strict_option);
+        options.push_back(eliminations_option());
+        const std::vector<CommandOption>& settings = elimination_setting_options();
+        options.insert(options.end(), settings.begin(), settings.end());
         return options;
     }
 
@@ -317,10 +332,18 @@ private:
             }
             read.emplace_back(kind.kind, std::move(std::get<std::vector<MappingEntry>>(entries)));
         }
-        if (read.empty()) {
-            return cli_fail(QStringLiteral("import needs --accounts, --cost-centres or "
-                                           "--cost-objects"),
+        if (read.empty() && !eliminations_option().is_set(parser)) {
+            return cli_fail(QStringLiteral("import needs --accounts, --cost-centres, "
+                                           "--cost-objects or --eliminations"),
                             exit_usage);
+        }
+        if (eliminations_option().is_set(parser)) {
+            if (const int code = import_eliminations(parser, set, imported)) {
+                return code;
+            }
+        }
+        if (read.empty()) {
+            return 0;
         }
         auto table = named_table(parser, set, sources, true);
         if (const int* code = std::get_if<int>(&table)) {
@@ -342,26 +365,39 @@ private:
 
     static int export_tables(const QCommandLineParser& parser, ConsolidationSet& set,
                              const QStringList& sources) {
-        auto table = named_table(parser, set, sources, false);
-        if (const int* code = std::get_if<int>(&table)) {
-            return *code;
+        const bool tables =
+            std::any_of(std::begin(kind_options), std::end(kind_options),
+                        [&parser](const KindOption& kind) { return kind.option.is_set(parser); });
+        if (!tables && !eliminations_option().is_set(parser)) {
+            return cli_fail(QStringLiteral("export needs --accounts, --cost-centres, "
+                                           "--cost-objects or --eliminations"),
+                            exit_usage);
+        }
+        // Every file is the set's or none is written: the table is found before the first.
+        std::variant<MappingTable*, int> table = nullptr;
+        if (tables) {
+            table = named_table(parser, set, sources, false);
+            if (const int* code = std::get_if<int>(&table)) {
+                return *code;
+            }
+        }
+        if (eliminations_option().is_set(parser)) {
+            if (const int code = export_eliminations(parser, set)) {
+                return code;
+            }
+        }
+        if (!tables) {
+            return 0;
         }
         const MappingTable& source = *std::get<MappingTable*>(table);
-        bool any = false;
         for (const KindOption& kind : kind_options) {
             if (!kind.option.is_set(parser)) {
                 continue;
             }
-            any = true;
             const QString file = kind.option.value_in(parser);
             if (!write_file_atomically(file, write_mapping_csv(source.of(kind.kind)))) {
                 return cli_fail(QStringLiteral("%1 could not be written").arg(file));
             }
-        }
-        if (!any) {
-            return cli_fail(QStringLiteral("export needs --accounts, --cost-centres or "
-                                           "--cost-objects"),
-                            exit_usage);
         }
         return 0;
     }
@@ -369,8 +405,9 @@ private:
     static int set_values(const QCommandLineParser& parser, ConsolidationSet& set,
                           const QStringList& sources, QStringList& told) {
         if (!share_option.is_set(parser) && !strict_option.is_set(parser) &&
-            !currency_option.is_set(parser)) {
-            return cli_fail(QStringLiteral("set needs --share, --currency or --strict"),
+            !currency_option.is_set(parser) && !elimination_settings_given(parser)) {
+            return cli_fail(QStringLiteral("set needs --share, --currency, --strict or an "
+                                           "elimination setting"),
                             exit_usage);
         }
         if (currency_option.is_set(parser)) {
@@ -415,7 +452,7 @@ private:
             }
             set.rules.strict = value == u"yes";
         }
-        return 0;
+        return elimination_settings_given(parser) ? set_elimination_settings(parser, set) : 0;
     }
 };
 
@@ -466,6 +503,7 @@ QJsonObject json_of_rules(const ConsolidationSet& set) {
         tables.append(t);
     }
     object.insert(QStringLiteral("tables"), tables);
+    object.insert(QStringLiteral("eliminations"), json_of_eliminations(set));
     return object;
 }
 

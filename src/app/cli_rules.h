@@ -7,7 +7,8 @@
 #include <memory>
 
 // velukons-cli's command on a set's group rules: shows them, imports and exports its mapping
-// tables, sets shares and strictness.
+// tables and elimination rules, sets shares, currencies, strictness and how eliminations are
+// booked.
 namespace velukons {
 
 std::unique_ptr<Command> rules_command();

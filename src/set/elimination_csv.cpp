@@ -3,14 +3,18 @@
 #include "common/csv_fields.h"
 #include "common/labels.h"
 #include "platform/codepage.h"
+#include "set/group_rules.h"
+#include "set/source_row.h"
 
+#include <QHash>
 #include <QSet>
-#include <algorithm>
+#include <array>
 
 namespace velukons {
 namespace {
 
 constexpr int rule_columns = 8;
+constexpr int counterpart_column = 5;
 
 bool is_heading(const QStringList& fields) {
     static const QSet<QString> names{QStringLiteral("mandant"), QStringLiteral("source"),
@@ -25,17 +29,38 @@ EliminationSide side_of(const QStringList& fields, int first) {
             fields.value(first + 2).trimmed(), fields.value(first + 3).trimmed()};
 }
 
-// The first column of the side the fault stands in; the counterpart's where both sides are one
-// source.
+std::array<QString, rule_columns> columns_of(const EliminationRule& rule) {
+    const EliminationSide& a = rule.side;
+    const EliminationSide& b = rule.counterpart;
+    return {a.mandant_key, a.account, a.cost_centre, a.cost_object,
+            b.mandant_key, b.account, b.cost_centre, b.cost_object};
+}
+
+// The column (from 1) the fault stands in: the first that has it, as elimination_fault looks at
+// the side before the counterpart.
 int fault_column(EliminationFault fault, const EliminationRule& rule) {
     if (fault == EliminationFault::same_source) {
-        return 5;
+        return counterpart_column;
     }
-    const auto faulty = [fault](const EliminationSide& side) {
-        EliminationRule alone{side, {QStringLiteral("-"), QStringLiteral("-"), {}, {}}};
-        return elimination_fault(alone) == fault;
-    };
-    return faulty(rule.side) ? 1 : 5;
+    const std::array<QString, rule_columns> columns = columns_of(rule);
+    for (int i = 0; i < rule_columns; ++i) {
+        const QString& text = columns[static_cast<std::size_t>(i)];
+        const bool required = i % 4 < 2;
+        if ((fault == EliminationFault::separator_in_text && text.contains(row_field_separator)) ||
+            (fault == EliminationFault::side_missing && required && text.isEmpty()) ||
+            (fault == EliminationFault::text_too_long && text.size() > longest_mapped_number)) {
+            return i + 1;
+        }
+    }
+    return 1;
+}
+
+// The rule as one text, its sides in the order given: no field holds the separator once the
+// rule has no fault.
+QString key_of(const EliminationSide& first, const EliminationSide& second) {
+    return QStringList{first.mandant_key,  first.account,  first.cost_centre,  first.cost_object,
+                       second.mandant_key, second.account, second.cost_centre, second.cost_object}
+        .join(row_field_separator);
 }
 
 } // namespace
@@ -49,15 +74,21 @@ const QStringList& elimination_csv_columns() {
     return columns;
 }
 
-std::variant<std::vector<EliminationRule>, CsvError> read_elimination_csv(const QByteArray& bytes) {
+std::variant<std::vector<EliminationRule>, CsvError>
+read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& source_keys) {
     const QString text = decoded_csv(bytes);
     auto parsed = csv_rows(text, csv_separator_of(text));
     if (const auto* error = std::get_if<CsvError>(&parsed)) {
         return *error;
     }
-    const std::vector<CsvRow>& rows = std::get<std::vector<CsvRow>>(parsed);
+    std::vector<CsvRow>& rows = std::get<std::vector<CsvRow>>(parsed);
     std::vector<EliminationRule> rules;
     rules.reserve(rows.size());
+    const QSet<QString> sources =
+        source_keys ? QSet<QString>(source_keys->begin(), source_keys->end()) : QSet<QString>();
+    // By the rule's text, the line it stands in first.
+    QHash<QString, int> seen;
+    seen.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
         if (i == 0 && is_heading(row.fields)) {
@@ -73,9 +104,28 @@ std::variant<std::vector<EliminationRule>, CsvError> read_elimination_csv(const 
         if (const auto fault = elimination_fault(rule)) {
             return CsvError{row.line, fault_column(*fault, rule), elimination_fault_text(*fault)};
         }
-        if (std::find(rules.begin(), rules.end(), rule) != rules.end()) {
-            return CsvError{row.line, 1, get_label(label::elimination_twice)};
+        if (source_keys) {
+            for (const auto& [side, column] :
+                 {std::pair{&rule.side, 1}, std::pair{&rule.counterpart, counterpart_column}}) {
+                if (!sources.contains(side->mandant_key)) {
+                    return CsvError{row.line, column,
+                                    get_label(label::elimination_no_source) + u' ' +
+                                        side->mandant_key};
+                }
+            }
         }
+        const QString key = key_of(rule.side, rule.counterpart);
+        auto first = seen.constFind(key);
+        if (first == seen.constEnd()) {
+            first = seen.constFind(key_of(rule.counterpart, rule.side));
+        }
+        if (first != seen.constEnd()) {
+            return CsvError{row.line, 1,
+                            get_label(label::elimination_twice) + QStringLiteral(", ") +
+                                get_label(label::first_in_line) + u' ' +
+                                QString::number(first.value())};
+        }
+        seen.insert(key, row.line);
         rules.push_back(std::move(rule));
     }
     return rules;
@@ -84,10 +134,8 @@ std::variant<std::vector<EliminationRule>, CsvError> read_elimination_csv(const 
 QByteArray write_elimination_csv(const std::vector<EliminationRule>& rules) {
     QString text = csv_row(elimination_csv_columns());
     for (const EliminationRule& rule : rules) {
-        const EliminationSide& a = rule.side;
-        const EliminationSide& b = rule.counterpart;
-        text += csv_row({a.mandant_key, a.account, a.cost_centre, a.cost_object, b.mandant_key,
-                         b.account, b.cost_centre, b.cost_object});
+        const std::array<QString, rule_columns> columns = columns_of(rule);
+        text += csv_row(QStringList(columns.begin(), columns.end()));
     }
     return encode_cp1252(text);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -15,7 +16,12 @@
 // written with semicolons in code page 1252.
 namespace velukons {
 
-std::variant<std::vector<EliminationRule>, CsvError> read_elimination_csv(const QByteArray& bytes);
+// source_keys: the Mandant keys of the set's sources, where a rule must name only those; a
+// rule that names another is refused at its row. A rule twice, also with its sides swapped, is
+// refused: it would take the same amounts out twice.
+std::variant<std::vector<EliminationRule>, CsvError>
+read_elimination_csv(const QByteArray& bytes,
+                     const std::optional<QStringList>& source_keys = std::nullopt);
 QByteArray write_elimination_csv(const std::vector<EliminationRule>& rules);
 
 // The column names of the heading the program writes (and reads, in any case).

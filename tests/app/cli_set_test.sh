@@ -75,6 +75,7 @@ cp "$work/rules.kno" "$work/rules-before.kno"
 printf '\xef\xbb\xbfQuelle,Konzern,Bezeichnung\r\n6000,4000,"L\xc3\xb6hne, Geh\xc3\xa4lter"\r\n6010,4000,\r\n' >"$work/accounts.csv"
 check "rules without any" 0 "$cli" rules "$work/rules.kno"
 expect_in "rules without any" "$work/out" "1: 1 / Nordwerk, share 100.00 %, no table"
+expect_in "rules without any" "$work/out" "eliminations: none"
 cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: showing the rules changed the set"; failures=$((failures + 1)); }
 printf 'Quelle;Konzern\n6000;4000\n6000;4100\n' >"$work/twice.csv"
 check "a number twice" 1 "$cli" rules import "$work/rules.kno" --source 1 --accounts "$work/twice.csv"
@@ -101,6 +102,56 @@ check "a shared table" 0 "$cli" rules import "$work/rules.kno" --shared "Gruppe 
 check "a shared table shown" 0 "$cli" rules "$work/rules.kno"
 expect_in "a shared table shown" "$work/out" '2: 2 / Südhaus, share 60.50 %, shared table "Gruppe Süd"'
 check "its own table is not the shared one" 1 "$cli" rules import "$work/rules.kno" --source 2 --accounts "$work/accounts.csv"
+
+# Eliminations: rules imported from an eight-column CSV file and written back as it was, settings
+# the set can keep; a bad file or settings the set cannot keep are refused in one line and change
+# nothing.
+printf 'Mandant;Konto;Kostenstelle;Kostentr\xe4ger;Gegenmandant;Gegenkonto;Gegenkostenstelle;Gegenkostentr\xe4ger\r\n11;4000;100;;12;6000;;\r\n12;4100;;;11;6100;;7\r\n' >"$work/eliminations.csv"
+cp "$work/rules.kno" "$work/rules-before.kno"
+for bad in '11;4000;;;99;6000|1:5: Kein Quellmandant des Sets: 99' \
+  '11;4000;;;11;6000|1:5: Beide Seiten im selben Mandanten' \
+  '11;;100;;12;6000|1:2: Mandant und Konto beider Seiten angeben' \
+  '11;4000;;;12;6000;;;x|1:9: Eine Regel hat acht Spalten' \
+  '11;4000;;;12;6000\r\n12;6000;;;11;4000|2:1: Regel steht doppelt, zuerst in Zeile 1'; do
+  printf '%b\r\n' "${bad%%|*}" >"$work/bad-eliminations.csv"
+  check "bad eliminations: ${bad#*|}" 1 "$cli" rules import "$work/rules.kno" --eliminations "$work/bad-eliminations.csv"
+  expect_in "bad eliminations: ${bad#*|}" "$work/err" "bad-eliminations.csv:${bad#*|}"
+  one_line "bad eliminations: ${bad#*|}" "$work/err"
+done
+cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: a refused elimination file changed the set"; failures=$((failures + 1)); }
+check "eliminations imported" 0 "$cli" rules import "$work/rules.kno" --eliminations "$work/eliminations.csv"
+expect_in "eliminations imported" "$work/out" "eliminations: 2 rules"
+check "eliminations exported" 0 "$cli" rules export "$work/rules.kno" --eliminations "$work/out.csv"
+cmp -s "$work/out.csv" "$work/eliminations.csv" || { echo "FAIL: the exported eliminations differ"; failures=$((failures + 1)); }
+check "eliminations beside a table the source lacks" 1 "$cli" rules export "$work/rules.kno" --eliminations "$work/none.csv" --source 2 --accounts "$work/none-accounts.csv"
+[ ! -e "$work/none.csv" ] || { echo "FAIL: a refused export wrote the eliminations"; failures=$((failures + 1)); }
+cp "$work/rules.kno" "$work/rules-before.kno"
+check "a booked difference without its account" 1 "$cli" rules set "$work/rules.kno" --difference booked --tolerance 1
+expect_in "a booked difference without its account" "$work/err" "Differenzkonto fehlt"
+one_line "a booked difference without its account" "$work/err"
+check "an elimination cost centre of 0" 1 "$cli" rules set "$work/rules.kno" --elimination-cost-centre 0
+expect_in "an elimination cost centre of 0" "$work/err" "Kostenstelle der Eliminierung: ganze Zahl ab 1"
+check "a text with the separator" 1 "$cli" rules set "$work/rules.kno" --elimination-text "Konzern$(printf '\xc3\xbf')intern"
+check "a tolerance of three decimals" 2 "$cli" rules set "$work/rules.kno" --tolerance 0.505
+check "a difference neither left nor booked" 2 "$cli" rules set "$work/rules.kno" --difference halb --difference-account 8990
+cmp -s "$work/rules.kno" "$work/rules-before.kno" || { echo "FAIL: refused elimination settings changed the set"; failures=$((failures + 1)); }
+check "elimination settings" 0 "$cli" rules set "$work/rules.kno" --tolerance 0,5 --difference booked --difference-account 8990 --elimination-cost-centre 9980 --elimination-description "Konzern intern" --elimination-text "Elim. Q1"
+check "eliminations shown" 0 "$cli" rules "$work/rules.kno"
+expect_in "eliminations shown" "$work/out" "eliminations: 2 rules"
+expect_in "eliminations shown: cost centre" "$work/out" "cost centre: 9980 Konzern intern"
+expect_in "eliminations shown: text" "$work/out" "booking text: Elim. Q1"
+expect_in "eliminations shown: tolerance" "$work/out" "tolerance: 0.50"
+expect_in "eliminations shown: difference" "$work/out" "difference: booked on account 8990"
+expect_in "eliminations shown: a rule" "$work/out" "Mandant 11 (1 / Nordwerk): account 4000, cost centre 100 <-> Mandant 12 (2 / Südhaus): account 6000$"
+expect_in "eliminations shown: a cost object" "$work/out" "account 6100, cost object 7$"
+check "eliminations in json" 0 "$cli" show --json "$work/rules.kno"
+expect_in "eliminations in json" "$work/out" '"difference": "booked"'
+expect_in "eliminations in json: a side" "$work/out" '"mandant_text": "2 / Südhaus"'
+printf '11;4010;;;12;6010\r\n' >"$work/one-elimination.csv"
+check "eliminations replaced" 0 "$cli" rules import "$work/rules.kno" --eliminations "$work/one-elimination.csv"
+check "eliminations replaced: shown" 0 "$cli" rules "$work/rules.kno"
+expect_in "eliminations replaced: shown" "$work/out" "eliminations: 1 rules"
+expect_in "eliminations replaced: settings kept" "$work/out" "tolerance: 0.50"
 
 # Currencies: the rates of the bank's historical file averaged per period, a refused file that
 # leaves the set as it was, and a check that names what a run would book without a rate.

@@ -146,6 +146,10 @@ struct DifferenceCase {
     const char* eliminated;
 };
 
+void PrintTo(const DifferenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EliminationDifferences : public Eliminations,
                                public ::testing::WithParamInterface<DifferenceCase> {};
 

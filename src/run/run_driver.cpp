@@ -1395,11 +1395,9 @@ Stop Run::start() {
         proof_.emplace(s_.write_log_file != 0 ? proof_csv_path(s_.log_path) : QString());
     }
     if (!rules_.eliminations.rules.empty()) {
-        BookingArguments sample;
-        sample.periodicity_code = s_.periodicity_code;
-        sample.cutoff_period = s_.cutoff_period;
-        const BookingRules booked_by = booking_rules(sample);
-        ledger_.emplace(rules_.eliminations, booked_by.periodicity, booked_by.last_period);
+        const auto [periodicity, last_period] =
+            booked_periods(s_.periodicity_code, s_.cutoff_period);
+        ledger_.emplace(rules_.eliminations, periodicity, last_period);
     }
     return go_on;
 }

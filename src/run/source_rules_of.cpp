@@ -5,6 +5,7 @@
 #include "common/labels.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <algorithm>
 #include <set>
 
@@ -93,6 +94,25 @@ std::optional<QString> elimination_problem(const Eliminations& eliminations,
                (no_account ? get_label(label::difference_account_missing)
                            : elimination_fault_text(*fault));
     }
+    // Only sides of one source and account can overlap: each is held against those before it.
+    QHash<QString, std::vector<std::size_t>>
+        by_account; // side 2i is rule i's, 2i+1 its counterpart
+    const auto side_at = [&](std::size_t index) -> const EliminationSide& {
+        const EliminationRule& rule = eliminations.rules[index / 2];
+        return index % 2 == 0 ? rule.side : rule.counterpart;
+    };
+    for (std::size_t index = 0; index < 2 * eliminations.rules.size(); ++index) {
+        const EliminationSide& side = side_at(index);
+        std::vector<std::size_t>& before = by_account[side.mandant_key + u'\t' + side.account];
+        for (const std::size_t earlier : before) {
+            if (sides_overlap(side_at(earlier), side)) {
+                return get_label(label::side_in_two_rules) + u' ' + get_label(label::rule) + u' ' +
+                       QString::number(earlier / 2 + 1) + QStringLiteral(", ") +
+                       get_label(label::rule) + u' ' + QString::number(index / 2 + 1);
+            }
+        }
+        before.push_back(index);
+    }
     QStringList missing;
     for (const EliminationRule& rule : eliminations.rules) {
         for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
@@ -111,10 +131,6 @@ std::optional<QString> elimination_problem(const Eliminations& eliminations,
     return get_label(label::elimination_without_source) + u' ' + missing.join(QStringLiteral(", "));
 }
 
-namespace {
-
-// The periodicity and the periods of it a set books, as the booking counts them: only those up
-// to the cut-off.
 std::pair<int, int> booked_periods(const QString& periodicity_code, const QString& cutoff_period) {
     BookingArguments arguments;
     arguments.periodicity_code = periodicity_code;
@@ -122,8 +138,6 @@ std::pair<int, int> booked_periods(const QString& periodicity_code, const QStrin
     const BookingRules booking = booking_rules(arguments);
     return {booking.periodicity, booking.last_period};
 }
-
-} // namespace
 
 std::map<int, double> source_rates(const GroupRules& rules, const QString& mandant_key,
                                    const QString& periodicity_code, const QString& cutoff_period) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velukons {
@@ -28,6 +29,10 @@ std::map<int, double> source_rates(const GroupRules& rules, const QString& manda
 // source's rules shows as such between two runs. The rates are recorded on their own, so that a
 // changed rate shows as itself. Empty where the source books without rules.
 QString source_rules_fingerprint(const GroupRules& rules, const QString& mandant_key);
+
+// The periodicity and the periods of it a set books, as the booking counts them: only those up
+// to the cut-off.
+std::pair<int, int> booked_periods(const QString& periodicity_code, const QString& cutoff_period);
 
 // What identifies the set's eliminations for the run's record: their rules and settings, so that
 // a change of them shows as such between two runs.

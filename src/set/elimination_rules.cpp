@@ -31,6 +31,18 @@ bool too_long(const EliminationSide& side) {
 
 } // namespace
 
+bool sides_overlap(const EliminationSide& one, const EliminationSide& other) {
+    if (one.mandant_key != other.mandant_key || one.account != other.account) {
+        return false;
+    }
+    const auto whole = [](const EliminationSide& side) {
+        return side.cost_centre.isEmpty() && side.cost_object.isEmpty();
+    };
+    return whole(one) || whole(other) ||
+           (!one.cost_centre.isEmpty() && one.cost_centre == other.cost_centre) ||
+           (!one.cost_object.isEmpty() && one.cost_object == other.cost_object);
+}
+
 std::optional<qint64> parse_tolerance(const QString& text) {
     static const QRegularExpression form(
         QStringLiteral("^\\s*(\\d{1,12})(?:[.,](\\d{1,2}))?\\s*$"));

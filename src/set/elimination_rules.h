@@ -50,6 +50,10 @@ struct Eliminations {
     bool operator==(const Eliminations&) const = default;
 };
 
+// Whether a line the source books can belong to both sides: it would be taken out twice. A side
+// without cost centre and cost object takes every line of its account.
+bool sides_overlap(const EliminationSide& one, const EliminationSide& other);
+
 // "0.05", "12,5", "3" as cents; nullopt for a negative amount, more than two decimals or anything
 // else.
 std::optional<qint64> parse_tolerance(const QString& text);

@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "gui/apply_labels.h"
 #include "gui/currency_tab.h"
+#include "gui/elimination_tab.h"
 #include "gui/figures_window.h"
 #include "gui/form_controls.h"
 #include "gui/mapping_tab.h"
@@ -151,6 +152,9 @@ void SetEditor::build() {
     currencies_ = named(this, "pct4", new CurrencyTab);
     tabs_->addTab(currencies_, QStringLiteral("&Kurse"));
     connect(currencies_, &CurrencyTab::changed, this, [this] { mark_modified(); });
+    eliminations_ = named(this, "pct5", new EliminationTab);
+    tabs_->addTab(eliminations_, QStringLiteral("&Eliminierung"));
+    connect(eliminations_, &EliminationTab::changed, this, [this] { mark_modified(); });
 
     // Tab 1: the consolidation Mandant and the source Mandanten.
     auto* target = named(first, "fr1", new QGroupBox(QStringLiteral("01Konsolidierungsmandant")));
@@ -547,6 +551,7 @@ void SetEditor::show_rows() {
     }
     mapping_->show_set(set_);
     currencies_->show_set(set_);
+    eliminations_->show_set(set_);
 }
 
 void SetEditor::source_fields_to_row(int row, const QStringList& fields) {

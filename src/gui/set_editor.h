@@ -21,6 +21,7 @@ class QTableWidget;
 namespace velukons {
 
 class CurrencyTab;
+class EliminationTab;
 class MappingTab;
 class MultiColumnCombo;
 
@@ -161,6 +162,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     MappingTab* mapping_ = nullptr;
     CurrencyTab* currencies_ = nullptr;
+    EliminationTab* eliminations_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* grid_caption_ = nullptr;
     MultiColumnCombo* periodicity_ = nullptr;

@@ -2,7 +2,8 @@
 # What group rules cost a run: the demo group at a scale (12 books about 100,000 bookings) run
 # with and without rules, side by side and taken in turns on one machine. With rules, every
 # source books by a mapping table of every number it books (accounts, cost centres, cost
-# objects), at a share of 80 % and translated from euros; without, the same set with its rules
+# objects), at a share of 80 %, translated from euros and paired by an elimination rule with the
+# next source (its revenue against the next one's material); without, the same set with its rules
 # removed.
 #   bash bench/group_rules.sh [--scale N] [--runs N]      (default: --scale 12 --runs 3)
 # Prints each run's seconds, the medians and their ratio (goal: at most 1.10). Build first
@@ -28,7 +29,7 @@ admin=build/bin/veluserver-admin
 "$cli" demo --dir "$work/demo" --scale "$scale" >"$work/demo.out" 2>&1 ||
   { echo "group_rules: the demo failed" >&2; tail "$work/demo.out" >&2; exit 1; }
 # Without rules: the set's own sections only.
-awk '/^\[/ { rules = ($0 ~ /^\[(KONSREGELN|ZUORDNUNG_[0-9]+|KURSE)\]/) } !rules' \
+awk '/^\[/ { rules = ($0 ~ /^\[(KONSREGELN|ZUORDNUNG_[0-9]+|KURSE|ELIMINIERUNG)\]/) } !rules' \
   "$work/demo/demo.kno" >"$work/plain.kno"
 cp "$work/demo/demo.kno" "$work/ruled.kno"
 
@@ -64,9 +65,19 @@ done
 "$cli" rules import "$work/ruled.kno" --shared Konzern "${shared[@]}" \
   --accounts "$work/accounts.csv" --cost-centres "$work/cost-centres.csv" \
   --cost-objects "$work/cost-objects.csv" >/dev/null
+# Every source's revenue against the next one's material, the company of its own chart under its
+# own numbers.
+sqlite3 -separator ';' "$work/demo/demo.db" \
+  "SELECT id, CASE WHEN name1 = 'Ostmark SE' THEN '6800;6000' ELSE '8000;4000' END FROM mandants
+   WHERE id IN (SELECT mandant_id FROM bab_versions) ORDER BY number" |
+  awk -F';' 'NR > 1 { print key ";" revenue ";;;" $1 ";" $3 ";;" } { key = $1; revenue = $2 }' \
+    >"$work/eliminations.csv"
+"$cli" rules import "$work/ruled.kno" --eliminations "$work/eliminations.csv" >/dev/null
 timed "$work/ruled.kno" >/dev/null
 grep -q "Kurs × Anteil, zugeordnet" "$work/run.out" ||
   { echo "group_rules: the run with rules did not book by them" >&2; exit 1; }
+grep -q "^Eliminiert: " "$work/run.out" ||
+  { echo "group_rules: the run with rules eliminated nothing" >&2; exit 1; }
 bookings=$(sed -n 's/^Geschriebene Buchungen: \([0-9.]*\).*/\1/p' "$work/run.out" | tr -d .)
 : >"$work/plain.times"
 : >"$work/ruled.times"

@@ -242,6 +242,8 @@ private:
     std::optional<EliminationLedger> ledger_;
     std::vector<RuleSettlement> settled_;
     bool elimination_csv_written_ = false;
+    // The last source's bookings reached the server's commit.
+    bool last_committed_ = false;
     bool elimination_csv_failed_ = false;
     bool recorded_ = false;
     // The last source's booking, proven once it is committed.
@@ -654,8 +656,28 @@ Stop Run::book_sources(bool& success) {
     last_booking_.reset();
     bool booked = false;
     const Stop stopped = book_eliminations(running_count, booked);
-    return end_source(stopped, booked, success, get_label(label::elimination), true,
-                      [this] { record_eliminations(); });
+    const Stop ended = end_source(stopped, booked, success, get_label(label::elimination), true,
+                                  [this] { record_eliminations(); });
+    // What the eliminations took out is told once it is committed.
+    log(QString());
+    if (!last_committed_ || !booked) {
+        log(get_label(label::eliminations_not_booked));
+        return ended;
+    }
+    const auto mandant_name = [this](const QString& key) {
+        for (const SourceMandant& source : sources_) {
+            if (source.mandant_key == key) {
+                return source.mandant_text.trimmed();
+            }
+        }
+        return key;
+    };
+    for (const QString& line : elimination_lines(ledger_->eliminations(), settled_, mandant_name)) {
+        log(line);
+    }
+    const EliminationTotals totals = elimination_totals(settled_);
+    summary_.eliminations = {totals.eliminated, totals.difference};
+    return ended;
 }
 
 Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
@@ -669,6 +691,7 @@ Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& ma
     // What a source booked is committed before the next begins, so that a stop or a kill
     // loses at most the source under way.
     const bool committed = commit();
+    last_committed_ = committed;
     success = committed && booked && success;
     if (committed && last_booking_) {
         summary_.add_committed(*last_booking_);
@@ -699,18 +722,8 @@ Stop Run::book_eliminations(qint32& running_count, bool& booked) {
     }
     log(QString());
     log(asterisks);
+    log(get_label(label::booking_values_of) + u' ' + name);
     settled_ = ledger_->settle();
-    const auto mandant_name = [this](const QString& key) {
-        for (const SourceMandant& source : sources_) {
-            if (source.mandant_key == key) {
-                return source.mandant_text.trimmed();
-            }
-        }
-        return key;
-    };
-    for (const QString& line : elimination_lines(ledger_->eliminations(), settled_, mandant_name)) {
-        log(line);
-    }
     running_count +=
         write_elimination_files(settled_, *ledger_, to_int32(CDouble(s_.periodicity_code)),
                                 value_file_name) +
@@ -736,10 +749,6 @@ Stop Run::book_eliminations(qint32& running_count, bool& booked) {
     } else {
         last_booking_ = booking;
         last_booking_complete_ = booked;
-        if (booked) {
-            const EliminationTotals totals = elimination_totals(settled_);
-            summary_.eliminations = {totals.eliminated, totals.difference};
-        }
     }
     return go_on;
 }

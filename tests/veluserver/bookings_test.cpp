@@ -459,6 +459,9 @@ TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsOfATableLargerThanTh
     };
     load_and_delete(2000); // a few megabytes: left to autovacuum
     EXPECT_LT(observer->scalar(estimate).toDouble(), 0);
+    // The server's statistics are looked at once a second at most: on a fast machine the next
+    // deletion would come within that second of the last look and not look again.
+    QThread::msleep(1100);
     load_and_delete(static_cast<qint64>(buffers / 1900 / loaded) + 1);
     EXPECT_EQ(observer->scalar(estimate).toDouble(), static_cast<double>(loaded));
 }

@@ -73,7 +73,8 @@ bool take_value_line(BookingState& state, const QString& line, std::vector<Missi
         return false;
     }
     if (state.args.keep_own_numbers) {
-        state.own_target = record_target(state.record, state.rule_line, BadNumber::taken_as_zero);
+        const ValueRecord& r = state.record;
+        state.own_numbers = {record_account(r, state.rule_line), r.cost_centre, r.cost_object};
     }
     if (!state.args.group_rules) {
         return true;

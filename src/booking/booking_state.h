@@ -47,9 +47,14 @@ struct BookingState {
     // at the share before they were rounded to the cent (periods from 1), for the proof's
     // rounding difference.
     std::optional<std::array<double, 18>> exact_amounts;
-    // Where the source itself books the record, before its numbers became the group's; kept
-    // only where the arguments ask for it.
-    std::optional<RecordTarget> own_target;
+    // The record's numbers as the source itself books them, before they became the group's;
+    // kept only where the arguments ask for it.
+    struct OwnNumbers {
+        QString account;
+        QString cost_centre;
+        QString cost_object;
+    };
+    std::optional<OwnNumbers> own_numbers;
 
     // Account table: the file's rows and one empty row; the side search looks at rows
     // 0 .. side_search_rows-1.

@@ -37,7 +37,7 @@ struct BookingArguments {
     QString cutoff_period;    // number of periods booked
     // The group rules the source books by; none: its own numbers, whole.
     std::shared_ptr<const SourceRules> group_rules;
-    // The record's own numbers stay known beside the group's (BookingState::own_target): an
+    // The record's own numbers stay known beside the group's (BookingState::own_numbers): an
     // elimination rule names what the source itself books.
     bool keep_own_numbers = false;
     // Answered: the voucher numbers of this source's bookings, first to last (0 when none was

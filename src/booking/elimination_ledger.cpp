@@ -50,15 +50,23 @@ void settle_period(const Eliminations& e, EliminationPeriod& p) {
 
 } // namespace
 
-bool on_elimination_side(const EliminationSide& side, const RecordTarget& own) {
+bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNumbers& own) {
     if (own.account != side.account) {
         return false;
     }
     if (side.cost_centre.isEmpty() && side.cost_object.isEmpty()) {
         return true;
     }
-    return own.on_cost_centre ? own.cost_centre == side.cost_centre
-                              : own.cost_object == side.cost_object;
+    return books_on_cost_centre(own.cost_centre, BadNumber::taken_as_zero)
+               ? own.cost_centre == side.cost_centre
+               : own.cost_object == side.cost_object;
+}
+
+const EliminationLedger::SourceSides&
+EliminationLedger::sides_of(const QString& mandant_key) const {
+    static const SourceSides none;
+    const auto found = by_source_.constFind(mandant_key);
+    return found == by_source_.cend() ? none : *found;
 }
 
 EliminationLedger::EliminationLedger(Eliminations eliminations, int periodicity, int last_period)
@@ -87,16 +95,16 @@ void EliminationLedger::look_for_difference_account(const QString& mandant_key,
     }
 }
 
-void EliminationLedger::add(const QString& mandant_key, const BookingState& state) {
-    const auto sides = by_source_.constFind(mandant_key);
-    if (sides == by_source_.cend() || !state.own_target) {
+void EliminationLedger::add(const QString& mandant_key, const SourceSides& sides,
+                            const BookingState& state) {
+    if (sides.empty() || !state.own_numbers) {
         return;
     }
     look_for_difference_account(mandant_key, state);
-    const RecordTarget& own = *state.own_target;
+    const BookingState::OwnNumbers& own = *state.own_numbers;
     const BookingRules& rules = state.rules();
     std::optional<RecordTarget> target;
-    for (const SideRef& ref : *sides) {
+    for (const SideRef& ref : sides) {
         const EliminationRule& rule = eliminations_.rules[ref.rule];
         if (!on_elimination_side(ref.counterpart ? rule.counterpart : rule.side, own)) {
             continue;

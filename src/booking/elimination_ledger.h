@@ -54,9 +54,16 @@ public:
     // Whether a rule names the source: only its records are looked at, and only they need their
     // own numbers kept.
     bool names(const QString& mandant_key) const { return by_source_.contains(mandant_key); }
+    // The rule sides in a source, looked up once for all its records; empty where none is.
+    struct SideRef {
+        std::size_t rule;
+        bool counterpart;
+    };
+    using SourceSides = std::vector<SideRef>;
+    const SourceSides& sides_of(const QString& mandant_key) const;
     // A record of the source as the booking step classified it and the rules made it; its own
-    // numbers decide which rule sides it belongs to.
-    void add(const QString& mandant_key, const BookingState& state);
+    // numbers decide which of the source's sides it belongs to.
+    void add(const QString& mandant_key, const SourceSides& sides, const BookingState& state);
     // Per rule in the set's order: what each side booked and what is taken out of each period.
     std::vector<RuleSettlement> settle() const;
     // The difference account's row of the first source chart that holds it.
@@ -65,10 +72,6 @@ public:
     }
 
 private:
-    struct SideRef {
-        std::size_t rule;
-        bool counterpart;
-    };
     BookedSide& booked(const SideRef& ref) {
         return ref.counterpart ? booked_[ref.rule].counterpart : booked_[ref.rule].side;
     }
@@ -77,13 +80,13 @@ private:
     Eliminations eliminations_;
     int periodicity_;
     int last_period_;
-    QHash<QString, std::vector<SideRef>> by_source_;
+    QHash<QString, SourceSides> by_source_;
     std::vector<RuleSettlement> booked_;
     std::optional<AccountRow> difference_account_row_;
     QString sought_in_; // the source whose chart was searched last
 };
 
-// The side of the source's own numbers a record belongs to.
-bool on_elimination_side(const EliminationSide& side, const RecordTarget& own);
+// Whether a record the source books under its own numbers belongs to the side.
+bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNumbers& own);
 
 } // namespace velukons

@@ -84,6 +84,11 @@ bool kept_by_entry(const RunRecord& record) {
     });
 }
 
+// The run's eliminations are recorded as a source of no Mandant.
+bool is_eliminations(const HistorySource& source) {
+    return source.mandant_key.isEmpty() && source.fiscal_year_key.isEmpty();
+}
+
 QString source_key(const HistorySource& source) {
     return source.mandant_key + u'/' + source.fiscal_year_key;
 }
@@ -147,6 +152,7 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, Chang
     for (const HistorySource& source : after.sources) {
         SourceChange change;
         change.mandant_text = source.mandant_text;
+        change.eliminations = is_eliminations(source);
         const auto found = earlier.find(source_key(source));
         if (found == earlier.end()) {
             change.kind = SourceChange::Kind::added;
@@ -207,7 +213,10 @@ QStringList change_report_lines(const ChangeReport& report, bool every_change) {
             line += QStringLiteral(" (") + get_label(label::bab_unchanged) + u')';
         }
         if (source.rules_changed) {
-            line += QStringLiteral(" (") + get_label(label::mapping_changed) + u')';
+            line += QStringLiteral(" (") +
+                    get_label(source.eliminations ? label::elimination_rules_changed
+                                                  : label::mapping_changed) +
+                    u')';
         }
         out << line;
         for (const RateChange& rate : source.rates_changed) {

@@ -35,6 +35,7 @@ struct SourceChange {
     QString mandant_text;
     bool bab_changed = false;   // its value or account file differs
     bool rules_changed = false; // it booked by other group rules
+    bool eliminations = false;  // the run's eliminations, which have rules of their own
     QString currency;           // of a translated source whose rates changed
     std::vector<RateChange> rates_changed;
     std::vector<TotalChange> changes; // largest difference first

@@ -126,6 +126,7 @@ void ProofReport::prove(BookingArguments& arguments, const QString& mandant_text
     Source source;
     source.mandant_text = mandant_text;
     source.ruled = arguments.group_rules != nullptr;
+    source.balanced = balanced;
     source.translated = source.ruled && arguments.group_rules->translates();
     source.first_voucher = arguments.first_voucher;
     source.last_voucher = arguments.last_voucher;
@@ -241,20 +242,20 @@ QStringList ProofReport::lines() const {
     QStringList out;
     out << get_label(label::proof);
     int differences = 0;
-    const auto totals_line = [](const QString& name, bool ruled, bool translated, double expected,
+    const auto totals_line = [](const QString& name, LabelId expected_by, double expected,
                                 double booked) {
-        return name + QStringLiteral(": ") +
-               get_label(translated ? label::expected_translated
-                         : ruled    ? label::expected_at_share_mapped
-                                    : label::per_bab) +
-               u' ' + format_amount(expected) + QStringLiteral(", ") + get_label(label::booked) +
-               u' ' + format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) +
-               u' ' + format_amount(booked - expected);
+        return name + QStringLiteral(": ") + get_label(expected_by) + u' ' +
+               format_amount(expected) + QStringLiteral(", ") + get_label(label::booked) + u' ' +
+               format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) + u' ' +
+               format_amount(booked - expected);
     };
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
-        out << totals_line(source.mandant_text, source.ruled, source.translated, p.expected_total,
-                           p.booked_total);
+        const LabelId expected_by = source.balanced     ? label::per_elimination_rules
+                                    : source.translated ? label::expected_translated
+                                    : source.ruled      ? label::expected_at_share_mapped
+                                                        : label::per_bab;
+        out << totals_line(source.mandant_text, expected_by, p.expected_total, p.booked_total);
         if (!p.share_rounding.empty()) {
             QStringList periods;
             for (const auto& [period, difference] : p.share_rounding) {
@@ -314,8 +315,11 @@ QStringList ProofReport::lines() const {
                                        [](const Source& source) { return source.ruled; });
         const bool translated = std::any_of(sources_.begin(), sources_.end(),
                                             [](const Source& source) { return source.translated; });
-        out << totals_line(get_label(label::total), ruled, translated, expected_total(),
-                           held_total());
+        out << totals_line(get_label(label::total),
+                           translated ? label::expected_translated
+                           : ruled    ? label::expected_at_share_mapped
+                                      : label::per_bab,
+                           expected_total(), held_total());
         const bool sources_agree =
             std::all_of(sources_.begin(), sources_.end(),
                         [](const Source& source) { return !source.proof.total_differs(); });

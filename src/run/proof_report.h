@@ -60,6 +60,8 @@ private:
         // currency is not the group's, translated.
         bool ruled = false;
         bool translated = false;
+        // Its bookings must net to nothing in each period: the eliminations.
+        bool balanced = false;
         SourceProof proof;
         qint32 first_voucher = 0;
         qint32 last_voucher = 0;

@@ -862,12 +862,14 @@ void Run::gather_eliminations(BookingArguments& booking, const QString& mandant_
     }
     booking.keep_own_numbers = true;
     std::function<void(const BookingState&)> proof = std::move(booking.on_classified);
-    booking.on_classified = [this, proof = std::move(proof),
-                             mandant_key](const BookingState& state) {
+    // The ledger outlives every source's booking; its sides of the source are looked up once.
+    const EliminationLedger::SourceSides& sides = ledger_->sides_of(mandant_key);
+    booking.on_classified = [this, proof = std::move(proof), mandant_key,
+                             &sides](const BookingState& state) {
         if (proof) {
             proof(state);
         }
-        ledger_->add(mandant_key, state);
+        ledger_->add(mandant_key, sides, state);
     };
 }
 

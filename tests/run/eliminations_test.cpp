@@ -6,6 +6,7 @@
 #include "demo_server.h"
 #include "platform/automation.h"
 #include "run/run_driver.h"
+#include "run/run_history.h"
 #include "scripted_front_end.h"
 #include "server_database.h"
 #include "session_fixture.h"
@@ -13,6 +14,7 @@
 #include "test_environment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -121,7 +123,7 @@ TEST_F(Eliminations, ChargesThatOffsetAreTakenOutOfEveryQuarterAndProvedClean) {
                       "4800: L42/10 18.000,00, L32/4 0,00\r\n"))
         << text.toStdString();
     EXPECT_FALSE(text.contains("L42/11"));
-    EXPECT_TRUE(text.contains("\r\nL42/1: L32/2 0,00, L32/3 0,00, L32/4 0,00\r\n"))
+    EXPECT_TRUE(text.contains("\r\nL42/1: L45/6 0,00, L32/3 0,00, L32/4 0,00\r\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\r\nL32/5\r\n")); // the proof found no difference
     const QString csv =
@@ -135,6 +137,24 @@ TEST_F(Eliminations, ChargesThatOffsetAreTakenOutOfEveryQuarterAndProvedClean) {
     ASSERT_EQ(run(), RunOutcome::succeeded);
     EXPECT_FALSE(QFile::exists(set_.log_path + ".eliminierung.csv"));
     EXPECT_TRUE(booked("cost_centre = '9990'").empty());
+}
+
+TEST_F(Eliminations, AreRecordedAsTheirOwnAndAChangeOfTheirRulesShowsAsSuch) {
+    use({nordwerk, westlicht}, {rule(nordwerk, "8200", westlicht, "4800")});
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    EXPECT_FALSE(log().contains("L45/7")) << "unchanged since the run before";
+    set_.rules.eliminations.booking_text = "Konzerninterne Leistungen";
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\nL42/1: [^\r]*\\(L45/7\\)\r\n")))
+        << text.toStdString();
+    const std::vector<RunRecord> records = read_run_records(set_.log_path);
+    ASSERT_EQ(records.size(), 3u);
+    const HistorySource& recorded = records.back().sources.back();
+    EXPECT_EQ(recorded.mandant_text, "L42/1");
+    EXPECT_EQ(recorded.bookings, 8);
+    EXPECT_FALSE(recorded.rules_sha256.isEmpty());
 }
 
 struct DifferenceCase {

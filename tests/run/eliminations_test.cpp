@@ -13,7 +13,9 @@
 #include "set/set_file.h"
 #include "test_environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
@@ -155,6 +157,15 @@ TEST_F(Eliminations, AreRecordedAsTheirOwnAndAChangeOfTheirRulesShowsAsSuch) {
     EXPECT_EQ(recorded.mandant_text, "L42/1");
     EXPECT_EQ(recorded.bookings, 8);
     EXPECT_FALSE(recorded.rules_sha256.isEmpty());
+}
+
+TEST_F(Eliminations, WhoseFileCannotBeWrittenMakeNoPlainSuccess) {
+    use({nordwerk, westlicht}, {rule(nordwerk, "8200", westlicht, "4800")});
+    const QString csv = set_.log_path + ".eliminierung.csv";
+    ASSERT_TRUE(QDir().mkpath(csv)); // a folder where the file should go
+    EXPECT_EQ(run(), RunOutcome::record_incomplete);
+    EXPECT_TRUE(log().contains("L45/2 18.000,00")); // the bookings stand, and are told
+    EXPECT_TRUE(QFileInfo(csv).isDir());
 }
 
 struct DifferenceCase {

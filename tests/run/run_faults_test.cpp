@@ -95,9 +95,15 @@ protected:
         set_.cutoff_period = QStringLiteral("1");
         set_.source_mandants = {yearly_source("1 / Nordwerk GmbH", "1", "2"),
                                 yearly_source("2 / Südhaus AG", "2", "3")};
+        // What Südhaus charges Nordwerk, booked there on a cost object, is eliminated: the faults
+        // meet the eliminations' booking after the last source too.
+        set_.rules.eliminations.rules = {{{"2", "8200", {}, {}}, {"1", "4000", {}, "720"}}};
         file_path_ = folder_.filePath("set.kno");
         ASSERT_TRUE(write_saveset(set_, file_path_));
         ASSERT_EQ(run(), RunOutcome::succeeded) << testing::read_file(set_.log_path).toStdString();
+        const QByteArray log = testing::read_file(set_.log_path);
+        ASSERT_TRUE(log.contains("\r\n  L45/2 ") && !log.contains("L45/2 0,00"))
+            << log.toStdString();
         clean_ = bookings();
         ASSERT_FALSE(clean_.isEmpty());
     }

@@ -36,8 +36,8 @@ const CommandOption tolerance_option{
     CommandOption::Value::number, QStringLiteral("AMOUNT")};
 const CommandOption difference_option{
     QStringLiteral("difference"),
-    QStringLiteral("whether a difference beyond the tolerance is left in the group's figures or "
-                   "booked on the difference account"),
+    QStringLiteral("whether what the two sides of a rule do not offset is left in the group's "
+                   "figures or booked on the difference account"),
     CommandOption::Value::choice,
     QString(),
     {QStringLiteral("left"), QStringLiteral("booked")}};

@@ -149,6 +149,11 @@ private:
     // After the last source, what the group's companies charged each other is taken out, booked
     // as one more source.
     Stop book_eliminations(qint32& running_count, bool& booked);
+    // Once a source's files are written: its bookings, under the run's locks, kept for its proof
+    // (a preview's report closes the source instead).
+    Stop book_files(BookingArguments& booking, bool& booked);
+    // The files' hashes for the source's record, taken on a thread of their own while it books.
+    void hash_working_files();
     BookingArguments booking_arguments(const SourceMandant& source, qint32 running_count) const;
     BookingArguments elimination_arguments(qint32 running_count) const;
     // Where the set eliminates: the source's records are gathered as they are booked.
@@ -728,29 +733,12 @@ Stop Run::book_eliminations(qint32& running_count, bool& booked) {
         write_elimination_files(settled_, *ledger_, to_int32(CDouble(s_.periodicity_code)),
                                 value_file_name) +
         1;
-    if (proof_) {
-        try {
-            working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
-        } catch (const std::system_error&) {
-            // No thread to spare: the record hashes the files itself.
-        }
-    }
+    hash_working_files();
     BookingArguments booking = elimination_arguments(running_count);
     if (proof_) {
         booking.on_classified = proof_->begin_source();
     }
-    if (const Stop stopped = check_before_booking()) {
-        return stopped;
-    }
-    booked = cons_mand_cr(booking);
-    booking.on_classified = nullptr;
-    if (preview_report_) {
-        preview_report_->end_source();
-    } else {
-        last_booking_ = booking;
-        last_booking_complete_ = booked;
-    }
-    return go_on;
+    return book_files(booking, booked);
 }
 
 Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& success) {
@@ -776,12 +764,8 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (!values.complete) {
         return stop(RunOutcome::stopped_while_booking);
     }
-    if (proof_ && chart_exported) {
-        try {
-            working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
-        } catch (const std::system_error&) {
-            // No thread to spare: the record hashes the files itself.
-        }
+    if (chart_exported) {
+        hash_working_files();
     }
 
     BookingArguments booking = booking_arguments(source, running_count);
@@ -800,16 +784,31 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
         }
         return go_on;
     }
+    return book_files(booking, success);
+}
+
+void Run::hash_working_files() {
+    if (!proof_) {
+        return;
+    }
+    try {
+        working_file_hashes_ = std::async(std::launch::async, hashes_of, working_files());
+    } catch (const std::system_error&) {
+        // No thread to spare: the record hashes the files itself.
+    }
+}
+
+Stop Run::book_files(BookingArguments& booking, bool& booked) {
     if (const Stop stopped = check_before_booking()) {
         return stopped;
     }
-    success = cons_mand_cr(booking);
+    booked = cons_mand_cr(booking);
     booking.on_classified = nullptr;
     if (preview_report_) {
         preview_report_->end_source();
     } else {
         last_booking_ = booking;
-        last_booking_complete_ = success;
+        last_booking_complete_ = booked;
     }
     return go_on;
 }

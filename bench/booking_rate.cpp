@@ -149,11 +149,11 @@ int main(int argc, char** argv) {
     };
     const std::vector<bench::BenchRow> rows = bench::bench_rows(count);
     const bench::RawTimes raw = raw_times(bench::raw_rows(rows), "raw.db");
-    std::optional<std::pair<std::size_t, double>> run_rows; // how many, seconds
+    std::optional<std::pair<std::size_t, bench::RawTimes>> run_rows; // how many, times
     if (rows_of >= 0) {
         const std::vector<bench::RawRow> stored =
             bench::stored_rows(args[rows_of + 1], args[rows_of + 2].toLongLong());
-        run_rows = {stored.size(), raw_times(stored, "run_rows.db").insert_seconds};
+        run_rows = {stored.size(), raw_times(stored, "run_rows.db")};
     }
     const bench::RawTimes server = server_times(server_database(folder, postgresql), rows);
     rusage usage{};
@@ -162,8 +162,13 @@ int main(int argc, char** argv) {
     std::printf("bookings:               %d\n", count);
     std::printf("raw insert:             %.0f rows/s\n", count / raw.insert_seconds);
     if (run_rows) {
+        const auto& [stored, times] = *run_rows;
         std::printf("raw insert, run's rows: %.0f rows/s (%zu rows)\n",
-                    static_cast<double>(run_rows->first) / run_rows->second, run_rows->first);
+                    static_cast<double>(stored) / times.insert_seconds, stored);
+        if (postgresql) {
+            std::printf("raw copy, run's rows:   %.0f rows/s\n",
+                        static_cast<double>(stored) / times.copy_seconds);
+        }
     }
     std::printf("set_rohbuc_info:        %.0f bookings/s\n", count / server.insert_seconds);
     std::printf("insert ratio:           %.2f\n", raw.insert_seconds / server.insert_seconds);

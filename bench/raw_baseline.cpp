@@ -15,11 +15,14 @@ namespace {
 
 constexpr int column_count = static_cast<int>(std::tuple_size_v<RawRow>);
 
+const QByteArray booking_columns =
+    "mandant_id, fiscal_year_id, mode, marker, voucher, voucher_number, booking_date, value_date, "
+    "text1, text2, amount, account, cost_centre, cost_object, n13, t14, t15, side, n17, kind, "
+    "origin";
+
 // placeholder(1) gives "?" or "$1".
 QByteArray insert_statement(const std::function<QByteArray(int)>& placeholder) {
-    QByteArray sql = "INSERT INTO bookings (mandant_id, fiscal_year_id, mode, marker, voucher, "
-                     "voucher_number, booking_date, value_date, text1, text2, amount, account, "
-                     "cost_centre, cost_object, n13, t14, t15, side, n17, kind, origin) VALUES (";
+    QByteArray sql = "INSERT INTO bookings (" + booking_columns + ") VALUES (";
     for (int column = 1; column <= column_count; ++column) {
         sql += (column > 1 ? ", " : "") + placeholder(column);
     }
@@ -51,6 +54,60 @@ PGresult* pg_checked(PGconn* db, PGresult* result) {
 
 void pg_exec(PGconn* db, const QByteArray& sql) {
     PQclear(pg_checked(db, PQexec(db, sql.constData())));
+}
+
+// A value in COPY's text format: its backslashes, tabs and line ends escaped.
+void append_copy_field(QByteArray& line, const QByteArray& text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+double pg_copy(PGconn* db, const std::vector<std::array<QByteArray, column_count>>& texts) {
+    QByteArray data;
+    for (const auto& row : texts) {
+        for (int column = 0; column < column_count; ++column) {
+            if (column > 0) {
+                data += '\t';
+            }
+            append_copy_field(data, row[column]);
+        }
+        data += '\n';
+    }
+    QElapsedTimer timer;
+    timer.start();
+    pg_exec(db, "BEGIN");
+    const QByteArray sql = "COPY bookings (" + booking_columns + ") FROM STDIN";
+    PGresult* started = PQexec(db, sql.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        give_up("COPY", PQerrorMessage(db));
+    }
+    PQclear(started);
+    if (PQputCopyData(db, data.constData(), static_cast<int>(data.size())) != 1 ||
+        PQputCopyEnd(db, nullptr) != 1) {
+        give_up("COPY", PQerrorMessage(db));
+    }
+    while (PGresult* result = PQgetResult(db)) {
+        pg_checked(db, result);
+        PQclear(result);
+    }
+    pg_exec(db, "COMMIT");
+    return seconds_of(timer);
 }
 
 } // namespace
@@ -245,6 +302,7 @@ RawTimes raw_postgresql(const std::vector<RawRow>& rows) {
     timer.start();
     pg_exec(db, "BEGIN; DELETE FROM bookings WHERE fiscal_year_id = 1; COMMIT");
     times.delete_seconds = seconds_of(timer);
+    times.copy_seconds = pg_copy(db, texts);
     pg_exec(db, "DROP SCHEMA raw_baseline CASCADE");
     PQfinish(db);
     return times;

@@ -25,6 +25,9 @@ inline double seconds_of(const QElapsedTimer& timer) {
 struct RawTimes {
     double insert_seconds = 0;
     double delete_seconds = 0;
+    // PostgreSQL: the same rows sent with COPY into the emptied table, its indexes kept (the
+    // engine's fastest load); 0 on SQLite.
+    double copy_seconds = 0;
 };
 
 // The rows a bench books, as the program would pass them (voucher, dd.MM.yyyy, decimal comma).

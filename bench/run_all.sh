@@ -5,7 +5,8 @@
 # a repeated run on SQLite and on PostgreSQL (the second run of a set, which deletes the first
 # run's bookings and books anew), each beside the raw insert of as many rows into the same kind of
 # table (bench/booking_rate): the bench's own rows (one account, one text) and the very rows the
-# run booked; the range deletion beside a raw DELETE, the peak memory of the run,
+# run booked (and on PostgreSQL, COPY of the run's rows, the engine's fastest load); the range
+# deletion beside a raw DELETE, the peak memory of the run,
 # the share of the run's time its reconciliation proof took, and the desktop program's share of
 # time in UI yields and progress updates. Build first
 # (scripts/build.sh); PostgreSQL comes from scripts/with-postgres.sh.
@@ -58,16 +59,20 @@ row() {
   memory=$(($(cat "$work/memory") / 1024))
   raw=$(value_of "$4" "raw insert")
   run_rows=$(value_of "$4" "raw insert, run's rows")
-  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %.3f | %s | %s MiB | %.1f µs | %.1f %% |\n' \
+  copy_rows=$(value_of "$4" "raw copy, run's rows")
+  copy_ratio=-
+  [ -z "$copy_rows" ] || copy_ratio=$(printf '%.3f' "$(echo "$3 / $seconds / $copy_rows" | bc -l)")
+  printf '| %s | %s | %s | %.2f s | %.0f | %s | %.3f | %s | %.3f | %s | %s | %s | %s MiB | %.1f µs | %.1f %% |\n' \
     "$1" "$2" "$3" "$seconds" "$(echo "$3 / $seconds" | bc -l)" "$raw" \
     "$(echo "$3 / $seconds / $raw" | bc -l)" "$run_rows" \
-    "$(echo "$3 / $seconds / $run_rows" | bc -l)" "$(value_of "$4" "delete ratio (>= 0.5)")" \
+    "$(echo "$3 / $seconds / $run_rows" | bc -l)" "${copy_rows:--}" "$copy_ratio" \
+    "$(value_of "$4" "delete ratio (>= 0.5)")" \
     "$memory" "$(echo "$seconds * 1000000 / $3" | bc -l)" \
     "$(echo "${proof_ms:-0} / 10 / $seconds" | bc -l)"
 }
 
-echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | raw inserts/s, run's rows | run ratio, run's rows | delete ratio | peak memory | time per booking | proof share |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| engine | scale | bookings | repeated run | bookings/s | raw inserts/s | run ratio | raw inserts/s, run's rows | run ratio, run's rows | COPY rows/s, run's rows | run ratio to COPY | delete ratio | peak memory | time per booking | proof share |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 desktop=()
 for scale in "${scales[@]}"; do
   lite="$work/lite$scale"

@@ -131,11 +131,13 @@ EliminationTab::EliminationTab() {
     commands->addStretch();
     layout->addLayout(commands, 5, 0, 1, 4);
 
-    for (const auto& [field, member] :
+    for (const auto& setting :
          {std::pair{cost_centre_, &Eliminations::cost_centre},
           std::pair{cost_centre_description_, &Eliminations::cost_centre_description},
           std::pair{booking_text_, &Eliminations::booking_text},
           std::pair{difference_account_, &Eliminations::difference_account}}) {
+        QLineEdit* field = setting.first;
+        QString Eliminations::*member = setting.second;
         connect(field, &QLineEdit::editingFinished, this, [this, field, member] {
             const QString text = field->text().trimmed();
             take_settings([&](Eliminations& e) { e.*member = text; });

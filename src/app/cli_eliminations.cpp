@@ -89,18 +89,8 @@ QString difference_word(DifferenceTreatment treatment) {
 // What the user is told of settings the set cannot keep. A setting missing is told by its own
 // label: the fault's text speaks of the sides of a rule.
 QString settings_problem(const Eliminations& e, EliminationFault fault) {
-    switch (fault) {
-    case EliminationFault::side_missing:
-        return get_label(e.cost_centre.trimmed().isEmpty() ? label::elimination_not_a_cost_centre
-                                                           : label::difference_account_missing);
-    case EliminationFault::separator_in_text:
-        return get_label(label::y_diaeresis_in_set);
-    case EliminationFault::same_source:
-    case EliminationFault::text_too_long:
-    case EliminationFault::not_a_cost_centre:
-        break;
-    }
-    return elimination_fault_text(fault);
+    return fault == EliminationFault::separator_in_text ? get_label(label::y_diaeresis_in_set)
+                                                        : settings_fault_text(fault, e);
 }
 
 } // namespace

@@ -32,16 +32,6 @@ void say(const QString& text) {
     show_message(text, Buttons::ok_only, Icon::exclamation);
 }
 
-// The settings name what is missing in their own words, not in those of a rule's sides.
-QString settings_fault_text(EliminationFault fault, const Eliminations& eliminations) {
-    if (fault != EliminationFault::side_missing) {
-        return elimination_fault_text(fault);
-    }
-    return eliminations.cost_centre.trimmed().isEmpty()
-               ? elimination_fault_text(EliminationFault::not_a_cost_centre)
-               : get_label(label::difference_account_missing);
-}
-
 QString tolerance_display(qint64 cents) {
     return tolerance_text(cents).replace(u'.', QLocale().decimalPoint());
 }
@@ -145,8 +135,16 @@ EliminationTab::EliminationTab() {
     }
     connect(tolerance_, &QLineEdit::editingFinished, this, &EliminationTab::tolerance_edited);
     connect(treatment_, &QComboBox::activated, this, [this](int index) {
-        take_settings([index](Eliminations& e) {
-            e.treatment = index == 1 ? DifferenceTreatment::booked : DifferenceTreatment::left;
+        const bool booked = index == 1;
+        if (booked && set_ && set_->rules.eliminations.difference_account.trimmed().isEmpty()) {
+            // The account is typed next: until it is, the run refuses the set and says why.
+            set_->rules.eliminations.treatment = DifferenceTreatment::booked;
+            emit changed();
+            difference_account_->setFocus();
+            return;
+        }
+        take_settings([booked](Eliminations& e) {
+            e.treatment = booked ? DifferenceTreatment::booked : DifferenceTreatment::left;
         });
     });
     connect(rules_, &QTableWidget::cellChanged, this, &EliminationTab::rule_edited);

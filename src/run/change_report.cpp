@@ -209,7 +209,8 @@ QStringList change_report_lines(const ChangeReport& report, bool every_change) {
             continue;
         }
         QString line = source.mandant_text + QStringLiteral(": ") + kind_text(source.kind);
-        if (source.kind == SourceChange::Kind::changed && !source.bab_changed) {
+        if (source.kind == SourceChange::Kind::changed && !source.bab_changed &&
+            !source.eliminations) {
             line += QStringLiteral(" (") + get_label(label::bab_unchanged) + u')';
         }
         if (source.rules_changed) {

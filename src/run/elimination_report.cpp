@@ -64,7 +64,7 @@ QStringList elimination_lines(const Eliminations& e, const std::vector<RuleSettl
         double difference = 0;
         for (const EliminationPeriod& p : s.periods) {
             eliminated += eliminated_of(p);
-            difference += p.difference;
+            difference += std::abs(p.difference);
         }
         out << QStringLiteral("  ") + get_label(label::rule) + u' ' + QString::number(i + 1) +
                    QStringLiteral(": ") + side_text(rule.side, name) + u' ' +

@@ -2,7 +2,6 @@
 
 #include "booking/value_record.h"
 #include "common/error_box.h"
-#include "common/labels.h"
 #include "common/program_info.h"
 #include "common/temp_files.h"
 #include "common/text_helpers.h"
@@ -14,11 +13,12 @@
 namespace velukons {
 namespace {
 
-// An account no source's chart holds is created as the group's, of no kind of its own.
+// An account no source's chart holds is created as the group's, on the debit side.
 AccountRow unknown_account(const QString& number, const QString& description) {
     AccountRow row{};
     row[3] = number;
     row[4] = description;
+    row[7] = QStringLiteral("a"); // an account of the debit side, as a chart names one
     row[8] = QStringLiteral("kar");
     return row;
 }
@@ -72,17 +72,18 @@ public:
     qint32 write(const QString& value_file) const {
         AnsiTextWriter values(temp_file_path(value_file), false,
                               AnsiTextWriter::Flushing::at_close);
-        values.write_line(QStringLiteral("(%1) ").arg(program_info().product_name) +
-                          get_label(label::mandant) + u'\t' + get_label(label::elimination));
+        // The headers name the set's elimination cost centre, not a word of the program's
+        // language: the files' hashes must not change with it.
+        const QString header = QStringLiteral("(%1) ").arg(program_info().product_name) +
+                               e_.cost_centre + u'\t' + e_.cost_centre_description;
+        values.write_line(header);
         for (const QString& line : values_) {
             values.write_line(line);
         }
         values.close();
         AnsiTextWriter chart(temp_file_path(sibling_file_name(value_file, QStringLiteral("2"))),
                              false, AnsiTextWriter::Flushing::at_close);
-        chart.write_line(
-            QStringLiteral("<%1>(%2) ").arg(accounts_.size()).arg(program_info().product_name) +
-            get_label(label::mandant) + u'\t' + get_label(label::elimination));
+        chart.write_line(QStringLiteral("<%1>").arg(accounts_.size()) + header);
         int number = 0;
         for (const auto& [account, row] : accounts_) {
             QString line = QString::number(++number);

@@ -666,7 +666,7 @@ Stop Run::book_sources(bool& success) {
     // What the eliminations took out is told once it is committed.
     log(QString());
     if (!last_committed_ || !booked) {
-        log(get_label(label::eliminations_not_booked));
+        log(get_label(label::eliminations_incomplete));
         return ended;
     }
     const auto mandant_name = [this](const QString& key) {

@@ -5,7 +5,6 @@
 #include "common/labels.h"
 
 #include <QCryptographicHash>
-#include <QHash>
 #include <algorithm>
 #include <set>
 
@@ -83,35 +82,21 @@ QString eliminations_fingerprint(const Eliminations& e) {
 
 std::optional<QString> elimination_problem(const Eliminations& eliminations,
                                            const std::vector<SourceMandant>& sources) {
-    if (eliminations.rules.empty()) {
+    if (eliminations.rules.empty() && eliminations.unreadable_rules.isEmpty()) {
         return std::nullopt;
     }
     if (const auto fault = settings_fault(eliminations)) {
-        // The cost centre is there: what is missing is the account a difference is booked on.
-        const bool no_account = *fault == EliminationFault::side_missing &&
-                                !eliminations.cost_centre.trimmed().isEmpty();
         return get_label(label::eliminations_invalid) + u' ' +
-               (no_account ? get_label(label::difference_account_missing)
-                           : elimination_fault_text(*fault));
+               settings_fault_text(*fault, eliminations);
     }
-    // Only sides of one source and account can overlap: each is held against those before it.
-    QHash<QString, std::vector<std::size_t>>
-        by_account; // side 2i is rule i's, 2i+1 its counterpart
-    const auto side_at = [&](std::size_t index) -> const EliminationSide& {
-        const EliminationRule& rule = eliminations.rules[index / 2];
-        return index % 2 == 0 ? rule.side : rule.counterpart;
-    };
-    for (std::size_t index = 0; index < 2 * eliminations.rules.size(); ++index) {
-        const EliminationSide& side = side_at(index);
-        std::vector<std::size_t>& before = by_account[side.mandant_key + u'\t' + side.account];
-        for (const std::size_t earlier : before) {
-            if (sides_overlap(side_at(earlier), side)) {
-                return get_label(label::side_in_two_rules) + u' ' + get_label(label::rule) + u' ' +
-                       QString::number(earlier / 2 + 1) + QStringLiteral(", ") +
-                       get_label(label::rule) + u' ' + QString::number(index / 2 + 1);
-            }
-        }
-        before.push_back(index);
+    if (const auto overlap = overlapping_rules(eliminations.rules)) {
+        return get_label(label::side_in_two_rules) + u' ' + get_label(label::rule) + u' ' +
+               QString::number(overlap->first + 1) + QStringLiteral(", ") + get_label(label::rule) +
+               u' ' + QString::number(overlap->second + 1);
+    }
+    if (!eliminations.unreadable_rules.isEmpty()) {
+        return get_label(label::eliminations_invalid) + u' ' + get_label(label::rule_unreadable) +
+               u' ' + eliminations.unreadable_rules.front();
     }
     QStringList missing;
     for (const EliminationRule& rule : eliminations.rules) {

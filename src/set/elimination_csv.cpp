@@ -42,6 +42,11 @@ int fault_column(EliminationFault fault, const EliminationRule& rule) {
     if (fault == EliminationFault::same_source) {
         return counterpart_column;
     }
+    if (fault == EliminationFault::centre_and_object) {
+        const bool side_has_both = !rule.side.cost_centre.trimmed().isEmpty() &&
+                                   !rule.side.cost_object.trimmed().isEmpty();
+        return side_has_both ? 4 : counterpart_column + 3;
+    }
     const std::array<QString, rule_columns> columns = columns_of(rule);
     for (int i = 0; i < rule_columns; ++i) {
         const QString& text = columns[static_cast<std::size_t>(i)];
@@ -84,6 +89,8 @@ read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& 
     std::vector<CsvRow>& rows = std::get<std::vector<CsvRow>>(parsed);
     std::vector<EliminationRule> rules;
     rules.reserve(rows.size());
+    std::vector<int> lines; // of each rule
+    lines.reserve(rows.size());
     const QSet<QString> sources =
         source_keys ? QSet<QString>(source_keys->begin(), source_keys->end()) : QSet<QString>();
     // By the rule's text, the line it stands in first.
@@ -127,6 +134,13 @@ read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& 
         }
         seen.insert(key, row.line);
         rules.push_back(std::move(rule));
+        lines.push_back(row.line);
+    }
+    if (const auto overlap = overlapping_rules(rules)) {
+        return CsvError{lines[overlap->second], 1,
+                        get_label(label::side_in_two_rules) + u' ' +
+                            get_label(label::first_in_line) + u' ' +
+                            QString::number(lines[overlap->first])};
     }
     return rules;
 }

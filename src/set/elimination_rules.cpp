@@ -4,6 +4,7 @@
 #include "set/group_rules.h"
 #include "set/source_row.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace velukons {
@@ -39,8 +40,7 @@ bool sides_overlap(const EliminationSide& one, const EliminationSide& other) {
         return side.cost_centre.isEmpty() && side.cost_object.isEmpty();
     };
     return whole(one) || whole(other) ||
-           (!one.cost_centre.isEmpty() && one.cost_centre == other.cost_centre) ||
-           (!one.cost_object.isEmpty() && one.cost_object == other.cost_object);
+           (one.cost_centre == other.cost_centre && one.cost_object == other.cost_object);
 }
 
 std::optional<qint64> parse_tolerance(const QString& text) {
@@ -68,6 +68,9 @@ std::optional<EliminationFault> elimination_fault(const EliminationRule& rule) {
         }
         if (too_long(*side)) {
             return EliminationFault::text_too_long;
+        }
+        if (!side->cost_centre.trimmed().isEmpty() && !side->cost_object.trimmed().isEmpty()) {
+            return EliminationFault::centre_and_object;
         }
     }
     if (rule.side.mandant_key == rule.counterpart.mandant_key) {
@@ -110,10 +113,42 @@ QString elimination_fault_text(EliminationFault fault) {
         return get_label(label::mapping_text_too_long);
     case EliminationFault::not_a_cost_centre:
         return get_label(label::elimination_not_a_cost_centre);
+    case EliminationFault::centre_and_object:
+        return get_label(label::centre_or_object);
     case EliminationFault::separator_in_text:
         break;
     }
     return get_label(label::y_diaeresis_in_line);
+}
+
+QString settings_fault_text(EliminationFault fault, const Eliminations& e) {
+    if (fault != EliminationFault::side_missing) {
+        return elimination_fault_text(fault);
+    }
+    return get_label(e.cost_centre.trimmed().isEmpty() ? label::elimination_not_a_cost_centre
+                                                       : label::difference_account_missing);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>>
+overlapping_rules(const std::vector<EliminationRule>& rules) {
+    // Only sides of one source and account can overlap: each is held against those before it.
+    // Side 2i is rule i's, 2i+1 its counterpart.
+    QHash<QString, std::vector<std::size_t>> by_account;
+    const auto side_at = [&rules](std::size_t index) -> const EliminationSide& {
+        const EliminationRule& rule = rules[index / 2];
+        return index % 2 == 0 ? rule.side : rule.counterpart;
+    };
+    for (std::size_t index = 0; index < 2 * rules.size(); ++index) {
+        const EliminationSide& side = side_at(index);
+        std::vector<std::size_t>& before = by_account[side.mandant_key + u'\t' + side.account];
+        for (const std::size_t earlier : before) {
+            if (sides_overlap(side_at(earlier), side)) {
+                return std::pair{earlier / 2, index / 2};
+            }
+        }
+        before.push_back(index);
+    }
+    return std::nullopt;
 }
 
 } // namespace velukons

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the group's companies charge each other, taken out of the group's figures: each rule pairs
@@ -35,6 +37,9 @@ enum class DifferenceTreatment {
 
 struct Eliminations {
     std::vector<EliminationRule> rules;
+    // Rules of the set file that cannot be read, as they stand there: kept and written back, so
+    // that nothing of the user's is lost, and refused by the run until they are mended.
+    QStringList unreadable_rules;
     // The group's cost centre the eliminations are booked on, created with the description where
     // the consolidation Mandant lacks it.
     QString cost_centre = QStringLiteral("9990");
@@ -68,12 +73,21 @@ enum class EliminationFault {
     same_source,
     text_too_long,
     separator_in_text,
-    not_a_cost_centre
+    not_a_cost_centre,
+    // A line stands on a cost centre or on a cost object: a side names one of them at most.
+    centre_and_object,
 };
 std::optional<EliminationFault> elimination_fault(const EliminationRule& rule);
 // Of the settings: a booked difference without its account, or a text the file cannot keep.
 std::optional<EliminationFault> settings_fault(const Eliminations& eliminations);
 // What the user is told of a fault.
 QString elimination_fault_text(EliminationFault fault);
+// The same of the settings' fault: a setting missing is named in its own words, not in those of
+// a rule's sides.
+QString settings_fault_text(EliminationFault fault, const Eliminations& eliminations);
+// The first two rules, by their places, of which a side of the later would take out a line the
+// earlier takes out already; nullopt where none do.
+std::optional<std::pair<std::size_t, std::size_t>>
+overlapping_rules(const std::vector<EliminationRule>& rules);
 
 } // namespace velukons

@@ -61,7 +61,7 @@ int count_in(const QString& text, const QString& where, int highest, QStringList
 
 void warn(QStringList* warnings, const QString& section, const QString& key, const char* why) {
     if (warnings) {
-        warnings->append(QStringLiteral("[%1] %2 %3 and is left out").arg(section, key, why));
+        warnings->append(QStringLiteral("[%1] %2 %3").arg(section, key, why));
     }
 }
 
@@ -90,7 +90,7 @@ void read_counted(const SetValueReader& read, const QString& section, const QStr
             break;
         }
         if (!take(value.split(row_field_separator))) {
-            warn(warnings, section, key, not_what);
+            warn(warnings, section, key, (QByteArray(not_what) + " and is left out").constData());
         }
     }
 }
@@ -123,7 +123,8 @@ MappingTable read_table(const SetValueReader& read, const QString& section, QStr
 void read_currencies(const SetValueReader& read, GroupRules& rules, QStringList* warnings) {
     rules.group_currency = read(rules_section, QStringLiteral("Waehrung")).trimmed();
     if (!rules.group_currency.isEmpty() && !is_currency_code(rules.group_currency)) {
-        warn(warnings, rules_section, QStringLiteral("Waehrung"), "is not a currency");
+        warn(warnings, rules_section, QStringLiteral("Waehrung"),
+             "is not a currency and is left out");
         rules.group_currency.clear();
     }
     read_counted(read, rules_section, QStringLiteral("Waehrungen"), QStringLiteral("W_"),
@@ -164,11 +165,16 @@ void write_eliminations(const Eliminations& e,
     put(QStringLiteral("Differenz"),
         e.treatment == DifferenceTreatment::booked ? QStringLiteral("1") : QStringLiteral("0"));
     put(QStringLiteral("Differenzkonto"), e.difference_account);
-    put(QStringLiteral("Regeln"), QString::number(e.rules.size()));
+    const std::size_t count = e.rules.size() + static_cast<std::size_t>(e.unreadable_rules.size());
+    put(QStringLiteral("Regeln"), QString::number(count));
     for (std::size_t i = 0; i < e.rules.size(); ++i) {
         put(QStringLiteral("R_%1").arg(i),
             (side_fields(e.rules[i].side) + side_fields(e.rules[i].counterpart))
                 .join(row_field_separator));
+    }
+    for (qsizetype i = 0; i < e.unreadable_rules.size(); ++i) {
+        put(QStringLiteral("R_%1").arg(e.rules.size() + static_cast<std::size_t>(i)),
+            e.unreadable_rules[i]);
     }
 }
 
@@ -176,9 +182,11 @@ void read_eliminations(const SetValueReader& read, Eliminations& e, QStringList*
     const auto value = [&](const char* key) {
         return read(eliminations_section, QLatin1String(key));
     };
-    if (value("Kostenstelle").isEmpty()) {
+    if (value("Kostenstelle").isEmpty() && value("Regeln").isEmpty()) {
         return; // the set has none
     }
+    // A section whose cost centre is lost is read as it stands: the run refuses it rather than
+    // book without the eliminations.
     e.cost_centre = value("Kostenstelle");
     e.cost_centre_description = value("Bezeichnung");
     e.booking_text = value("Text");
@@ -191,14 +199,21 @@ void read_eliminations(const SetValueReader& read, Eliminations& e, QStringList*
              "is not an amount and reads as 0");
     }
     e.tolerance_cents = tolerance.value_or(0);
+    int index = 0;
     read_counted(read, eliminations_section, QStringLiteral("Regeln"), QStringLiteral("R_"),
                  most_tables, "is not an elimination rule", warnings, [&](const QStringList& f) {
-                     if (f.size() != 8) {
-                         return false;
+                     const QString key = QStringLiteral("R_%1").arg(index++);
+                     EliminationRule rule;
+                     if (f.size() == 8) {
+                         rule = {{f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}};
                      }
-                     EliminationRule rule{{f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}};
-                     if (elimination_fault(rule)) {
-                         return false;
+                     if (f.size() != 8 || elimination_fault(rule)) {
+                         // Kept as it stands and written back so: without it the run would leave
+                         // in what the rule takes out, so it refuses to run until it is mended.
+                         e.unreadable_rules << f.join(row_field_separator);
+                         warn(warnings, eliminations_section, key,
+                              "is not an elimination rule: the run is refused until it is mended");
+                         return true;
                      }
                      e.rules.push_back(std::move(rule));
                      return true;

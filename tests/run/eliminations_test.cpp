@@ -291,14 +291,29 @@ TEST_F(Eliminations, ThatCannotBeBookedStopTheRunBeforeAnyChange) {
              set.rules.eliminations.treatment = DifferenceTreatment::booked;
          },
          "L45/8 L42/7"},
+        {"a rule the set file holds but cannot be read",
+         [](ConsolidationSet& set) { set.rules.eliminations.unreadable_rules = {"1;8200"}; },
+         "L45/8 L45/11 1;8200"},
+        {"two rules that take out one line",
+         [](ConsolidationSet& set) {
+             set.rules.eliminations.rules.push_back(rule(nordwerk, "8200", suedhaus, "4800"));
+         },
+         "L45/9 L42/8 1, L42/8 2"},
+        {"a cost centre lost from the settings",
+         [](ConsolidationSet& set) { set.rules.eliminations.cost_centre.clear(); }, "L45/8 L42/6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        set_.rules.eliminations = velukons::Eliminations{};
         use({nordwerk, westlicht}, {rule(nordwerk, "8200", westlicht, "4800")});
-        set_.rules.eliminations.difference_account.clear();
         c.spoil(set_);
         set_.target_mandant_key.clear();
+        ASSERT_TRUE(write_saveset(set_, file_path_));
+        const velukons::Eliminations saved = set_.rules.eliminations;
         EXPECT_EQ(run(), RunOutcome::stopped_before_booking);
+        ConsolidationSet stored;
+        ASSERT_TRUE(open_saveset(file_path_, stored));
+        EXPECT_EQ(stored.rules.eliminations, saved);    // nothing of the user's is lost
         EXPECT_TRUE(set_.target_mandant_key.isEmpty()); // no consolidation Mandant was made
         const QString text = log();
         EXPECT_TRUE(text.contains("L42/18")) << text.toStdString();

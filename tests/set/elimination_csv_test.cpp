@@ -28,28 +28,27 @@ struct Dialect {
 
 // The forms spreadsheets save an eight-column table in.
 TEST_F(EliminationCsv, ReadsWhatSpreadsheetsWrite) {
-    const Rules umlauts = {{{"11", "4000", "100", "Büro"}, {"12", "6000", "", ""}},
+    const Rules umlauts = {{{"11", "4000", "", "Büro"}, {"12", "6000", "", ""}},
                            {{"11", "4010", "", ""}, {"13", "6010", "200", ""}}};
     const std::vector<Dialect> dialects = {
         {"UTF-8 with its mark, semicolons, CR LF, the heading the program writes",
          "\xEF\xBB\xBFMandant;Konto;Kostenstelle;Kostentr\xC3\xA4ger;Gegenmandant;Gegenkonto;"
-         "Gegenkostenstelle;Gegenkostentr\xC3\xA4ger\r\n11;4000;100;B\xC3\xBCro;12;6000;;\r\n"
+         "Gegenkostenstelle;Gegenkostentr\xC3\xA4ger\r\n11;4000;;B\xC3\xBCro;12;6000;;\r\n"
          "11;4010;;;13;6010;200;\r\n",
          umlauts},
         {"code page 1252, no heading, an empty ninth column, blank lines, short rows",
-         "11;4000;100;B\xFCro;12;6000;;;\r\n;;;;;;;;\r\n\r\n11;4010;;;13;6010;200\r\n", umlauts},
+         "11;4000;;B\xFCro;12;6000;;;\r\n;;;;;;;;\r\n\r\n11;4010;;;13;6010;200\r\n", umlauts},
         {"UTF-8 without its mark, commas, quoted fields, LF, an English heading",
          "source,account,cost centre,cost object,source,account,cost centre,cost object\n"
-         "\"11\",\"4000\",\"100\",\"B\xC3\xBCro\",12,6000,,\n11,4010,,,13,\" 6010 \",200,\n",
+         "\"11\",\"4000\",\"\",\"B\xC3\xBCro\",12,6000,,\n11,4010,,,13,\" 6010 \",200,\n",
          umlauts},
         {"a comma, a semicolon and quotes inside quoted fields",
          "11,4000,,\"A;B, \"\"C\"\"\",12,6000,,\n",
          {{{"11", "4000", "", "A;B, \"C\""}, {"12", "6000", "", ""}}}},
-        {"the same account against two counterparts, and two accounts against one",
-         "11;4000;;;12;6000\n11;4000;;;13;6000\n11;4010;;;12;6000\n",
-         {{{"11", "4000", "", ""}, {"12", "6000", "", ""}},
-          {{"11", "4000", "", ""}, {"13", "6000", "", ""}},
-          {{"11", "4010", "", ""}, {"12", "6000", "", ""}}}},
+        {"one account against two counterparts, each on a cost object of its own",
+         "11;4000;;700;12;6000\n11;4000;;710;13;6000\n",
+         {{{"11", "4000", "", "700"}, {"12", "6000", "", ""}},
+          {{"11", "4000", "", "710"}, {"13", "6000", "", ""}}}},
         {"a heading alone", "Mandant;Konto;Kostenstelle\r\n", {}},
     };
     for (const Dialect& d : dialects) {
@@ -88,6 +87,10 @@ TEST_F(EliminationCsv, ABadRowIsNamedByLineAndColumn) {
         {"the set file's separator in UTF-8", "11,4000,,,12,6000,,A\xC3\xBF\n", 1, 8, "L36/17"},
         {"an account too long", "11;4000;;;12;" + long_account + "\n", 1, 6, "L39/18"},
         {"a quote not closed", "11;4000;;;12;6000\n11;\"4000;;;12;6000\n", 2, 2, "L40/10"},
+        {"a cost centre and a cost object on one side", "11;4000;;;12;6000;200;700\n", 1, 8,
+         "L45/10"},
+        {"a side that takes out lines of another rule's",
+         "11;4000;;;12;6000\n13;4000;;;12;6000;;700\n", 2, 1, "L45/9 L44/2 1"},
     };
     for (const Fault& f : faults) {
         const auto read = read_elimination_csv(f.bytes);
@@ -123,8 +126,8 @@ TEST_F(EliminationCsv, ASideOfNoSourceOfTheSetIsRefused) {
 }
 
 TEST_F(EliminationCsv, WhatIsWrittenReadsBack) {
-    const Rules rules = {{{"11", "4000", "100", "Büro; \"Nord\""}, {"12", "6000", "", ""}},
-                         {{"12", "4010", "", "A,B"}, {"13", "6010", "200", "7"}}};
+    const Rules rules = {{{"11", "4000", "", "Büro; \"Nord\""}, {"12", "6000", "", ""}},
+                         {{"12", "4010", "", "A,B"}, {"13", "6010", "200", ""}}};
     const QByteArray written = write_elimination_csv(rules);
     EXPECT_TRUE(written.startsWith("Mandant;Konto;Kostenstelle;Kostentr\xE4ger;Gegenmandant;"
                                    "Gegenkonto;Gegenkostenstelle;Gegenkostentr\xE4ger\r\n"));

@@ -225,19 +225,18 @@ TEST_F(EliminationTabTest, SettingsGoIntoTheSetAndABadValueIsRefused) {
     EXPECT_EQ(e.cost_centre, "9000");
     EXPECT_EQ(e.tolerance_cents, 50);
 
-    // A difference is booked only where its account is given, and keeps it.
+    // A difference booked asks for its account next (the run refuses the set until it is given),
+    // and keeps it once it is.
     QComboBox* treatment = child<QComboBox>(editor, "cboelimdiff");
     ASSERT_EQ(treatment->count(), 2);
     EXPECT_EQ(treatment->itemText(1), "L43/6");
+    const std::size_t messages = front_end_->messages.size();
     treatment->setCurrentIndex(1);
     emit treatment->activated(1);
-    EXPECT_EQ(last_message(), "L42/7");
-    EXPECT_EQ(treatment->currentIndex(), 0);
-    EXPECT_EQ(e.treatment, DifferenceTreatment::left);
-    type_field(editor, "txtelimdiffacct", "4999");
-    treatment->setCurrentIndex(1);
-    emit treatment->activated(1);
+    EXPECT_EQ(front_end_->messages.size(), messages);
+    EXPECT_EQ(treatment->currentIndex(), 1);
     EXPECT_EQ(e.treatment, DifferenceTreatment::booked);
+    type_field(editor, "txtelimdiffacct", "4999");
     type_field(editor, "txtelimdiffacct", "");
     EXPECT_EQ(last_message(), "L42/7");
     EXPECT_EQ(child<QLineEdit>(editor, "txtelimdiffacct")->text(), "4999");

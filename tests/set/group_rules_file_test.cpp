@@ -197,27 +197,44 @@ TEST_F(GroupRulesFile, RatesThatCannotBeTakenAreLeftOutWithAWarning) {
     EXPECT_EQ(warnings.size(), 6) << warnings.join('\n').toStdString();
 }
 
-TEST_F(GroupRulesFile, EliminationRulesThatCannotBeTakenAreLeftOutWithAWarning) {
+// A rule the run would book without is never dropped: it is kept as it stands, written back so,
+// and the run refuses the set until it is mended; a section whose cost centre is gone keeps its
+// rules too, and its settings are what the run refuses.
+TEST_F(GroupRulesFile, EliminationRulesThatCannotBeTakenAreKeptAsTheyStandWithAWarning) {
     ConsolidationSet set = with_rows();
     ASSERT_TRUE(write_saveset(set, path()));
-    QByteArray file = read_file(path());
-    file += "[ELIMINIERUNG]\r\nKostenstelle=9990\r\nToleranz=-1\r\nRegeln=3\r\n"
-            "R_0=11\xFF"
-            "8400\xFF\xFF\xFF"
-            "12\xFF"
-            "4711\xFF\xFF\r\nR_1=11\xFF"
-            "8400\xFF\xFF\xFF"
-            "11\xFF"
-            "4711\xFF\xFF\r\nR_2=11\xFF"
-            "8400\r\n";
-    testing::write_file(path(), file);
+    const QByteArray written = read_file(path());
+    const QByteArray unreadable[] = {"11\xFF"
+                                     "8400\xFF\xFF\xFF"
+                                     "11\xFF"
+                                     "4711\xFF\xFF",
+                                     "11\xFF"
+                                     "8400"};
+    testing::write_file(path(), written +
+                                    "[ELIMINIERUNG]\r\nKostenstelle=\r\nToleranz=-1\r\nRegeln=3\r\n"
+                                    "R_0=11\xFF"
+                                    "8400\xFF\xFF\xFF"
+                                    "12\xFF"
+                                    "4711\xFF\xFF\r\nR_1=" +
+                                    unreadable[0] + "\r\nR_2=" + unreadable[1] + "\r\n");
     QStringList warnings;
-    const Eliminations read = read_back(&warnings).rules.eliminations;
+    ConsolidationSet damaged = read_back(&warnings);
+    const Eliminations& read = damaged.rules.eliminations;
     EXPECT_EQ(read.rules,
               (std::vector<EliminationRule>{{{"11", "8400", "", ""}, {"12", "4711", "", ""}}}));
+    EXPECT_EQ(read.unreadable_rules.size(), 2);
+    EXPECT_TRUE(read.cost_centre.isEmpty());
     EXPECT_EQ(read.tolerance_cents, 0);
-    EXPECT_EQ(read.treatment, DifferenceTreatment::left);
     EXPECT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+    EXPECT_EQ(settings_fault(read), EliminationFault::side_missing);
+
+    // Written again (by a run's end or the editor), nothing of the damaged rules is lost.
+    ASSERT_TRUE(write_saveset(damaged, path()));
+    const QByteArray again = read_file(path());
+    for (const QByteArray& rule : unreadable) {
+        EXPECT_TRUE(again.contains("=" + rule + "\r\n")) << again.toStdString();
+    }
+    EXPECT_EQ(read_back().rules.eliminations, read);
 }
 
 TEST(GroupRules, EliminationsAreCheckedAsTheyAreEntered) {
@@ -234,6 +251,26 @@ TEST(GroupRules, EliminationsAreCheckedAsTheyAreEntered) {
     EXPECT_EQ(elimination_fault({a, {"12", "", "", ""}}), EliminationFault::side_missing);
     EXPECT_EQ(elimination_fault({a, {"12", QString(51, u'1'), "", ""}}),
               EliminationFault::text_too_long);
+    // A line stands on a cost centre or a cost object: a side naming both would match neither.
+    EXPECT_EQ(elimination_fault({a, {"12", "4711", "100", "700"}}),
+              EliminationFault::centre_and_object);
+    // Two rules that would take out the same line of a source.
+    const EliminationSide on_object{"12", "4711", "", "700"};
+    const struct {
+        std::vector<EliminationRule> rules;
+        std::optional<std::pair<std::size_t, std::size_t>> overlap;
+    } overlaps[] = {
+        {{{a, b}, {{"13", "1", "", ""}, on_object}}, std::nullopt},
+        {{{a, b}, {{"13", "1", "", ""}, {"12", "4711", "200", ""}}}, std::nullopt},
+        {{{a, b}, {{"13", "1", "", ""}, {"12", "4711", "", ""}}},
+         std::pair<std::size_t, std::size_t>{0, 1}},
+        {{{a, b}, {{"13", "1", "", ""}, b}}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{{a, on_object}, {{"13", "1", "", ""}, {"14", "2", "", ""}}, {a, {"13", "2", "", ""}}},
+         std::pair<std::size_t, std::size_t>{0, 2}},
+    };
+    for (const auto& c : overlaps) {
+        EXPECT_EQ(overlapping_rules(c.rules), c.overlap);
+    }
     Eliminations settings;
     EXPECT_EQ(settings_fault(settings), std::nullopt);
     settings.treatment = DifferenceTreatment::booked;

@@ -313,6 +313,15 @@ SourceProof prove_source(BookingArguments& arguments, ExpectedBookings& expected
     if (arguments.first_voucher > 0) {
         proof.read_failed = !booked_cells(arguments, cells);
     }
+    if (proof.read_failed) {
+        // What the server holds is not known: no cell is compared, none is named as a
+        // difference it may not be, and the booking step's count stands for what was booked.
+        for (const ProofCell& cell : cells.cells) {
+            proof.expected_total += cell.expected;
+        }
+        proof.bookings = arguments.booked;
+        return proof;
+    }
     cells.sort();
     // The sides of a cell are summed: the history keeps what stands, not how it was booked.
     std::map<std::tuple<QString, QString, QString, int>, BookedTotal> by_entry;

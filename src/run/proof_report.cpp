@@ -212,6 +212,9 @@ void ProofReport::recheck() {
     for (std::size_t i = 0; i < booked.size(); ++i) {
         const RangeTotals::Range& now = totals->ranges[i];
         const SourceProof& proved = booked[i]->proof;
+        if (proved.read_failed) {
+            continue; // nothing was read back to hold the server to: it stands as not proved
+        }
         if (now.bookings != proved.bookings || differs_by_a_cent(now.total, proved.booked_total)) {
             booked[i]->changed_since = now;
         }

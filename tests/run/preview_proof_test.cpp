@@ -7,6 +7,7 @@
 #include "platform/locale_format.h"
 #include "platform/run_time_error.h"
 #include "run/run_driver.h"
+#include "run/run_history.h"
 #include "scripted_front_end.h"
 #include "server/server_session.h"
 #include "server_database.h"
@@ -583,6 +584,35 @@ TEST_P(ProofCatches, ABookingTheServerGotWrongAtItsCell) {
                               ", L37/5 " + cell[6];
         EXPECT_EQ(differences.filter(named).size(), 1) << row.toStdString();
     }
+}
+
+// A server that takes the bookings but cannot hand them back.
+class UnreadableBookings : public AutomationObject {
+public:
+    qint16 invoke(const QString& operation, AutomationArguments& a) override {
+        if (operation == u"create_rohbuc_amount_ds" || operation == u"create_rohbuc_ds") {
+            return 99;
+        }
+        return inner_->invoke(operation, a);
+    }
+
+private:
+    std::unique_ptr<AutomationObject> inner_ = create_object("Velu.Server");
+};
+
+TEST_F(PreviewAndProof, BookingsThatCannotBeReadBackAreNotProvedAndNamedNoDifferenceTheyMayNotBe) {
+    register_progid("Velu.Server3", [] { return std::make_unique<UnreadableBookings>(); });
+    EXPECT_EQ(run(), RunOutcome::proof_differs);
+    unregister_progid("Velu.Server3");
+    const QString log = QString::fromLatin1(testing::read_file(set_.log_path));
+    EXPECT_TRUE(log.contains("\r\n  L32/7\r\n")) << log.toStdString();
+    EXPECT_FALSE(log.contains("\r\n  L32/4: ")) << log.toStdString();
+    EXPECT_FALSE(log.contains("\r\nL32/5\r\n"));
+    // The record keeps what the booking step booked.
+    const std::vector<RunRecord> records = read_run_records(set_.log_path);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records.back().sources.size(), 1u);
+    EXPECT_EQ(records.back().sources.front().bookings, static_cast<qint64>(booked().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, ProofCatches,

@@ -188,12 +188,23 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after, Chang
     return report;
 }
 
+bool is_previous_run(const RunRecord& record, const RunRecord& after) {
+    return record.id < after.id && record.outcome == u"succeeded" &&
+           record.set_path == after.set_path && record.mandant_key == after.mandant_key &&
+           record.fiscal_year_key == after.fiscal_year_key;
+}
+
+std::optional<RunRecord> previous_run_of(const QString& log_path, const RunRecord& after,
+                                         QStringList* skipped) {
+    return newest_run_record(
+        log_path, after.id,
+        [&after](const RunRecord& record) { return is_previous_run(record, after); }, skipped);
+}
+
 const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after) {
     const RunRecord* previous = nullptr;
     for (const RunRecord& record : records) {
-        if (record.id < after.id && record.outcome == u"succeeded" &&
-            record.set_path == after.set_path && record.mandant_key == after.mandant_key &&
-            record.fiscal_year_key == after.fiscal_year_key) {
+        if (is_previous_run(record, after)) {
             previous = &record;
         }
     }

@@ -57,6 +57,12 @@ ChangeReport compare_runs(const RunRecord& before, const RunRecord& after,
 // The last record before `after` of the same set, consolidation Mandant and fiscal year that
 // ended with success; null when there is none.
 const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after);
+// Whether record is a run a change report of after compares with: an earlier successful run of
+// the same set into the same Mandant and year.
+bool is_previous_run(const RunRecord& record, const RunRecord& after);
+// The newest such run of the history beside the log.
+std::optional<RunRecord> previous_run_of(const QString& log_path, const RunRecord& after,
+                                         QStringList* skipped = nullptr);
 
 // The report in the program's language, a short section for the run log.
 // every_change: each change in full, where no CSV file holds the rest (a report on the command

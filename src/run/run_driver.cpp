@@ -1075,11 +1075,6 @@ bool Run::record_run(const QString& outcome, const QString& status) {
         {"zero_accounts", QString::number(s_.zero_accounts)},
         {"zero_totals", QString::number(s_.zero_totals)},
         {"zero_allocations", QString::number(s_.zero_allocations)}};
-    QStringList skipped;
-    const std::vector<RunRecord> earlier = read_run_records(s_.log_path, &skipped);
-    for (const QString& file : skipped) {
-        log(get_label(label::skipped_unreadable) + u' ' + file);
-    }
     QString error;
     if (!write_run_record(s_.log_path, record_, history_runs_setting(), error)) {
         log(get_label(label::history_not_writable) + u' ' + error);
@@ -1087,7 +1082,13 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     }
     // Only a run that booked every source is compared: the sources another left out did not go.
     const bool whole = booked_every_source(record_);
-    const RunRecord* previous = whole ? previous_run(earlier, record_) : nullptr;
+    QStringList skipped;
+    const std::optional<RunRecord> earlier =
+        whole ? previous_run_of(s_.log_path, record_, &skipped) : std::nullopt;
+    for (const QString& file : skipped) {
+        log(get_label(label::skipped_unreadable) + u' ' + file);
+    }
+    const RunRecord* previous = earlier ? &*earlier : nullptr;
     if (!previous) {
         remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
     }

@@ -64,13 +64,14 @@ RunFigures run_figures(const RunRecord& run, const RunRecord* previous) {
 }
 
 bool latest_figures(const QString& log_path, RunFigures& figures) {
-    const std::vector<RunRecord> records = read_run_records(log_path);
-    if (records.empty()) {
+    const std::optional<RunRecord> newest =
+        newest_run_record(log_path, QString(), [](const RunRecord&) { return true; });
+    if (!newest) {
         return false;
     }
-    const RunRecord& newest = records.back();
-    figures =
-        run_figures(newest, booked_every_source(newest) ? previous_run(records, newest) : nullptr);
+    const std::optional<RunRecord> previous =
+        booked_every_source(*newest) ? previous_run_of(log_path, *newest) : std::nullopt;
+    figures = run_figures(*newest, previous ? &*previous : nullptr);
     return true;
 }
 

@@ -191,7 +191,7 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
     }
     record.id = QFileInfo(name).completeBaseName();
     if (!replace_own_file(folder.filePath(name),
-                          QJsonDocument(json_of(record)).toJson(QJsonDocument::Indented),
+                          QJsonDocument(json_of(record)).toJson(QJsonDocument::Compact),
                           {QByteArray("{")})) {
         error = folder.filePath(name);
         return false;
@@ -199,9 +199,11 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
     // The oldest of the program's own records go once the newest is safe; the record just written
     // and whatever else lies in the folder stay. One that will not go is no reason to fail the
     // run.
+    // Whose is a file is told by its beginning, as the writer tells it: read whole, every record
+    // of the history would be parsed at every run.
     QStringList own;
     for (const QString& file : record_files(folder)) {
-        if (file != name && read_record(folder, file)) {
+        if (file != name && is_own_file(folder.filePath(file), {QByteArray("{")})) {
             own << file;
         }
     }
@@ -222,6 +224,29 @@ std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* sk
         }
     }
     return records;
+}
+
+std::optional<RunRecord> newest_run_record(const QString& log_path, const QString& before_id,
+                                           const std::function<bool(const RunRecord&)>& matches,
+                                           QStringList* skipped) {
+    const QDir folder(history_folder(log_path));
+    const QStringList names = record_files(folder);
+    for (auto name = names.crbegin(); name != names.crend(); ++name) {
+        if (!before_id.isEmpty() && QFileInfo(*name).completeBaseName() >= before_id) {
+            continue;
+        }
+        std::optional<RunRecord> record = read_record(folder, *name);
+        if (!record) {
+            if (skipped) {
+                skipped->append(folder.filePath(*name));
+            }
+            continue;
+        }
+        if (matches(*record)) {
+            return record;
+        }
+    }
+    return std::nullopt;
 }
 
 QString shown_time(const QString& recorded) {

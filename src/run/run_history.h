@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The record each run keeps of its result beside its log: one JSON file per run in the folder
@@ -75,6 +77,12 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
 // The records of the history, oldest first. A record that cannot be read is skipped and its file
 // named in skipped.
 std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* skipped = nullptr);
+// The newest record before the run before_id names (before every other where it is empty) that
+// matches. The records are read newest first and only up to the one found: a run at a hundred
+// thousand bookings keeps records of megabytes, and reading them all made every run slower.
+std::optional<RunRecord> newest_run_record(const QString& log_path, const QString& before_id,
+                                           const std::function<bool(const RunRecord&)>& matches,
+                                           QStringList* skipped = nullptr);
 
 // When a recorded run ended, as the user reads it: local time, in the program's date format.
 QString shown_time(const QString& recorded);

@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sodium.h>
 
@@ -18,61 +21,157 @@ namespace {
 
 const QString record_suffix = QStringLiteral(".json");
 
-QJsonObject json_of(const HistorySource& source) {
-    QJsonArray totals;
-    for (const HistoryTotal& total : source.totals) {
-        totals.append(QJsonObject{{"account", total.account},
-                                  {"kind", total.kind},
-                                  {"entry", total.entry},
-                                  {"period", total.period},
-                                  {"date", total.date},
-                                  {"amount", total.amount}});
+// The record as JSON text, written field by field: a run of a hundred thousand bookings keeps as
+// many totals, and building them as JSON objects first cost a sixth of the run.
+class JsonWriter {
+public:
+    JsonWriter& begin_object() { return open('{'); }
+    JsonWriter& end_object() { return close('}'); }
+    JsonWriter& begin_array(const char* key) { return name(key).open('[', false); }
+    JsonWriter& name_object(const char* key) { return name(key).open('{', false); }
+    JsonWriter& end_array() { return close(']'); }
+    JsonWriter& field(const char* key, const QString& value) {
+        name(key);
+        text(value);
+        return *this;
     }
-    QJsonObject object{{"mandant", source.mandant_text},
-                       {"mandant_key", source.mandant_key},
-                       {"fiscal_year_key", source.fiscal_year_key},
-                       {"bab_key", source.bab_key},
-                       {"value_file_sha256", source.value_file_sha256},
-                       {"account_file_sha256", source.account_file_sha256},
-                       {"bookings", source.bookings},
-                       {"booked_total", source.booked_total},
-                       {"totals", totals}};
+    JsonWriter& field(const char* key, qint64 value) {
+        name(key);
+        out_ += QByteArray::number(value);
+        first_ = false;
+        return *this;
+    }
+    JsonWriter& field(const char* key, double value) {
+        name(key);
+        // The shortest form that reads back as the same double, as the reader takes it.
+        out_ += std::isfinite(value)
+                    ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
+                    : QByteArray("null");
+        first_ = false;
+        return *this;
+    }
+    // An object as the next element of an array.
+    JsonWriter& element() {
+        separate();
+        return open('{', false);
+    }
+    QByteArray take() { return std::move(out_); }
+
+private:
+    JsonWriter& open(char bracket, bool separated = true) {
+        if (separated) {
+            separate();
+        }
+        out_ += bracket;
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& close(char bracket) {
+        out_ += bracket;
+        first_ = false;
+        return *this;
+    }
+    void separate() {
+        if (!first_) {
+            out_ += ',';
+        }
+        first_ = false;
+    }
+    JsonWriter& name(const char* key) {
+        separate();
+        out_ += '"';
+        out_ += key;
+        out_ += "\":";
+        first_ = true; // the value follows without a comma
+        return *this;
+    }
+    void text(const QString& value) {
+        out_ += '"';
+        const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+            return c == u'"' || c == u'\\' || c.unicode() < 0x20;
+        });
+        if (plain) {
+            out_ += value.toUtf8();
+        } else {
+            QString escaped;
+            for (const QChar c : value) {
+                if (c == u'"' || c == u'\\') {
+                    escaped += u'\\';
+                    escaped += c;
+                } else if (c.unicode() < 0x20) {
+                    escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+                } else {
+                    escaped += c;
+                }
+            }
+            out_ += escaped.toUtf8();
+        }
+        out_ += '"';
+        first_ = false;
+    }
+
+    QByteArray out_;
+    bool first_ = true;
+};
+
+void write_source(JsonWriter& json, const HistorySource& source) {
+    json.element()
+        .field("mandant", source.mandant_text)
+        .field("mandant_key", source.mandant_key)
+        .field("fiscal_year_key", source.fiscal_year_key)
+        .field("bab_key", source.bab_key)
+        .field("value_file_sha256", source.value_file_sha256)
+        .field("account_file_sha256", source.account_file_sha256)
+        .field("bookings", source.bookings)
+        .field("booked_total", source.booked_total);
     if (!source.rules_sha256.isEmpty()) {
-        object.insert("rules_sha256", source.rules_sha256);
+        json.field("rules_sha256", source.rules_sha256);
     }
     if (!source.currency.isEmpty()) {
-        object.insert("currency", source.currency);
-        QJsonObject rates;
+        json.field("currency", source.currency).name_object("rates");
         for (const auto& [period, rate] : source.rates) {
-            rates.insert(QString::number(period), rate);
+            json.field(QByteArray::number(period).constData(), rate);
         }
-        object.insert("rates", rates);
+        json.end_object();
     }
-    return object;
+    json.begin_array("totals");
+    for (const HistoryTotal& total : source.totals) {
+        json.element()
+            .field("account", total.account)
+            .field("kind", total.kind)
+            .field("entry", total.entry)
+            .field("period", static_cast<qint64>(total.period))
+            .field("date", total.date)
+            .field("amount", total.amount)
+            .end_object();
+    }
+    json.end_array().end_object();
 }
 
-QJsonObject json_of(const RunRecord& record) {
-    QJsonObject options;
+QByteArray record_json(const RunRecord& record) {
+    JsonWriter json;
+    json.begin_object()
+        .field("format", static_cast<qint64>(run_record_format))
+        .field("set", record.set_path)
+        .field("started", record.started)
+        .field("finished", record.finished)
+        .field("outcome", record.outcome)
+        .field("status", record.status)
+        .field("mandant_key", record.mandant_key)
+        .field("fiscal_year_key", record.fiscal_year_key)
+        .field("mandant_name", record.mandant_name)
+        .field("unproved_bookings", record.unproved_bookings)
+        .field("unproved_total", record.unproved_total)
+        .name_object("options");
     for (const auto& [name, value] : record.options) {
-        options.insert(name, value);
+        json.field(name.toUtf8().constData(), value);
     }
-    QJsonArray sources;
+    json.end_object().begin_array("sources");
     for (const HistorySource& source : record.sources) {
-        sources.append(json_of(source));
+        write_source(json, source);
     }
-    return QJsonObject{{"format", run_record_format},
-                       {"set", record.set_path},
-                       {"started", record.started},
-                       {"finished", record.finished},
-                       {"outcome", record.outcome},
-                       {"status", record.status},
-                       {"mandant_key", record.mandant_key},
-                       {"fiscal_year_key", record.fiscal_year_key},
-                       {"mandant_name", record.mandant_name},
-                       {"options", options},
-                       {"sources", sources},
-                       {"unproved_bookings", record.unproved_bookings},
-                       {"unproved_total", record.unproved_total}};
+    json.end_array().end_object();
+    return json.take();
 }
 
 // A record of this format or a later one that kept its fields; anything else is none.
@@ -190,9 +289,7 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
         name = id + u'_' + QString::number(again) + record_suffix;
     }
     record.id = QFileInfo(name).completeBaseName();
-    if (!replace_own_file(folder.filePath(name),
-                          QJsonDocument(json_of(record)).toJson(QJsonDocument::Compact),
-                          {QByteArray("{")})) {
+    if (!replace_own_file(folder.filePath(name), record_json(record), {QByteArray("{")})) {
         error = folder.filePath(name);
         return false;
     }

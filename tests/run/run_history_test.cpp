@@ -65,6 +65,30 @@ TEST_F(RunHistory, ARecordComesBackAsWritten) {
     EXPECT_EQ(read[0].sources[1].totals[1].entry, "400");
 }
 
+// The record is written field by field: every text and every amount reads back as it was.
+TEST_F(RunHistory, TextsAndAmountsOfAnyKindComeBackExactly) {
+    RunRecord r = record("2026-12-14T10:00:00.000");
+    r.set_path = QString::fromUtf8("/Sätze/\"Konzern\" \\ Nord\tS\x01\xF0\x9F\x98\x80.kno");
+    r.options = {{"periodicity", "2"}, {"note", "a \"b\""}};
+    r.unproved_total = 0.1 + 0.2;
+    r.sources[0].mandant_text = QString::fromUtf8("1 / Nord \xE2\x82\xAC\r\n");
+    r.sources[0].totals[0].amount = -1234567.891;
+    r.sources[0].totals[1].amount = 1e-9;
+    r.sources[1].currency = "EUR";
+    r.sources[1].rates = {{1, 0.9410333333}, {4, 1.0 / 3}};
+    const RunRecord first = written(r);
+    const std::vector<RunRecord> read = read_run_records(log_path());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].set_path, r.set_path);
+    EXPECT_EQ(read[0].options, r.options);
+    EXPECT_EQ(read[0].unproved_total, r.unproved_total);
+    EXPECT_EQ(read[0].sources[0].mandant_text, r.sources[0].mandant_text);
+    EXPECT_EQ(read[0].sources[0].totals[0].amount, -1234567.891);
+    EXPECT_EQ(read[0].sources[0].totals[1].amount, 1e-9);
+    EXPECT_EQ(read[0].sources[1].rates, r.sources[1].rates);
+    EXPECT_EQ(read[0].sources[1].currency, "EUR");
+}
+
 TEST_F(RunHistory, OnlyTheNewestAreKept) {
     for (int minute = 10; minute < 15; ++minute) {
         written(record(QString("2026-12-14T10:%1:00.000").arg(minute)), 3);

@@ -687,6 +687,7 @@ Stop Run::book_sources(bool& success) {
 
 Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
                      bool balanced, const std::function<void()>& record) {
+    last_committed_ = false;
     if (!stopped && !locks_still_held()) {
         stopped = failed_stop();
     }

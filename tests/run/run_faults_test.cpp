@@ -320,6 +320,29 @@ TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewBooksNothingAfterIt) {
     expect_repaired();
 }
 
+// The same while the eliminations are booked, after the last source: they are neither committed
+// nor told as taken out.
+TEST_P(RunFaults, ARunWhoseConnectionIsOpenedAnewWhileItEliminatesTellsNoElimination) {
+    int booked = 0;
+    // At the run's last booking, which is the eliminations'.
+    const int last = static_cast<int>(clean_.size());
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == last) {
+            veluserver::open_server_database(veluserver::server_state().database->connection());
+        }
+    };
+    EXPECT_EQ(run(), RunOutcome::locked_by_other_run);
+    veluserver::server_state().write_observer = nullptr;
+    const QByteArray log = testing::read_file(set_.log_path);
+    EXPECT_FALSE(log.contains("L45/2")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\r\nL45/12\r\n")) << log.toStdString();
+    EXPECT_FALSE(shown("L45/2"));
+    EXPECT_FALSE(std::any_of(shown_.begin(), shown_.end(),
+                             [](const QString& text) { return text.contains("L45/2"); }));
+    expect_nothing_left();
+    expect_repaired();
+}
+
 // A source whose chart of accounts cannot be exported is not booked, and never vanishes: the log
 // names it, the reconciliation shows what its BAB holds against nothing booked, and the run ends
 // as failed.

@@ -71,7 +71,12 @@ QStringList elimination_lines(const Eliminations& e, const std::vector<RuleSettl
                    get_label(label::against) + u' ' + side_text(rule.counterpart, name) +
                    QStringLiteral(": ") + get_label(label::eliminated) + u' ' +
                    format_amount(eliminated) + QStringLiteral(", ") + get_label(label::difference) +
-                   u' ' + format_amount(difference);
+                   u' ' + format_amount(difference) +
+                   // A number the sources never book (a typing error, say) would otherwise pass
+                   // for a charge that offsets.
+                   (s.side.account.isEmpty() && s.counterpart.account.isEmpty()
+                        ? QStringLiteral(" (") + get_label(label::neither_side_booked) + u')'
+                        : QString());
         for (const EliminationPeriod& p : s.periods) {
             if (!p.beyond_tolerance) {
                 continue;

@@ -168,6 +168,17 @@ TEST_F(Eliminations, WhoseFileCannotBeWrittenMakeNoPlainSuccess) {
     EXPECT_TRUE(QFileInfo(csv).isDir());
 }
 
+TEST_F(Eliminations, ThatFindNothingToTakeOutSaySo) {
+    use({nordwerk, westlicht},
+        {rule(nordwerk, "8200", westlicht, "4800"), rule(nordwerk, "8299", westlicht, "4899")});
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QString text = log();
+    EXPECT_TRUE(text.contains("  L42/8 2: 1 / Nordwerk GmbH 8299 L42/9 3 / Westlicht KG 4899: "
+                              "L42/10 0,00, L32/4 0,00 (L45/13)\r\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("4800: L42/10 18.000,00, L32/4 0,00 (L45/13)"));
+}
+
 struct DifferenceCase {
     const char* name;
     DifferenceTreatment treatment;

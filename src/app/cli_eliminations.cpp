@@ -46,17 +46,8 @@ const CommandOption difference_account_option{
     QStringLiteral("the group's account a booked difference goes on"), CommandOption::Value::text,
     QStringLiteral("NUMBER")};
 
-const SourceMandant* source_of(const ConsolidationSet& set, const QString& mandant_key) {
-    for (const SourceMandant& source : set.source_mandants) {
-        if (source.mandant_key == mandant_key) {
-            return &source;
-        }
-    }
-    return nullptr;
-}
-
 QString side_line(const ConsolidationSet& set, const EliminationSide& side) {
-    const SourceMandant* source = source_of(set, side.mandant_key);
+    const SourceMandant* source = source_with_key(set.source_mandants, side.mandant_key);
     QString line =
         source ? QStringLiteral("Mandant %1 (%2)").arg(side.mandant_key, source->mandant_text)
                : QStringLiteral("Mandant %1, no source of the set").arg(side.mandant_key);
@@ -75,15 +66,10 @@ QJsonObject json_of(const ConsolidationSet& set, const EliminationSide& side) {
                        {QStringLiteral("account"), side.account},
                        {QStringLiteral("cost_centre"), side.cost_centre},
                        {QStringLiteral("cost_object"), side.cost_object}};
-    if (const SourceMandant* source = source_of(set, side.mandant_key)) {
+    if (const SourceMandant* source = source_with_key(set.source_mandants, side.mandant_key)) {
         object.insert(QStringLiteral("mandant_text"), source->mandant_text);
     }
     return object;
-}
-
-QString difference_word(DifferenceTreatment treatment) {
-    return treatment == DifferenceTreatment::booked ? QStringLiteral("booked")
-                                                    : QStringLiteral("left");
 }
 
 // What the user is told of settings the set cannot keep. A setting missing is told by its own
@@ -168,11 +154,13 @@ int set_elimination_settings(const QCommandLineParser& parser, ConsolidationSet&
     }
     if (difference_option.is_set(parser)) {
         const QString value = difference_option.value_in(parser);
-        if (value != u"left" && value != u"booked") {
+        if (value != treatment_name(DifferenceTreatment::left) &&
+            value != treatment_name(DifferenceTreatment::booked)) {
             return cli_fail(QStringLiteral("--difference takes left or booked"), exit_usage);
         }
-        changed.treatment =
-            value == u"booked" ? DifferenceTreatment::booked : DifferenceTreatment::left;
+        changed.treatment = value == treatment_name(DifferenceTreatment::booked)
+                                ? DifferenceTreatment::booked
+                                : DifferenceTreatment::left;
     }
     if (const auto fault = settings_fault(changed)) {
         return cli_fail(QStringLiteral("the elimination settings cannot be kept: ") +
@@ -214,7 +202,7 @@ QJsonObject json_of_eliminations(const ConsolidationSet& set) {
             {QStringLiteral("cost_centre_description"), e.cost_centre_description},
             {QStringLiteral("booking_text"), e.booking_text},
             {QStringLiteral("tolerance"), tolerance_text(e.tolerance_cents)},
-            {QStringLiteral("difference"), difference_word(e.treatment)},
+            {QStringLiteral("difference"), treatment_name(e.treatment)},
             {QStringLiteral("difference_account"), e.difference_account},
             {QStringLiteral("rules"), rules}};
 }

@@ -48,8 +48,7 @@ void settle_period(const Eliminations& e, EliminationPeriod& p) {
     }
 }
 
-} // namespace
-
+// Whether a record the source books under its own numbers belongs to the side.
 bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNumbers& own) {
     if (own.account != side.account) {
         return false;
@@ -61,6 +60,8 @@ bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNum
                ? own.cost_centre == side.cost_centre
                : own.cost_object == side.cost_object;
 }
+
+} // namespace
 
 const EliminationLedger::SourceSides&
 EliminationLedger::sides_of(const QString& mandant_key) const {
@@ -122,22 +123,17 @@ void EliminationLedger::add(const QString& mandant_key, const SourceSides& sides
                 }
             }
         }
-        const int periods = periodicity_ == 4 ? 1 : last_period_;
-        for (int period = 1; period <= periods; ++period) {
-            const double amount = periodicity_ == 4
-                                      ? state.record.year
-                                      : period_amount(state.record, periodicity_, period);
+        for (int period = 1; period <= last_period_; ++period) {
             side.amounts[static_cast<std::size_t>(period - 1)] +=
-                booked_amount(rules, *target, amount);
+                booked_amount(rules, *target, period_amount(state.record, periodicity_, period));
         }
     }
 }
 
 std::vector<RuleSettlement> EliminationLedger::settle() const {
     std::vector<RuleSettlement> settled = booked_;
-    const int periods = periodicity_ == 4 ? 1 : last_period_;
     for (RuleSettlement& rule : settled) {
-        for (int period = 1; period <= periods; ++period) {
+        for (int period = 1; period <= last_period_; ++period) {
             const auto index = static_cast<std::size_t>(period - 1);
             EliminationPeriod p;
             p.period = period;

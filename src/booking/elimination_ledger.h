@@ -47,14 +47,13 @@ struct RuleSettlement {
 
 class EliminationLedger {
 public:
-    // last_period: the periods the run books (1 for a yearly one).
+    // last_period: the periods of the periodicity the run books (1 for a yearly one).
     EliminationLedger(Eliminations eliminations, int periodicity, int last_period);
 
     const Eliminations& eliminations() const { return eliminations_; }
-    // Whether a rule names the source: only its records are looked at, and only they need their
-    // own numbers kept.
-    bool names(const QString& mandant_key) const { return by_source_.contains(mandant_key); }
-    // The rule sides in a source, looked up once for all its records; empty where none is.
+    int periodicity() const { return periodicity_; }
+    // The rule sides in a source, looked up once for all its records; empty where no rule names
+    // the source (its records need not be looked at, nor their own numbers kept).
     struct SideRef {
         std::size_t rule;
         bool counterpart;
@@ -85,8 +84,5 @@ private:
     std::optional<AccountRow> difference_account_row_;
     QString sought_in_; // the source whose chart was searched last
 };
-
-// Whether a record the source books under its own numbers belongs to the side.
-bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNumbers& own);
 
 } // namespace velukons

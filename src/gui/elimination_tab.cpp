@@ -59,13 +59,6 @@ bool blank(const EliminationRule& rule) {
     return rule == EliminationRule{};
 }
 
-const SourceMandant* source_of(const ConsolidationSet& set, const QString& key) {
-    const auto found =
-        std::find_if(set.source_mandants.begin(), set.source_mandants.end(),
-                     [&key](const SourceMandant& source) { return source.mandant_key == key; });
-    return found == set.source_mandants.end() ? nullptr : &*found;
-}
-
 } // namespace
 
 EliminationTab::EliminationTab() {
@@ -218,10 +211,9 @@ void EliminationTab::show_rules() {
     const std::vector<EliminationRule>& rules = set_->rules.eliminations.rules;
     rules_->setRowCount(static_cast<int>(rules.size()));
     for (int row = 0; row < rules_->rowCount(); ++row) {
-        EliminationRule rule = rules[static_cast<std::size_t>(row)];
+        const QStringList fields = rule_fields(rules[static_cast<std::size_t>(row)]);
         for (int column = 0; column < rule_columns; ++column) {
-            rules_->setItem(row, column,
-                            new QTableWidgetItem(*field_of(side_of(rule, column), column)));
+            rules_->setItem(row, column, new QTableWidgetItem(fields[column]));
         }
         rules_->item(row, 0)->setData(taken_role, true);
     }
@@ -238,7 +230,7 @@ void EliminationTab::mark_mandants() {
                 continue;
             }
             const QString key = item->text().trimmed();
-            const SourceMandant* source = source_of(*set_, key);
+            const SourceMandant* source = source_with_key(set_->source_mandants, key);
             // The run refuses a rule whose source is not in the set; the grid shows it at once.
             const bool foreign = !key.isEmpty() && !source;
             item->setData(Qt::ForegroundRole, foreign ? QVariant(QColor(Qt::red)) : QVariant());
@@ -351,7 +343,7 @@ void EliminationTab::import_rules() {
     QStringList foreign;
     for (const EliminationRule& rule : rules) {
         for (const QString* key : {&rule.side.mandant_key, &rule.counterpart.mandant_key}) {
-            if (!source_of(*set_, *key) && !foreign.contains(*key)) {
+            if (!source_with_key(set_->source_mandants, *key) && !foreign.contains(*key)) {
                 foreign << *key;
             }
         }

@@ -84,11 +84,6 @@ bool kept_by_entry(const RunRecord& record) {
     });
 }
 
-// The run's eliminations are recorded as a source of no Mandant.
-bool is_eliminations(const HistorySource& source) {
-    return source.mandant_key.isEmpty() && source.fiscal_year_key.isEmpty();
-}
-
 QString source_key(const HistorySource& source) {
     return source.mandant_key + u'/' + source.fiscal_year_key;
 }

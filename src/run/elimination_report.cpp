@@ -39,16 +39,23 @@ double eliminated_of(const EliminationPeriod& p) {
     return std::max(std::abs(p.side_eliminated), std::abs(p.counterpart_eliminated));
 }
 
+EliminationTotals totals_of(const RuleSettlement& rule) {
+    EliminationTotals totals;
+    for (const EliminationPeriod& p : rule.periods) {
+        totals.eliminated += eliminated_of(p);
+        totals.difference += std::abs(p.difference);
+    }
+    return totals;
+}
+
 } // namespace
 
 EliminationTotals elimination_totals(const std::vector<RuleSettlement>& settled) {
     EliminationTotals totals;
     for (const RuleSettlement& rule : settled) {
-        for (const EliminationPeriod& p : rule.periods) {
-            totals.eliminated += eliminated_of(p);
-            totals.difference += std::abs(p.difference);
-            totals.beyond_tolerance += p.beyond_tolerance ? 1 : 0;
-        }
+        const EliminationTotals of_rule = totals_of(rule);
+        totals.eliminated += of_rule.eliminated;
+        totals.difference += of_rule.difference;
     }
     return totals;
 }
@@ -60,18 +67,13 @@ QStringList elimination_lines(const Eliminations& e, const std::vector<RuleSettl
     for (std::size_t i = 0; i < settled.size() && i < e.rules.size(); ++i) {
         const EliminationRule& rule = e.rules[i];
         const RuleSettlement& s = settled[i];
-        double eliminated = 0;
-        double difference = 0;
-        for (const EliminationPeriod& p : s.periods) {
-            eliminated += eliminated_of(p);
-            difference += std::abs(p.difference);
-        }
+        const EliminationTotals of_rule = totals_of(s);
         out << QStringLiteral("  ") + get_label(label::rule) + u' ' + QString::number(i + 1) +
                    QStringLiteral(": ") + side_text(rule.side, name) + u' ' +
                    get_label(label::against) + u' ' + side_text(rule.counterpart, name) +
                    QStringLiteral(": ") + get_label(label::eliminated) + u' ' +
-                   format_amount(eliminated) + QStringLiteral(", ") + get_label(label::difference) +
-                   u' ' + format_amount(difference) +
+                   format_amount(of_rule.eliminated) + QStringLiteral(", ") +
+                   get_label(label::difference) + u' ' + format_amount(of_rule.difference) +
                    // A number the sources never book (a typing error, say) would otherwise pass
                    // for a charge that offsets.
                    (s.side.account.isEmpty() && s.counterpart.account.isEmpty()

@@ -14,7 +14,6 @@ namespace velukons {
 struct EliminationTotals {
     double eliminated = 0; // what the rules' sides took out of the group's figures
     double difference = 0; // what did not offset, over every rule and period
-    int beyond_tolerance = 0;
 };
 
 // The name a source's Mandant key stands for in the report: the set's text of the source.

@@ -107,22 +107,19 @@ private:
 } // namespace
 
 qint32 write_elimination_files(const std::vector<RuleSettlement>& settled,
-                               const EliminationLedger& ledger, int periodicity,
-                               const QString& value_file) {
+                               const EliminationLedger& ledger, const QString& value_file) {
     const Eliminations& e = ledger.eliminations();
-    EliminationFiles files(e, periodicity);
+    EliminationFiles files(e, ledger.periodicity());
     for (const RuleSettlement& rule : settled) {
-        if (!rule.side.account.isEmpty()) {
-            files.add(rule.side.chart_row[3].isEmpty()
-                          ? unknown_account(rule.side.account, e.booking_text)
-                          : rule.side.chart_row,
-                      rule.periods, &EliminationPeriod::side_eliminated);
-        }
-        if (!rule.counterpart.account.isEmpty()) {
-            files.add(rule.counterpart.chart_row[3].isEmpty()
-                          ? unknown_account(rule.counterpart.account, e.booking_text)
-                          : rule.counterpart.chart_row,
-                      rule.periods, &EliminationPeriod::counterpart_eliminated);
+        for (const auto& [side, eliminated] :
+             {std::pair{&rule.side, &EliminationPeriod::side_eliminated},
+              std::pair{&rule.counterpart, &EliminationPeriod::counterpart_eliminated}}) {
+            if (!side->account.isEmpty()) {
+                files.add(side->chart_row[3].isEmpty()
+                              ? unknown_account(side->account, e.booking_text)
+                              : side->chart_row,
+                          rule.periods, eliminated);
+            }
         }
         if (e.treatment == DifferenceTreatment::booked) {
             files.add(ledger.difference_account_row().value_or(

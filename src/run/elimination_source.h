@@ -15,7 +15,6 @@ namespace velukons {
 // Writes both files for value_file in the working folder; the value lines written (raises the
 // file's run-time error where it cannot).
 qint32 write_elimination_files(const std::vector<RuleSettlement>& settled,
-                               const EliminationLedger& ledger, int periodicity,
-                               const QString& value_file);
+                               const EliminationLedger& ledger, const QString& value_file);
 
 } // namespace velukons

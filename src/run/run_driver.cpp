@@ -152,6 +152,7 @@ private:
     // Once a source's files are written: its bookings, under the run's locks, kept for its proof
     // (a preview's report closes the source instead).
     Stop book_files(BookingArguments& booking, bool& booked);
+    void clear_working_files();
     // The files' hashes for the source's record, taken on a thread of their own while it books.
     void hash_working_files();
     BookingArguments booking_arguments(const SourceMandant& source, qint32 running_count) const;
@@ -175,8 +176,8 @@ private:
     // Answers whether the reconciliation's file, where there is one, was written.
     bool log_proof();
     void record_source(const SourceMandant& source);
-    // The record of what the source proven last booked.
-    void record_proof(HistorySource& recorded) const;
+    // The record of what the source proven last booked: its working files and its proof.
+    void record_booked(HistorySource& recorded);
     void remove_earlier_file(const QString& path, bool (*remove)(const QString&));
     // The record of a run that ended before its finish: its status and what it committed.
     void record_unfinished(const QString& outcome, const QString& status);
@@ -247,8 +248,6 @@ private:
     std::optional<EliminationLedger> ledger_;
     std::vector<RuleSettlement> settled_;
     bool elimination_csv_written_ = false;
-    // The last source's bookings reached the server's commit.
-    bool last_committed_ = false;
     bool elimination_csv_failed_ = false;
     bool recorded_ = false;
     // The last source's booking, proven once it is committed.
@@ -663,19 +662,16 @@ Stop Run::book_sources(bool& success) {
     const Stop stopped = book_eliminations(running_count, booked);
     const Stop ended = end_source(stopped, booked, success, get_label(label::elimination), true,
                                   [this] { record_eliminations(); });
-    // What the eliminations took out is told once it is committed.
+    // What the eliminations took out is told once it is committed: every source was, so success
+    // now says whether they were too, unless the lock went and nothing more was committed.
     log(QString());
-    if (!last_committed_ || !booked) {
+    if (lock_lost_ || !success) {
         log(get_label(label::eliminations_incomplete));
         return ended;
     }
     const auto mandant_name = [this](const QString& key) {
-        for (const SourceMandant& source : sources_) {
-            if (source.mandant_key == key) {
-                return source.mandant_text.trimmed();
-            }
-        }
-        return key;
+        const SourceMandant* source = source_with_key(sources_, key);
+        return source ? source->mandant_text.trimmed() : key;
     };
     for (const QString& line : elimination_lines(ledger_->eliminations(), settled_, mandant_name)) {
         log(line);
@@ -687,7 +683,6 @@ Stop Run::book_sources(bool& success) {
 
 Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
                      bool balanced, const std::function<void()>& record) {
-    last_committed_ = false;
     if (!stopped && !locks_still_held()) {
         stopped = failed_stop();
     }
@@ -697,7 +692,6 @@ Stop Run::end_source(Stop stopped, bool booked, bool& success, const QString& ma
     // What a source booked is committed before the next begins, so that a stop or a kill
     // loses at most the source under way.
     const bool committed = commit();
-    last_committed_ = committed;
     success = committed && booked && success;
     if (committed && last_booking_) {
         summary_.add_committed(*last_booking_);
@@ -722,18 +716,12 @@ Stop Run::book_eliminations(qint32& running_count, bool& booked) {
     if (preview_report_) {
         preview_report_->begin_source(name);
     }
-    working_file_hashes_ = {};
-    if (!remove_working_files(value_file_name)) {
-        raise_error(error_number::path_file_access_error, working_folder_->path());
-    }
+    clear_working_files();
     log(QString());
     log(asterisks);
     log(get_label(label::booking_values_of) + u' ' + name);
     settled_ = ledger_->settle();
-    running_count +=
-        write_elimination_files(settled_, *ledger_, to_int32(CDouble(s_.periodicity_code)),
-                                value_file_name) +
-        1;
+    running_count += write_elimination_files(settled_, *ledger_, value_file_name) + 1;
     hash_working_files();
     BookingArguments booking = elimination_arguments(running_count);
     if (proof_) {
@@ -746,12 +734,7 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
     if (preview_report_) {
         preview_report_->begin_source(source.mandant_text);
     }
-    // A hashing the last source's record did not take is waited for before its files go.
-    working_file_hashes_ = {};
-    // Each source's files are new: a failed export leaves no file to book from.
-    if (!remove_working_files(value_file_name)) {
-        raise_error(error_number::path_file_access_error, working_folder_->path());
-    }
+    clear_working_files();
     const bool chart_exported =
         export_accounts(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
                         source.mandant_key, source.fiscal_year_key,
@@ -786,6 +769,15 @@ Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& 
         return go_on;
     }
     return book_files(booking, success);
+}
+
+void Run::clear_working_files() {
+    // A hashing the last source's record did not take is waited for before its files go.
+    working_file_hashes_ = {};
+    // Each source's files are new: a failed export leaves no file to book from.
+    if (!remove_working_files(value_file_name)) {
+        raise_error(error_number::path_file_access_error, working_folder_->path());
+    }
 }
 
 void Run::hash_working_files() {
@@ -857,13 +849,16 @@ BookingArguments Run::elimination_arguments(qint32 running_count) const {
 }
 
 void Run::gather_eliminations(BookingArguments& booking, const QString& mandant_key) {
-    if (!ledger_ || !ledger_->names(mandant_key)) {
+    if (!ledger_) {
+        return;
+    }
+    // The ledger outlives every source's booking; its sides of the source are looked up once.
+    const EliminationLedger::SourceSides& sides = ledger_->sides_of(mandant_key);
+    if (sides.empty()) {
         return;
     }
     booking.keep_own_numbers = true;
     std::function<void(const BookingState&)> proof = std::move(booking.on_classified);
-    // The ledger outlives every source's booking; its sides of the source are looked up once.
-    const EliminationLedger::SourceSides& sides = ledger_->sides_of(mandant_key);
     booking.on_classified = [this, proof = std::move(proof), mandant_key,
                              &sides](const BookingState& state) {
         if (proof) {
@@ -978,7 +973,11 @@ bool Run::log_proof() {
     return saved;
 }
 
-void Run::record_proof(HistorySource& recorded) const {
+void Run::record_booked(HistorySource& recorded) {
+    const WorkingFiles hashes =
+        working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
+    recorded.value_file_sha256 = hashes.value_file;
+    recorded.account_file_sha256 = hashes.account_file;
     const SourceProof* proof = proof_->last_proof();
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
@@ -989,14 +988,10 @@ void Run::record_proof(HistorySource& recorded) const {
 }
 
 void Run::record_eliminations() {
-    HistorySource recorded;
+    HistorySource recorded; // of no Mandant: is_eliminations tells it by that
     recorded.mandant_text = get_label(label::elimination);
-    const WorkingFiles hashes =
-        working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
-    recorded.value_file_sha256 = hashes.value_file;
-    recorded.account_file_sha256 = hashes.account_file;
     recorded.rules_sha256 = eliminations_fingerprint(rules_.eliminations);
-    record_proof(recorded);
+    record_booked(recorded);
     record_.sources.push_back(std::move(recorded));
     if (s_.write_log_file == 0) {
         return;
@@ -1015,17 +1010,13 @@ void Run::record_source(const SourceMandant& source) {
     recorded.mandant_key = source.mandant_key;
     recorded.fiscal_year_key = source.fiscal_year_key;
     recorded.bab_key = source.bab_key;
-    const WorkingFiles hashes =
-        working_file_hashes_.valid() ? working_file_hashes_.get() : hashes_of(working_files());
-    recorded.value_file_sha256 = hashes.value_file;
-    recorded.account_file_sha256 = hashes.account_file;
     recorded.rules_sha256 = source_rules_fingerprint(rules_, source.mandant_key);
     if (rules_.translates(source.mandant_key)) {
         recorded.currency = rules_.currency_of(source.mandant_key);
         recorded.rates =
             source_rates(rules_, source.mandant_key, s_.periodicity_code, s_.cutoff_period);
     }
-    record_proof(recorded);
+    record_booked(recorded);
     record_.sources.push_back(std::move(recorded));
 }
 

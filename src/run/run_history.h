@@ -42,6 +42,11 @@ struct HistorySource {
     std::map<int, double> rates{};
 };
 
+// The run's eliminations are recorded as a source of no Mandant and no fiscal year.
+inline bool is_eliminations(const HistorySource& source) {
+    return source.mandant_key.isEmpty() && source.fiscal_year_key.isEmpty();
+}
+
 struct RunRecord {
     QString id; // when the run ended, as the file is named: the records sort by it
     QString set_path;

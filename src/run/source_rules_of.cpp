@@ -67,14 +67,10 @@ QString eliminations_fingerprint(const Eliminations& e) {
                       e.cost_centre_description,
                       e.booking_text,
                       tolerance_text(e.tolerance_cents),
-                      e.treatment == DifferenceTreatment::booked ? QStringLiteral("booked")
-                                                                 : QStringLiteral("left"),
+                      treatment_name(e.treatment),
                       e.difference_account};
     for (const EliminationRule& rule : e.rules) {
-        for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
-            parts << side->mandant_key + u'\t' + side->account + u'\t' + side->cost_centre + u'\t' +
-                         side->cost_object;
-        }
+        parts << rule_fields(rule).join(u'\t');
     }
     return QString::fromLatin1(
         QCryptographicHash::hash(parts.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -101,11 +97,8 @@ std::optional<QString> elimination_problem(const Eliminations& eliminations,
     QStringList missing;
     for (const EliminationRule& rule : eliminations.rules) {
         for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
-            const bool known =
-                std::any_of(sources.begin(), sources.end(), [side](const SourceMandant& source) {
-                    return source.mandant_key == side->mandant_key;
-                });
-            if (!known && !missing.contains(side->mandant_key)) {
+            if (!source_with_key(sources, side->mandant_key) &&
+                !missing.contains(side->mandant_key)) {
                 missing << side->mandant_key;
             }
         }

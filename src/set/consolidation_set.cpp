@@ -5,6 +5,7 @@
 #include "common/settings_store.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace velukons {
 
@@ -61,6 +62,15 @@ SourceMandant SourceMandant::from_fields(const QStringList& f) {
     s.period_basis = f.value(13);
     s.fields_in_file = static_cast<int>(f.size());
     return s;
+}
+
+const SourceMandant* source_with_key(const std::vector<SourceMandant>& sources,
+                                     const QString& mandant_key) {
+    const auto found =
+        std::find_if(sources.begin(), sources.end(), [&mandant_key](const SourceMandant& source) {
+            return source.mandant_key == mandant_key;
+        });
+    return found == sources.end() ? nullptr : &*found;
 }
 
 ConsolidationSet new_consolidation_set() {

@@ -85,4 +85,8 @@ struct ConsolidationSet {
 // (default: the program's folder and "Protocol") and quarterly periodicity.
 ConsolidationSet new_consolidation_set();
 
+// The source of the list whose Mandant key is mandant_key; nullptr where none is.
+const SourceMandant* source_with_key(const std::vector<SourceMandant>& sources,
+                                     const QString& mandant_key);
+
 } // namespace velukons

@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <array>
 
 namespace velukons {
 namespace {
@@ -29,13 +28,6 @@ EliminationSide side_of(const QStringList& fields, int first) {
             fields.value(first + 2).trimmed(), fields.value(first + 3).trimmed()};
 }
 
-std::array<QString, rule_columns> columns_of(const EliminationRule& rule) {
-    const EliminationSide& a = rule.side;
-    const EliminationSide& b = rule.counterpart;
-    return {a.mandant_key, a.account, a.cost_centre, a.cost_object,
-            b.mandant_key, b.account, b.cost_centre, b.cost_object};
-}
-
 // The column (from 1) the fault stands in: the first that has it, as elimination_fault looks at
 // the side before the counterpart.
 int fault_column(EliminationFault fault, const EliminationRule& rule) {
@@ -47,9 +39,9 @@ int fault_column(EliminationFault fault, const EliminationRule& rule) {
                                    !rule.side.cost_object.trimmed().isEmpty();
         return side_has_both ? 4 : counterpart_column + 3;
     }
-    const std::array<QString, rule_columns> columns = columns_of(rule);
+    const QStringList columns = rule_fields(rule);
     for (int i = 0; i < rule_columns; ++i) {
-        const QString& text = columns[static_cast<std::size_t>(i)];
+        const QString& text = columns[i];
         const bool required = i % 4 < 2;
         if ((fault == EliminationFault::separator_in_text && text.contains(row_field_separator)) ||
             (fault == EliminationFault::side_missing && required && text.isEmpty()) ||
@@ -63,9 +55,7 @@ int fault_column(EliminationFault fault, const EliminationRule& rule) {
 // The rule as one text, its sides in the order given: no field holds the separator once the
 // rule has no fault.
 QString key_of(const EliminationSide& first, const EliminationSide& second) {
-    return QStringList{first.mandant_key,  first.account,  first.cost_centre,  first.cost_object,
-                       second.mandant_key, second.account, second.cost_centre, second.cost_object}
-        .join(row_field_separator);
+    return rule_fields({first, second}).join(row_field_separator);
 }
 
 } // namespace
@@ -148,8 +138,7 @@ read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& 
 QByteArray write_elimination_csv(const std::vector<EliminationRule>& rules) {
     QString text = csv_row(elimination_csv_columns());
     for (const EliminationRule& rule : rules) {
-        const std::array<QString, rule_columns> columns = columns_of(rule);
-        text += csv_row(QStringList(columns.begin(), columns.end()));
+        text += csv_row(rule_fields(rule));
     }
     return encode_cp1252(text);
 }

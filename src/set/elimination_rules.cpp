@@ -32,6 +32,18 @@ bool too_long(const EliminationSide& side) {
 
 } // namespace
 
+QStringList rule_fields(const EliminationRule& rule) {
+    const EliminationSide& a = rule.side;
+    const EliminationSide& b = rule.counterpart;
+    return {a.mandant_key, a.account, a.cost_centre, a.cost_object,
+            b.mandant_key, b.account, b.cost_centre, b.cost_object};
+}
+
+QString treatment_name(DifferenceTreatment treatment) {
+    return treatment == DifferenceTreatment::booked ? QStringLiteral("booked")
+                                                    : QStringLiteral("left");
+}
+
 bool sides_overlap(const EliminationSide& one, const EliminationSide& other) {
     if (one.mandant_key != other.mandant_key || one.account != other.account) {
         return false;

@@ -55,6 +55,12 @@ struct Eliminations {
     bool operator==(const Eliminations&) const = default;
 };
 
+// A rule's eight fields in the order the set file and spreadsheets keep them: the side's Mandant
+// key, account, cost centre and cost object, then the counterpart's.
+QStringList rule_fields(const EliminationRule& rule);
+// How the command line and the run's record name a treatment: "left" or "booked".
+QString treatment_name(DifferenceTreatment treatment);
+
 // Whether a line the source books can belong to both sides: it would be taken out twice. A side
 // without cost centre and cost object takes every line of its account.
 bool sides_overlap(const EliminationSide& one, const EliminationSide& other);

@@ -149,10 +149,6 @@ void read_currencies(const SetValueReader& read, GroupRules& rules, QStringList*
                  });
 }
 
-QStringList side_fields(const EliminationSide& side) {
-    return {side.mandant_key, side.account, side.cost_centre, side.cost_object};
-}
-
 void write_eliminations(const Eliminations& e,
                         const std::function<void(const QString&, const QString&)>& put) {
     if (e.untouched()) {
@@ -168,9 +164,7 @@ void write_eliminations(const Eliminations& e,
     const std::size_t count = e.rules.size() + static_cast<std::size_t>(e.unreadable_rules.size());
     put(QStringLiteral("Regeln"), QString::number(count));
     for (std::size_t i = 0; i < e.rules.size(); ++i) {
-        put(QStringLiteral("R_%1").arg(i),
-            (side_fields(e.rules[i].side) + side_fields(e.rules[i].counterpart))
-                .join(row_field_separator));
+        put(QStringLiteral("R_%1").arg(i), rule_fields(e.rules[i]).join(row_field_separator));
     }
     for (qsizetype i = 0; i < e.unreadable_rules.size(); ++i) {
         put(QStringLiteral("R_%1").arg(e.rules.size() + static_cast<std::size_t>(i)),

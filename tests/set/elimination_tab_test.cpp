@@ -35,17 +35,7 @@ void note_warning(QtMsgType type, const QMessageLogContext&, const QString& text
 class EliminationTabTest : public testing::SessionFixture {
 protected:
     QString saved_set(const std::vector<EliminationRule>& rules = {}) {
-        ConsolidationSet set;
-        set.target_name1 = "Konzern";
-        set.fiscal_year_begin = "01.01.2026";
-        set.fiscal_year_end = "31.12.2026";
-        set.cutoff_date = "31.12.2026";
-        for (const char* key : {"11", "12"}) {
-            SourceMandant source;
-            source.mandant_text = QStringLiteral("%1 / Firma").arg(key);
-            source.mandant_key = key;
-            set.source_mandants.push_back(source);
-        }
+        ConsolidationSet set = testing::two_source_set();
         set.rules.eliminations.rules = rules;
         const QString path = folder_.filePath("eliminations.kno");
         EXPECT_TRUE(write_saveset(set, path));

@@ -22,17 +22,7 @@ namespace {
 class MappingTabTest : public testing::SessionFixture {
 protected:
     QString saved_set() {
-        ConsolidationSet set;
-        set.target_name1 = "Konzern";
-        set.fiscal_year_begin = "01.01.2026";
-        set.fiscal_year_end = "31.12.2026";
-        set.cutoff_date = "31.12.2026";
-        for (const char* key : {"11", "12"}) {
-            SourceMandant source;
-            source.mandant_text = QStringLiteral("%1 / Firma").arg(key);
-            source.mandant_key = key;
-            set.source_mandants.push_back(source);
-        }
+        ConsolidationSet set = testing::two_source_set();
         set.rules.set_share("12", 6000);
         const QString path = folder_.filePath("rules.kno");
         EXPECT_TRUE(write_saveset(set, path));

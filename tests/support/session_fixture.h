@@ -1,5 +1,7 @@
 #pragma once
 
+#include "set/consolidation_set.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,5 +16,9 @@ protected:
 
     QTemporaryDir folder_;
 };
+
+// A set of the fiscal year 2026 with two sources, 11 and 12 ("11 / Firma"), as the editor's tabs
+// of group rules are tried with.
+ConsolidationSet two_source_set();
 
 } // namespace velukons::testing

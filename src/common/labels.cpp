@@ -9,20 +9,37 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
 namespace velukons {
 namespace {
 
+// The label file of the program: chosen on its thread, at start-up or with the language.
+QString& program_label_file() {
+    static QString path;
+    return path;
+}
+
+std::atomic<int>& label_file_generation() {
+    static std::atomic<int> generation{0};
+    return generation;
+}
+
+// The last group read, per thread: a thread that reads beside the run asks for other groups than
+// the run's own.
 struct LabelCache {
-    QString file;
+    int generation = -1;
     int group = 0;
     std::array<QString, label_max_entries> entries;
 };
 
 LabelCache& cache() {
-    static LabelCache instance;
+    thread_local LabelCache instance;
+    if (instance.generation != label_file_generation()) {
+        instance = LabelCache{label_file_generation(), 0, {}};
+    }
     return instance;
 }
 
@@ -84,21 +101,19 @@ std::array<QString, label_max_entries> entries_of(const QString& path, int group
 
 void load_group(int group) {
     LabelCache& c = cache();
-    c.entries = entries_of(c.file, group);
+    c.entries = entries_of(program_label_file(), group);
     c.group = group;
 }
 
 } // namespace
 
 void set_label_file(const QString& path) {
-    LabelCache& c = cache();
-    c.file = path;
-    c.group = 0;
-    c.entries = {};
+    program_label_file() = path;
+    ++label_file_generation();
 }
 
 const QString& label_file() {
-    return cache().file;
+    return program_label_file();
 }
 
 QString get_label(int group, int index) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 // The run log: every step of a run as a line of the log file and of the protocol window, each as
@@ -39,5 +40,21 @@ inline constexpr qint16 begin_run = 2;
 } // namespace log_mode
 void do_log(const QString& text, qint16 mode, const QString& log_path = QString(),
             int log_file_on = 0, int log_window_on = 0);
+
+// Gives the calling thread a log of its own for as long as the object lives: its lines go to take
+// (text and mode), for the run to log in their place when their turn comes.
+class ThreadLog {
+public:
+    using Take = std::function<void(const QString& text, qint16 mode)>;
+    explicit ThreadLog(Take take);
+    ~ThreadLog();
+    ThreadLog(const ThreadLog&) = delete;
+    ThreadLog& operator=(const ThreadLog&) = delete;
+
+private:
+    friend void do_log(const QString&, qint16, const QString&, int, int);
+    Take take_;
+    ThreadLog* previous_;
+};
 
 } // namespace velukons

@@ -65,6 +65,21 @@ struct GetLastError {
     auto arguments() { return std::tie(message, detail, code); }
 };
 
+// A ticket by which another thread of this program opens a session of its own, under this
+// session's login and on its database, without asking for the password again: for reads that run
+// beside this session's work. It is good for one session, in this process only.
+struct GetSessionTicket {
+    static QString name() { return QStringLiteral("get_session_ticket"); }
+    QString ticket;
+    auto arguments() { return std::tie(ticket); }
+};
+
+struct OpenSessionTicket {
+    static QString name() { return QStringLiteral("open_session_ticket"); }
+    QString ticket;
+    auto arguments() { return std::tie(ticket); }
+};
+
 // Commits what the server buffered, so that what a run reports as booked is stored.
 struct CommitWrites {
     static QString name() { return QStringLiteral("commit_writes"); }

@@ -101,6 +101,19 @@ FrontEnd& front_end();
 // installed, the console front end serves.
 std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end);
 
+// Gives the calling thread a front end of its own for as long as the object lives: a thread that
+// works beside the run shows and asks nothing itself.
+class ThreadFrontEnd {
+public:
+    explicit ThreadFrontEnd(FrontEnd& front_end);
+    ~ThreadFrontEnd();
+    ThreadFrontEnd(const ThreadFrontEnd&) = delete;
+    ThreadFrontEnd& operator=(const ThreadFrontEnd&) = delete;
+
+private:
+    FrontEnd* previous_;
+};
+
 // The title of every message box: set at start-up from the edition's product title.
 const QString& program_title();
 void set_program_title(const QString& title);

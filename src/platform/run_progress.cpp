@@ -7,7 +7,18 @@ namespace {
 
 constexpr double preparation_share = 0.05;
 
+thread_local ThreadLineCount* thread_count = nullptr;
+
 } // namespace
+
+ThreadLineCount::ThreadLineCount(Counted counted)
+    : counted_(std::move(counted)), previous_(thread_count) {
+    thread_count = this;
+}
+
+ThreadLineCount::~ThreadLineCount() {
+    thread_count = previous_;
+}
 
 void RunProgress::begin_run(int sources) {
     *this = RunProgress();
@@ -30,6 +41,10 @@ void RunProgress::begin_source(int number, const QString& position_words) {
 }
 
 void RunProgress::source_lines(qint64 lines) {
+    if (thread_count) {
+        thread_count->counted_(lines);
+        return;
+    }
     if (active_ && source_ > 0) {
         lines_[static_cast<std::size_t>(source_ - 1)] = std::max<qint64>(lines, 1);
         weigh_sources();

@@ -3,6 +3,7 @@
 #include "platform/front_end.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace velukons {
@@ -53,5 +54,22 @@ private:
 
 // The run's progress, shared by the run and the window or terminal that shows it.
 RunProgress& run_progress();
+
+// Gives the calling thread a count of its own for as long as the object lives: the lines a step of
+// that thread counts go to counted instead of the run's progress, for the run to count when their
+// source's turn comes.
+class ThreadLineCount {
+public:
+    using Counted = std::function<void(qint64 lines)>;
+    explicit ThreadLineCount(Counted counted);
+    ~ThreadLineCount();
+    ThreadLineCount(const ThreadLineCount&) = delete;
+    ThreadLineCount& operator=(const ThreadLineCount&) = delete;
+
+private:
+    friend class RunProgress;
+    Counted counted_;
+    ThreadLineCount* previous_;
+};
 
 } // namespace velukons

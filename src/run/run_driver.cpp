@@ -30,9 +30,11 @@
 #include "run/proof_report.h"
 #include "run/run_history.h"
 #include "run/run_summary.h"
+#include "run/source_read_ahead.h"
 #include "run/source_rules_of.h"
 #include "server/mandant_access.h"
 #include "server/preview_server.h"
+#include "server/read_session.h"
 #include "server/run_guard.h"
 #include "server/server_login.h"
 #include "server/server_session.h"
@@ -141,7 +143,9 @@ private:
     void log_previous_bookings(const PreviousBookings& previous);
     Stop store_target_keys();
     Stop book_sources(bool& success);
-    Stop book_source(const SourceMandant& source, qint32& running_count, bool& success);
+    Stop book_source(int row, qint32& running_count, bool& success);
+    // The sources after the first are read on a thread of their own while the one before books.
+    void start_read_ahead();
     // After a source's booking: what it booked is committed, counted and proven (balanced: its
     // bookings must net to nothing in each period), and recorded by record.
     Stop end_source(Stop stopped, bool booked, bool& success, const QString& mandant_text,
@@ -256,6 +260,7 @@ private:
     // What the run committed, for the message at its end and for the caller.
     RunSummary summary_;
     RunSummary* caller_summary_;
+    std::optional<SourceReadAhead> read_ahead_;
     // The hashes of the source's working files for its record. The booking only reads the files:
     // they are hashed on a thread of their own while it runs, as hashing costs a tenth of a run.
     // Last member: joined before the working folder goes.
@@ -635,18 +640,21 @@ Stop Run::book_sources(bool& success) {
                                               u' ' + get_label(label::of) + u' ' +
                                               QString::number(steps));
     };
+    start_read_ahead();
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         begin_step(row + 1);
         view_.set_current_row(row);
         last_booking_.reset();
         bool booked = false;
         const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
-        const Stop stopped = book_source(source, running_count, booked);
+        const Stop stopped = book_source(row, running_count, booked);
         if (const Stop ended = end_source(stopped, booked, success, source.mandant_text, false,
                                           [&] { record_source(source); })) {
+            read_ahead_.reset();
             return ended;
         }
     }
+    read_ahead_.reset();
     if (!ledger_) {
         return go_on;
     }
@@ -730,20 +738,47 @@ Stop Run::book_eliminations(qint32& running_count, bool& booked) {
     return book_files(booking, booked);
 }
 
-Stop Run::book_source(const SourceMandant& source, qint32& running_count, bool& success) {
+void Run::start_read_ahead() {
+    if (s_.read_ahead <= 0 || sources_.size() < 2) {
+        return;
+    }
+    if (const std::optional<QString> ticket = read_session_ticket()) {
+        read_ahead_.emplace(
+            sources_,
+            SourceReadAhead::Target{s_.target_name1, s_.target_name2, s_.target_mandant_key},
+            s_.read_ahead, *ticket);
+    }
+}
+
+Stop Run::book_source(int row, qint32& running_count, bool& success) {
+    const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
     if (preview_report_) {
         preview_report_->begin_source(source.mandant_text);
     }
     clear_working_files();
-    const bool chart_exported =
-        export_accounts(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
-                        source.mandant_key, source.fiscal_year_key,
-                        value_file_name) == Export::written;
+    // What was read ahead is logged and shown now, in the place of reading it.
+    const std::optional<SourceRead> ahead =
+        read_ahead_ && row > 0 ? read_ahead_->take(row) : std::nullopt;
+    bool chart_exported = false;
+    if (ahead) {
+        ahead->chart_output.replay();
+        chart_exported = ahead->chart_exported;
+    } else {
+        chart_exported =
+            export_accounts(s_.target_name1, s_.target_name2, s_.stored_user, s_.stored_password,
+                            source.mandant_key, source.fiscal_year_key,
+                            value_file_name) == Export::written;
+    }
     front_end().run_pending_events();
     log(QString());
     log(asterisks);
-    const SourceValues values =
-        write_source_values(s_.stored_user, s_.stored_password, source, value_file_name);
+    SourceValues values;
+    if (ahead) {
+        ahead->values_output.replay();
+        values = ahead->values;
+    } else {
+        values = write_source_values(s_.stored_user, s_.stored_password, source, value_file_name);
+    }
     running_count += values.lines;
     if (!values.complete) {
         return stop(RunOutcome::stopped_while_booking);

@@ -1,5 +1,7 @@
 #include "run/run_history.h"
 
+#include "common/json_reader.h"
+#include "common/json_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/locale_format.h"
 
@@ -7,9 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -20,99 +19,6 @@ namespace velukons {
 namespace {
 
 const QString record_suffix = QStringLiteral(".json");
-
-// The record as JSON text, written field by field: a run of a hundred thousand bookings keeps as
-// many totals, and building them as JSON objects first cost a sixth of the run.
-class JsonWriter {
-public:
-    JsonWriter& begin_object() { return open('{'); }
-    JsonWriter& end_object() { return close('}'); }
-    JsonWriter& begin_array(const char* key) { return name(key).open('[', false); }
-    JsonWriter& name_object(const char* key) { return name(key).open('{', false); }
-    JsonWriter& end_array() { return close(']'); }
-    JsonWriter& field(const char* key, const QString& value) {
-        name(key);
-        text(value);
-        return *this;
-    }
-    JsonWriter& field(const char* key, qint64 value) {
-        name(key);
-        out_ += QByteArray::number(value);
-        first_ = false;
-        return *this;
-    }
-    JsonWriter& field(const char* key, double value) {
-        name(key);
-        // The shortest form that reads back as the same double, as the reader takes it.
-        out_ += std::isfinite(value)
-                    ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
-                    : QByteArray("null");
-        first_ = false;
-        return *this;
-    }
-    // An object as the next element of an array.
-    JsonWriter& element() {
-        separate();
-        return open('{', false);
-    }
-    QByteArray take() { return std::move(out_); }
-
-private:
-    JsonWriter& open(char bracket, bool separated = true) {
-        if (separated) {
-            separate();
-        }
-        out_ += bracket;
-        first_ = true;
-        return *this;
-    }
-    JsonWriter& close(char bracket) {
-        out_ += bracket;
-        first_ = false;
-        return *this;
-    }
-    void separate() {
-        if (!first_) {
-            out_ += ',';
-        }
-        first_ = false;
-    }
-    JsonWriter& name(const char* key) {
-        separate();
-        out_ += '"';
-        out_ += key;
-        out_ += "\":";
-        first_ = true; // the value follows without a comma
-        return *this;
-    }
-    void text(const QString& value) {
-        out_ += '"';
-        const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
-            return c == u'"' || c == u'\\' || c.unicode() < 0x20;
-        });
-        if (plain) {
-            out_ += value.toUtf8();
-        } else {
-            QString escaped;
-            for (const QChar c : value) {
-                if (c == u'"' || c == u'\\') {
-                    escaped += u'\\';
-                    escaped += c;
-                } else if (c.unicode() < 0x20) {
-                    escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-                } else {
-                    escaped += c;
-                }
-            }
-            out_ += escaped.toUtf8();
-        }
-        out_ += '"';
-        first_ = false;
-    }
-
-    QByteArray out_;
-    bool first_ = true;
-};
 
 void write_source(JsonWriter& json, const HistorySource& source) {
     json.element()
@@ -174,56 +80,116 @@ QByteArray record_json(const RunRecord& record) {
     return json.take();
 }
 
+HistoryTotal total_of(JsonReader& json) {
+    HistoryTotal total;
+    json.object([&](QByteArrayView key) {
+        if (key == "account") {
+            total.account = json.text();
+        } else if (key == "kind") {
+            total.kind = json.text();
+        } else if (key == "entry") {
+            total.entry = json.text();
+        } else if (key == "period") {
+            total.period = static_cast<int>(json.integer());
+        } else if (key == "date") {
+            total.date = json.text();
+        } else if (key == "amount") {
+            total.amount = json.number();
+        } else {
+            json.skip();
+        }
+    });
+    return total;
+}
+
+void read_rates(JsonReader& json, std::map<int, double>& rates) {
+    json.object([&](QByteArrayView key) {
+        bool whole = false;
+        const int period = QString::fromUtf8(key).toInt(&whole);
+        if (whole && json.next_is_number()) {
+            rates[period] = json.number();
+        } else {
+            json.skip();
+        }
+    });
+}
+
+HistorySource source_of(JsonReader& json) {
+    HistorySource source;
+    json.object([&](QByteArrayView key) {
+        if (key == "mandant") {
+            source.mandant_text = json.text();
+        } else if (key == "mandant_key") {
+            source.mandant_key = json.text();
+        } else if (key == "fiscal_year_key") {
+            source.fiscal_year_key = json.text();
+        } else if (key == "bab_key") {
+            source.bab_key = json.text();
+        } else if (key == "value_file_sha256") {
+            source.value_file_sha256 = json.text();
+        } else if (key == "account_file_sha256") {
+            source.account_file_sha256 = json.text();
+        } else if (key == "rules_sha256") {
+            source.rules_sha256 = json.text();
+        } else if (key == "currency") {
+            source.currency = json.text();
+        } else if (key == "rates") {
+            read_rates(json, source.rates);
+        } else if (key == "bookings") {
+            source.bookings = json.integer();
+        } else if (key == "booked_total") {
+            source.booked_total = json.number();
+        } else if (key == "totals") {
+            json.array([&] { source.totals.push_back(total_of(json)); });
+        } else {
+            json.skip();
+        }
+    });
+    return source;
+}
+
 // A record of this format or a later one that kept its fields; anything else is none.
-std::optional<RunRecord> record_of(const QJsonObject& json, const QString& id) {
-    if (json.value("format").toInt() < 1 || !json.value("sources").isArray()) {
-        return std::nullopt;
-    }
+std::optional<RunRecord> record_of(QByteArrayView text, const QString& id) {
+    JsonReader json(text);
     RunRecord record;
     record.id = id;
-    record.set_path = json.value("set").toString();
-    record.started = json.value("started").toString();
-    record.finished = json.value("finished").toString();
-    record.outcome = json.value("outcome").toString();
-    record.status = json.value("status").toString();
-    record.mandant_key = json.value("mandant_key").toString();
-    record.fiscal_year_key = json.value("fiscal_year_key").toString();
-    record.mandant_name = json.value("mandant_name").toString();
-    record.unproved_bookings = json.value("unproved_bookings").toInteger();
-    record.unproved_total = json.value("unproved_total").toDouble();
-    const QJsonObject options = json.value("options").toObject();
-    for (auto option = options.begin(); option != options.end(); ++option) {
-        record.options[option.key()] = option.value().toString();
-    }
-    for (const QJsonValue& value : json.value("sources").toArray()) {
-        const QJsonObject s = value.toObject();
-        HistorySource source;
-        source.mandant_text = s.value("mandant").toString();
-        source.mandant_key = s.value("mandant_key").toString();
-        source.fiscal_year_key = s.value("fiscal_year_key").toString();
-        source.bab_key = s.value("bab_key").toString();
-        source.value_file_sha256 = s.value("value_file_sha256").toString();
-        source.account_file_sha256 = s.value("account_file_sha256").toString();
-        source.rules_sha256 = s.value("rules_sha256").toString();
-        source.currency = s.value("currency").toString();
-        const QJsonObject rates = s.value("rates").toObject();
-        for (auto rate = rates.begin(); rate != rates.end(); ++rate) {
-            bool whole = false;
-            const int period = rate.key().toInt(&whole);
-            if (whole && rate.value().isDouble()) {
-                source.rates[period] = rate.value().toDouble();
-            }
+    qint64 format = 0;
+    bool has_sources = false;
+    json.object([&](QByteArrayView key) {
+        if (key == "format") {
+            format = json.integer();
+        } else if (key == "set") {
+            record.set_path = json.text();
+        } else if (key == "started") {
+            record.started = json.text();
+        } else if (key == "finished") {
+            record.finished = json.text();
+        } else if (key == "outcome") {
+            record.outcome = json.text();
+        } else if (key == "status") {
+            record.status = json.text();
+        } else if (key == "mandant_key") {
+            record.mandant_key = json.text();
+        } else if (key == "fiscal_year_key") {
+            record.fiscal_year_key = json.text();
+        } else if (key == "mandant_name") {
+            record.mandant_name = json.text();
+        } else if (key == "unproved_bookings") {
+            record.unproved_bookings = json.integer();
+        } else if (key == "unproved_total") {
+            record.unproved_total = json.number();
+        } else if (key == "options") {
+            json.object([&](QByteArrayView name) {
+                record.options[QString::fromUtf8(name)] = json.text();
+            });
+        } else if (key == "sources") {
+            has_sources = json.array([&] { record.sources.push_back(source_of(json)); });
+        } else {
+            json.skip();
         }
-        source.bookings = s.value("bookings").toInteger();
-        source.booked_total = s.value("booked_total").toDouble();
-        for (const QJsonValue& t : s.value("totals").toArray()) {
-            const QJsonObject total = t.toObject();
-            source.totals.push_back(
-                {total.value("account").toString(), total.value("kind").toString(),
-                 total.value("entry").toString(), total.value("period").toInt(),
-                 total.value("date").toString(), total.value("amount").toDouble()});
-        }
-        record.sources.push_back(std::move(source));
+    });
+    if (!json.at_end() || format < 1 || !has_sources) {
+        return std::nullopt;
     }
     return record;
 }
@@ -246,12 +212,7 @@ std::optional<RunRecord> read_record(const QDir& folder, const QString& name) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    QJsonParseError parse_error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
-    if (parse_error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return record_of(document.object(), QFileInfo(name).completeBaseName());
+    return record_of(file.readAll(), QFileInfo(name).completeBaseName());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "common/error_box.h"
 #include "platform/run_time_error.h"
 
+#include <thread>
+
 namespace velukons {
 namespace {
 
@@ -20,8 +22,15 @@ QString server_progid(ServerSlot slot) {
 }
 
 ServerSession& server_session() {
-    static ServerSession session;
-    return session;
+    // The program's thread has the program's connection; a thread that reads beside it has one
+    // of its own, which ends with the thread.
+    static ServerSession program_session;
+    static const std::thread::id program_thread = std::this_thread::get_id();
+    if (std::this_thread::get_id() == program_thread) {
+        return program_session;
+    }
+    thread_local ServerSession thread_session;
+    return thread_session;
 }
 
 AutomationObject& velusvr(ServerSlot slot) {

@@ -7,7 +7,8 @@
 #include <memory>
 
 // The program's connection to the cost-accounting server: the five server objects (objects), the
-// login and the results of the Mandant chooser. One for the whole program.
+// login and the results of the Mandant chooser. One for the whole program, and one more for each
+// thread that reads beside it.
 namespace velukons {
 
 inline constexpr int slot_count = 5;

@@ -40,6 +40,9 @@ struct SourceMandant {
     static const QStringList& field_names();
 };
 
+inline constexpr int default_read_ahead = 2;
+inline constexpr int most_read_ahead = 16;
+
 struct ConsolidationSet {
     QString target_name1;
     QString target_name2;
@@ -77,6 +80,9 @@ struct ConsolidationSet {
     QString cutoff_period;
     QString profile_name;
     int store_profile = 0;
+    // How many sources a run reads ahead of the one it books, on a session of their own; 0: each
+    // in its turn.
+    int read_ahead = default_read_ahead;
     std::vector<SourceMandant> source_mandants;
     GroupRules rules;
 };

@@ -139,6 +139,10 @@ bool write_saveset(const ConsolidationSet& s, const QString& path, bool replace_
     // After every key of earlier versions, which read the file key by key and pass these by.
     put("KonsEnde", s.last_run_end);
     put("KonsStatusCode", s.last_run_status_code);
+    // Only where it differs from the default: a set that never changed it stays as it was.
+    if (s.read_ahead != default_read_ahead) {
+        put("Vorauslesen", QString::number(s.read_ahead));
+    }
     for (std::size_t i = 0; i < s.source_mandants.size(); ++i) {
         const QString row = s.source_mandants[i].fields().join(row_field_separator);
         fits = fits && row.size() <= longest_set_value;
@@ -199,6 +203,10 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.cutoff_period = file.or_empty("NRPeriod");
     s.profile_name = file.or_empty("DBProfileName");
     s.store_profile = whole_number(file.header_value("DBProfile"), "DBProfile", 2, warnings);
+    const QString read_ahead = file.or_empty("Vorauslesen");
+    s.read_ahead = read_ahead.isEmpty()
+                       ? default_read_ahead
+                       : whole_number(read_ahead, "Vorauslesen", most_read_ahead, warnings);
     s.source_mandants.reserve(s.source_mandants.size() + static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));

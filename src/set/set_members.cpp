@@ -38,6 +38,7 @@ const std::vector<SetMember>& set_members() {
         {"cutoff_period", &S::cutoff_period},
         {"profile_name", &S::profile_name},
         {"store_profile", &S::store_profile},
+        {"read_ahead", &S::read_ahead},
     };
     return members;
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace veluserver::testing {
@@ -67,6 +68,44 @@ TEST_P(Session, AllObjectsShareOneLoginAndMandant) {
     EXPECT_EQ(count, 0);
     qint32 number = 0;
     EXPECT_EQ(slot3_->call("get_next_rbuc_belnum", number), 99);
+}
+
+// A thread beside the program opens a session of its own by a ticket of the program's session:
+// logged in as the program is, on its database, with a Mandant of its own. A ticket is good
+// once, and none is given before the login.
+TEST_P(Session, ATicketOpensASessionOfItsOwnOnAnotherThreadOnce) {
+    QString ticket;
+    EXPECT_EQ(slot1_->call("get_session_ticket", ticket), 1001);
+    login();
+    const auto [mandant, year] = active_mandant();
+    const auto [other_mandant, other_year] = active_mandant(QStringLiteral("Zweiter"));
+    ASSERT_EQ(slot1_->call("set_act_man", mandant), 0);
+    ASSERT_EQ(slot1_->call("commit_writes"), 0);
+    ASSERT_EQ(slot1_->call("get_session_ticket", ticket), 0);
+    qint16 before = -1;
+    qint16 forged = -1;
+    qint16 opened = -1;
+    qint16 again = -1;
+    qint16 other_active = -1;
+    qint32 mandants = -1;
+    std::thread([&] {
+        const auto object = create_object(QStringLiteral("Velu.Server"));
+        before = object->call("get_man_count", mandants);
+        forged = object->call("open_session_ticket", QString(ticket).replace(0, 1, u'x'));
+        opened = object->call("open_session_ticket", ticket);
+        object->call("get_man_count", mandants);
+        other_active = object->call("set_act_man", other_mandant);
+        again = create_object(QStringLiteral("Velu.Server"))->call("open_session_ticket", ticket);
+    }).join();
+    EXPECT_EQ(before, 1001);
+    EXPECT_EQ(forged, 1000);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(mandants, 2);
+    EXPECT_EQ(other_active, 0);
+    EXPECT_EQ(again, 1000);
+    // The program's own session is as it was.
+    EXPECT_EQ(server_state().mandant_id, mandant.toLongLong());
+    EXPECT_TRUE(server_state().logged_in);
 }
 
 TEST_P(Session, UnknownOperationsAndWrongArgumentsAreRunTimeErrors) {

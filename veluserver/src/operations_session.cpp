@@ -5,6 +5,7 @@
 #include "program_contract.h"
 #include "server_failure.h"
 #include "server_state.h"
+#include "session_tickets.h"
 #include "store.h"
 #include "velu_server_object.h"
 
@@ -134,6 +135,36 @@ qint16 VeluServerObject::logout(Args& a) {
     state.user.clear();
     state.mandant_id = 0;
     state.fiscal_year_id = 0;
+    return code::ok;
+}
+
+qint16 VeluServerObject::get_session_ticket(Args& a) {
+    auto call = contract::arguments_of<contract::GetSessionTicket>(a);
+    require_login();
+    const ServerState& state = server_state();
+    call.ticket = issue_session_ticket(
+        {server_database().connection(), state.active_profile, state.profile_active, state.user});
+    contract::answer(a, call);
+    return code::ok;
+}
+
+qint16 VeluServerObject::open_session_ticket(Args& a) {
+    const auto call = contract::arguments_of<contract::OpenSessionTicket>(a);
+    const std::optional<SessionTicket> session = redeem_session_ticket(call.ticket);
+    if (!session) {
+        throw ServerFailure(code::login_required,
+                            QStringLiteral("The session ticket is not valid"));
+    }
+    ServerState& state = server_state();
+    if (!state.database || !(state.database->connection() == session->database)) {
+        open_server_database(session->database);
+    }
+    state.active_profile = session->active_profile;
+    state.profile_active = session->profile_active;
+    state.user = session->user;
+    state.mandant_id = 0;
+    state.fiscal_year_id = 0;
+    state.logged_in = true;
     return code::ok;
 }
 

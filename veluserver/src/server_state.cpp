@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdlib>
+#include <thread>
 
 namespace veluserver {
 namespace {
@@ -40,8 +41,15 @@ void register_exit_flush() {
 } // namespace
 
 ServerState& server_state() {
-    static ServerState state;
-    return state;
+    // The thread that first calls the server is the program's: its state lives as long as the
+    // process. Any other thread works on a session of its own, which ends with the thread.
+    static ServerState program_state;
+    static const std::thread::id program_thread = std::this_thread::get_id();
+    if (std::this_thread::get_id() == program_thread) {
+        return program_state;
+    }
+    thread_local ServerState thread_state;
+    return thread_state;
 }
 
 void open_server_database(const ConnectionSpec& given) {

@@ -11,8 +11,9 @@
 #include <memory>
 #include <optional>
 
-// What all server objects of one process share: the open database, the login, the active
-// profile, Mandant and fiscal year, and the last failure.
+// What all server objects of one session share: the open database, the login, the active
+// profile, Mandant and fiscal year, and the last failure. The program's thread has the process's
+// session; a thread beside it has one of its own (opened by a session ticket).
 namespace veluserver {
 
 struct LastError {

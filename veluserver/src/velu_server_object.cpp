@@ -23,6 +23,8 @@ const QHash<QString, VeluServerObject::Entry>& VeluServerObject::operations() {
         {contract::GetActCes::name(), {&O::get_act_ces}},
         {contract::Login::name().toLower(), {&O::login}},
         {contract::Logout::name().toLower(), {&O::logout}},
+        {contract::GetSessionTicket::name(), {&O::get_session_ticket}},
+        {contract::OpenSessionTicket::name(), {&O::open_session_ticket}},
         {contract::GetLastError::name(), {&O::get_last_error, Access::none}},
         {contract::GetManCount::name(), {&O::get_man_count}},
         {contract::CreateManDs::name(), {&O::create_man_ds}},

@@ -49,6 +49,8 @@ private:
     qint16 get_act_ces(Args& a);
     qint16 login(Args& a);
     qint16 logout(Args& a);
+    qint16 get_session_ticket(Args& a);
+    qint16 open_session_ticket(Args& a);
     qint16 get_last_error(Args& a);
 
     // Mandanten and fiscal years

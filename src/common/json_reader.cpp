@@ -1,0 +1,248 @@
+#include "common/json_reader.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace velukons {
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+void JsonReader::skip_blanks() {
+    while (position_ < text_.size()) {
+        const char c = text_[position_];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return;
+        }
+        ++position_;
+    }
+}
+
+char JsonReader::peek() {
+    skip_blanks();
+    return position_ < text_.size() ? text_[position_] : '\0';
+}
+
+bool JsonReader::open(char bracket) {
+    if (peek() != bracket) {
+        skip();
+        return false;
+    }
+    ++position_;
+    return true;
+}
+
+bool JsonReader::next_member(bool& first) {
+    const char c = peek();
+    if (c == '}') {
+        ++position_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') {
+            fail();
+            return false;
+        }
+        ++position_;
+    }
+    first = false;
+    return true;
+}
+
+bool JsonReader::next_element(bool& first) {
+    const char c = peek();
+    if (c == ']') {
+        ++position_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') {
+            fail();
+            return false;
+        }
+        ++position_;
+    }
+    first = false;
+    if (peek() == ']') {
+        fail(); // a comma before the end
+        return false;
+    }
+    return true;
+}
+
+QByteArrayView JsonReader::member_key() {
+    bool escaped = false;
+    const QByteArrayView key = peek() == '"' ? string_view(escaped) : QByteArrayView();
+    if (failed_ || key.isNull() || peek() != ':') {
+        fail();
+        return {};
+    }
+    ++position_;
+    return key;
+}
+
+// The string's characters between its quotes, as they stand in the text.
+QByteArrayView JsonReader::string_view(bool& escaped) {
+    ++position_; // the opening quote
+    const qsizetype begin = position_;
+    escaped = false;
+    while (position_ < text_.size()) {
+        const char c = text_[position_];
+        if (c == '"') {
+            return text_.sliced(begin, position_++ - begin);
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            break;
+        }
+        if (c == '\\') {
+            escaped = true;
+            ++position_;
+        }
+        ++position_;
+    }
+    fail();
+    return {};
+}
+
+QString JsonReader::text() {
+    if (peek() != '"') {
+        skip();
+        return {};
+    }
+    bool escaped = false;
+    const QByteArrayView raw = string_view(escaped);
+    if (failed_ || !escaped) {
+        return QString::fromUtf8(raw);
+    }
+    QString value;
+    qsizetype plain_begin = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            continue;
+        }
+        value += QString::fromUtf8(raw.sliced(plain_begin, i - plain_begin));
+        const char kind = raw[++i];
+        switch (kind) {
+        case 'b':
+            value += u'\b';
+            break;
+        case 'f':
+            value += u'\f';
+            break;
+        case 'n':
+            value += u'\n';
+            break;
+        case 'r':
+            value += u'\r';
+            break;
+        case 't':
+            value += u'\t';
+            break;
+        case 'u': {
+            int unit = 0;
+            for (int d = 1; d <= 4; ++d) {
+                const int digit = i + d < raw.size() ? hex_digit(raw[i + d]) : -1;
+                if (digit < 0) {
+                    fail();
+                    return {};
+                }
+                unit = unit * 16 + digit;
+            }
+            value += QChar(static_cast<char16_t>(unit));
+            i += 4;
+            break;
+        }
+        case '"':
+        case '\\':
+        case '/':
+            value += QLatin1Char(kind);
+            break;
+        default:
+            fail();
+            return {};
+        }
+        plain_begin = i + 1;
+    }
+    value += QString::fromUtf8(raw.sliced(plain_begin));
+    return value;
+}
+
+bool JsonReader::next_is_number() {
+    const char c = peek();
+    return c == '-' || (c >= '0' && c <= '9');
+}
+
+QByteArrayView JsonReader::number_view() {
+    const qsizetype begin = position_;
+    while (position_ < text_.size()) {
+        const char c = text_[position_];
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) {
+            break;
+        }
+        ++position_;
+    }
+    return text_.sliced(begin, position_ - begin);
+}
+
+double JsonReader::number() {
+    if (!next_is_number()) {
+        skip();
+        return 0;
+    }
+    const QByteArrayView digits = number_view();
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        fail();
+        return 0;
+    }
+    return value;
+}
+
+qint64 JsonReader::integer() {
+    const double value = number();
+    // As a document reads it: a number that is not whole is none.
+    return std::trunc(value) == value && std::abs(value) < 9.0e15 ? static_cast<qint64>(value) : 0;
+}
+
+void JsonReader::skip() {
+    const char c = peek();
+    if (c == '{') {
+        object([this](QByteArrayView) { skip(); });
+    } else if (c == '[') {
+        array([this] { skip(); });
+    } else if (c == '"') {
+        bool escaped = false;
+        string_view(escaped);
+    } else if (next_is_number()) {
+        number();
+    } else {
+        for (const QByteArrayView word :
+             {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
+            if (text_.sliced(position_).startsWith(word)) {
+                position_ += word.size();
+                return;
+            }
+        }
+        fail();
+    }
+}
+
+bool JsonReader::at_end() {
+    return !failed_ && peek() == '\0' && position_ == text_.size();
+}
+
+} // namespace velukons

@@ -1,5 +1,6 @@
 #include "common/json_reader.h"
 
+#include <QIODevice>
 #include <charconv>
 #include <cmath>
 
@@ -19,10 +20,39 @@ int hex_digit(char c) {
     return -1;
 }
 
+constexpr qint64 piece = 1 << 18;
+
 } // namespace
 
+bool JsonReader::has(qsizetype n) {
+    while (position_ + n > text_.size()) {
+        if (!read_more()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool JsonReader::read_more() {
+    if (!file_ || failed_) {
+        return false;
+    }
+    const qsizetype passed = std::min(token_start_, position_);
+    buffer_.remove(0, passed);
+    position_ -= passed;
+    token_start_ -= passed;
+    const QByteArray more = file_->read(piece);
+    if (more.isEmpty()) {
+        text_ = buffer_;
+        return false;
+    }
+    buffer_ += more;
+    text_ = buffer_;
+    return true;
+}
+
 void JsonReader::skip_blanks() {
-    while (position_ < text_.size()) {
+    while (has(1)) {
         const char c = text_[position_];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
             return;
@@ -33,7 +63,7 @@ void JsonReader::skip_blanks() {
 
 char JsonReader::peek() {
     skip_blanks();
-    return position_ < text_.size() ? text_[position_] : '\0';
+    return has(1) ? text_[position_] : '\0';
 }
 
 bool JsonReader::open(char bracket) {
@@ -96,12 +126,12 @@ QByteArrayView JsonReader::member_key() {
 
 // The string's characters between its quotes, as they stand in the text.
 QByteArrayView JsonReader::string_view(bool& escaped) {
-    ++position_; // the opening quote
-    const qsizetype begin = position_;
+    token_start_ = ++position_; // past the opening quote
     escaped = false;
-    while (position_ < text_.size()) {
+    while (has(1)) {
         const char c = text_[position_];
         if (c == '"') {
+            const qsizetype begin = token_start_;
             return text_.sliced(begin, position_++ - begin);
         }
         if (static_cast<unsigned char>(c) < 0x20) {
@@ -110,6 +140,9 @@ QByteArrayView JsonReader::string_view(bool& escaped) {
         if (c == '\\') {
             escaped = true;
             ++position_;
+            if (!has(1)) {
+                break;
+            }
         }
         ++position_;
     }
@@ -186,15 +219,15 @@ bool JsonReader::next_is_number() {
 }
 
 QByteArrayView JsonReader::number_view() {
-    const qsizetype begin = position_;
-    while (position_ < text_.size()) {
+    token_start_ = position_;
+    while (has(1)) {
         const char c = text_[position_];
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) {
             break;
         }
         ++position_;
     }
-    return text_.sliced(begin, position_ - begin);
+    return text_.sliced(token_start_, position_ - token_start_);
 }
 
 double JsonReader::number() {
@@ -232,7 +265,7 @@ void JsonReader::skip() {
     } else {
         for (const QByteArrayView word :
              {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
-            if (text_.sliced(position_).startsWith(word)) {
+            if (has(word.size()) && text_.sliced(position_).startsWith(word)) {
                 position_ += word.size();
                 return;
             }
@@ -242,7 +275,7 @@ void JsonReader::skip() {
 }
 
 bool JsonReader::at_end() {
-    return !failed_ && peek() == '\0' && position_ == text_.size();
+    return !failed_ && peek() == '\0' && !has(1);
 }
 
 } // namespace velukons

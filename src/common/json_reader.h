@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+
+class QIODevice;
 
 namespace velukons {
 
@@ -13,6 +16,9 @@ namespace velukons {
 class JsonReader {
 public:
     explicit JsonReader(QByteArrayView text) : text_(text) {}
+    // Reads from file as it goes, a piece at a time: a record of a hundred megabytes is never in
+    // memory whole. A member's key is then good until its value is read.
+    explicit JsonReader(QIODevice& file) : file_(&file) {}
 
     // Calls member(key) for each member of the object that comes, which must read or skip its
     // value; false (the value passed by) where no object comes.
@@ -52,6 +58,9 @@ public:
     bool at_end();
 
 private:
+    // Whether n characters from the position are there, reading on where they are not yet.
+    bool has(qsizetype n);
+    bool read_more();
     void skip_blanks();
     char peek();
     bool open(char bracket);
@@ -67,8 +76,13 @@ private:
         position_ = text_.size();
     }
 
+    QIODevice* file_ = nullptr;
+    QByteArray buffer_; // what was read of file_ and not passed yet
     QByteArrayView text_;
     qsizetype position_ = 0;
+    // Where the last token began: it stays in the buffer whole until the next one begins (a key
+    // until its value is read).
+    qsizetype token_start_ = 0;
     bool failed_ = false;
 };
 

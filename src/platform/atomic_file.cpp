@@ -66,6 +66,12 @@ bool remove_own_file(const QString& path, const QList<QByteArray>& own_starts) {
 
 bool replace_own_file(const QString& path, const QByteArray& bytes,
                       const QList<QByteArray>& own_starts) {
+    return replace_own_file(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, own_starts);
+}
+
+bool replace_own_file(const QString& path, const std::function<bool(QIODevice&)>& write,
+                      const QList<QByteArray>& own_starts) {
     if (!is_own_file(path, own_starts)) {
         return false;
     }
@@ -73,7 +79,7 @@ bool replace_own_file(const QString& path, const QByteArray& bytes,
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
+    if (!write(file) || !file.flush() ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         file.cancelWriting();
         file.commit();

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 namespace velukons {
 
@@ -20,6 +23,12 @@ bool is_own_file(const QString& path, const QList<QByteArray>& own_starts);
 // Replaces such a file with bytes as a whole, readable by its owner only; false (and nothing
 // written) where is_own_file refuses the path or the write fails.
 [[nodiscard]] bool replace_own_file(const QString& path, const QByteArray& bytes,
+                                    const QList<QByteArray>& own_starts);
+
+// The same for a file written piece by piece: write puts its bytes into the file and answers
+// whether every piece went in.
+[[nodiscard]] bool replace_own_file(const QString& path,
+                                    const std::function<bool(QIODevice& file)>& write,
                                     const QList<QByteArray>& own_starts);
 
 // Removes such a file; true where nothing is left there, false where it is not the program's

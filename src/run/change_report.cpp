@@ -45,20 +45,71 @@ constexpr std::size_t changes_in_the_log = 10;
 
 using TotalKey = std::tuple<QString, QString, QString, int>; // account, kind, entry, period
 
-std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after,
-                                        ChangeGrain grain) {
+// The order in which a record keeps its totals: by account, kind, entry and period, as texts.
+int compare_totals(const HistoryTotal& x, const HistoryTotal& y) {
+    for (const InternedText HistoryTotal::*field :
+         {&HistoryTotal::account, &HistoryTotal::kind, &HistoryTotal::entry}) {
+        if (!(x.*field == y.*field)) {
+            return QString::compare((x.*field).text(), (y.*field).text()) < 0 ? -1 : 1;
+        }
+    }
+    return x.period < y.period ? -1 : x.period > y.period ? 1 : 0;
+}
+
+bool in_record_order(const std::vector<HistoryTotal>& totals) {
+    return std::adjacent_find(totals.begin(), totals.end(),
+                              [](const HistoryTotal& x, const HistoryTotal& y) {
+                                  return compare_totals(x, y) >= 0;
+                              }) == totals.end();
+}
+
+TotalChange change_of(const HistoryTotal& total, bool by_entry) {
+    return {total.account,
+            by_entry ? total.kind.text() : QString(),
+            by_entry ? total.entry.text() : QString(),
+            total.period,
+            total.date,
+            0,
+            0};
+}
+
+// Two sources' totals side by side, each in record order: a million totals are compared without
+// a map of them all.
+std::vector<TotalChange> merged_changes(const std::vector<HistoryTotal>& before,
+                                        const std::vector<HistoryTotal>& after) {
+    std::vector<TotalChange> moved;
+    const auto take = [&moved](TotalChange change) {
+        if (std::abs(change.difference()) >= smallest_change) {
+            moved.push_back(std::move(change));
+        }
+    };
+    auto b = before.begin();
+    auto a = after.begin();
+    while (b != before.end() || a != after.end()) {
+        const int order = b == before.end() ? 1 : a == after.end() ? -1 : compare_totals(*b, *a);
+        TotalChange change = change_of(order <= 0 ? *b : *a, true);
+        if (order <= 0) {
+            change.before = (b++)->amount;
+        }
+        if (order >= 0) {
+            change.after = (a++)->amount;
+        }
+        take(std::move(change));
+    }
+    return moved;
+}
+
+std::vector<TotalChange> summed_changes(const HistorySource& before, const HistorySource& after,
+                                        bool by_entry) {
     std::map<TotalKey, TotalChange> changes;
-    const bool by_entry = grain == ChangeGrain::entry;
     const auto gather = [&](const HistorySource& source, double TotalChange::*side) {
         for (const HistoryTotal& total : source.totals) {
-            const QString kind = by_entry ? total.kind : QString();
-            const QString entry = by_entry ? total.entry : QString();
-            TotalChange& change = changes[{total.account, kind, entry, total.period}];
-            change.account = total.account;
-            change.kind = kind;
-            change.entry = entry;
-            change.period = total.period;
-            change.date = total.date;
+            TotalChange summed = change_of(total, by_entry);
+            TotalChange& change =
+                changes
+                    .try_emplace({summed.account, summed.kind, summed.entry, total.period},
+                                 std::move(summed))
+                    .first->second;
             change.*side += total.amount;
         }
     };
@@ -70,6 +121,16 @@ std::vector<TotalChange> changed_totals(const HistorySource& before, const Histo
             moved.push_back(std::move(change));
         }
     }
+    return moved;
+}
+
+std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after,
+                                        ChangeGrain grain) {
+    const bool by_entry = grain == ChangeGrain::entry;
+    std::vector<TotalChange> moved =
+        by_entry && in_record_order(before.totals) && in_record_order(after.totals)
+            ? merged_changes(before.totals, after.totals)
+            : summed_changes(before, after, by_entry);
     std::stable_sort(moved.begin(), moved.end(), [](const TotalChange& x, const TotalChange& y) {
         return std::abs(x.difference()) > std::abs(y.difference());
     });

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The proof of a whole run: each source's proof as it is booked, the CSV file of every compared
@@ -49,6 +50,12 @@ public:
     // The proof of the source proven last; null before the first.
     const SourceProof* last_proof() const {
         return sources_.empty() ? nullptr : &sources_.back().proof;
+    }
+    // What the source proven last booked per account, cost centre or cost object and period,
+    // handed over once: a run of a million bookings keeps them in its record alone.
+    std::vector<BookedTotal> take_last_totals() {
+        return sources_.empty() ? std::vector<BookedTotal>{}
+                                : std::exchange(sources_.back().proof.totals, {});
     }
     // The time the proofs took, for the diagnostic levels and the bench.
     qint64 elapsed_ms() const { return elapsed_ns_ / 1000000; }

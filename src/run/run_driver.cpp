@@ -1016,7 +1016,9 @@ void Run::record_booked(HistorySource& recorded) {
     const SourceProof* proof = proof_->last_proof();
     recorded.bookings = proof->bookings;
     recorded.booked_total = proof->booked_total;
-    for (const BookedTotal& total : proof->totals) {
+    const std::vector<BookedTotal> totals = proof_->take_last_totals();
+    recorded.totals.reserve(totals.size());
+    for (const BookedTotal& total : totals) {
         recorded.totals.push_back(
             {total.account, total.kind, total.entry, total.period, total.date, total.booked});
     }

@@ -54,7 +54,12 @@ void write_source(JsonWriter& json, const HistorySource& source) {
     json.end_array().end_object();
 }
 
-QByteArray record_json(const RunRecord& record) {
+bool write_all(QIODevice& file, const QByteArray& bytes) {
+    return file.write(bytes) == bytes.size();
+}
+
+// Source by source into the file: the text of a million totals is never held whole.
+bool write_record(QIODevice& file, const RunRecord& record) {
     JsonWriter json;
     json.begin_object()
         .field("format", static_cast<qint64>(run_record_format))
@@ -75,9 +80,12 @@ QByteArray record_json(const RunRecord& record) {
     json.end_object().begin_array("sources");
     for (const HistorySource& source : record.sources) {
         write_source(json, source);
+        if (!write_all(file, json.take())) {
+            return false;
+        }
     }
     json.end_array().end_object();
-    return json.take();
+    return write_all(file, json.take());
 }
 
 HistoryTotal total_of(JsonReader& json) {
@@ -149,8 +157,8 @@ HistorySource source_of(JsonReader& json) {
 }
 
 // A record of this format or a later one that kept its fields; anything else is none.
-std::optional<RunRecord> record_of(QByteArrayView text, const QString& id) {
-    JsonReader json(text);
+std::optional<RunRecord> record_of(QIODevice& file, const QString& id) {
+    JsonReader json(file);
     RunRecord record;
     record.id = id;
     qint64 format = 0;
@@ -180,7 +188,8 @@ std::optional<RunRecord> record_of(QByteArrayView text, const QString& id) {
             record.unproved_total = json.number();
         } else if (key == "options") {
             json.object([&](QByteArrayView name) {
-                record.options[QString::fromUtf8(name)] = json.text();
+                QString& option = record.options[QString::fromUtf8(name)];
+                option = json.text();
             });
         } else if (key == "sources") {
             has_sources = json.array([&] { record.sources.push_back(source_of(json)); });
@@ -212,7 +221,7 @@ std::optional<RunRecord> read_record(const QDir& folder, const QString& name) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return record_of(file.readAll(), QFileInfo(name).completeBaseName());
+    return record_of(file, QFileInfo(name).completeBaseName());
 }
 
 } // namespace
@@ -250,7 +259,9 @@ bool write_run_record(const QString& log_path, RunRecord& record, int keep, QStr
         name = id + u'_' + QString::number(again) + record_suffix;
     }
     record.id = QFileInfo(name).completeBaseName();
-    if (!replace_own_file(folder.filePath(name), record_json(record), {QByteArray("{")})) {
+    if (!replace_own_file(folder.filePath(name),
+                          [&record](QIODevice& file) { return write_record(file, record); },
+                          {QByteArray("{")})) {
         error = folder.filePath(name);
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/interned_text.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,12 +15,13 @@ namespace velukons {
 
 inline constexpr int run_record_format = 1;
 
+// A run of a million bookings keeps as many totals, of few distinct texts: each is kept once.
 struct HistoryTotal {
-    QString account;
-    QString kind;  // "kst" or "ktr"; empty in records of the account's whole
-    QString entry; // the cost centre or cost object
+    InternedText account;
+    InternedText kind;  // "kst" or "ktr"; empty in records of the account's whole
+    InternedText entry; // the cost centre or cost object
     int period = 0;
-    QString date; // the booking date that names the period
+    InternedText date; // the booking date that names the period
     double amount = 0;
 };
 

@@ -260,8 +260,8 @@ TEST_F(RunHistory, AMoveBetweenCostCentresIsAChangeAtTheProofsGrain) {
     EXPECT_FALSE(any_change(compare_runs(before, after, ChangeGrain::account)));
     RunRecord per_account = before;
     for (HistoryTotal& total : per_account.sources[0].totals) {
-        total.kind.clear();
-        total.entry.clear();
+        total.kind = {};
+        total.entry = {};
     }
     EXPECT_FALSE(any_change(compare_runs(per_account, after)));
 }

@@ -1,6 +1,7 @@
 #include "common/json_reader.h"
 #include "common/json_writer.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace velukons {
@@ -95,6 +96,50 @@ TEST(JsonReader, RefusesMalformedText) {
           R"({"a":tru})", R"({a:1})", R"({"a":1} x)", "{\"a\":\"line\nbreak\"}"}) {
         EXPECT_FALSE(members_of(text)) << text;
     }
+}
+
+// Read from a file piece by piece, texts, keys and numbers that cross the pieces' ends come out
+// as from the text whole.
+TEST(JsonReader, AFileReadPieceByPieceGivesWhatTheWholeTextGives) {
+    JsonWriter writer;
+    writer.begin_object().begin_array("rows");
+    for (int i = 0; i < 40000; ++i) {
+        writer.element()
+            .field("text", QStringLiteral("Zeile \"%1\" \\ Süd").arg(i))
+            .field("amount", i * 1.25 - 7000.5)
+            .end_object();
+    }
+    writer.end_array().end_object();
+    const QByteArray text = writer.take();
+    ASSERT_GT(text.size(), 1 << 20); // several pieces
+    const auto read = [](JsonReader& json) {
+        std::vector<std::pair<QString, double>> rows;
+        json.object([&](QByteArrayView key) {
+            EXPECT_EQ(key, "rows");
+            json.array([&] {
+                std::pair<QString, double> row;
+                json.object([&](QByteArrayView field) {
+                    if (field == "text") {
+                        row.first = json.text();
+                    } else {
+                        row.second = json.number();
+                    }
+                });
+                rows.push_back(row);
+            });
+        });
+        EXPECT_TRUE(json.at_end());
+        return rows;
+    };
+    JsonReader whole{QByteArrayView(text)};
+    QBuffer file;
+    file.setData(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    JsonReader pieces(file);
+    const auto expected = read(whole);
+    ASSERT_EQ(expected.size(), 40000u);
+    EXPECT_EQ(expected[39999].first, QStringLiteral("Zeile \"39999\" \\ Süd"));
+    EXPECT_EQ(read(pieces), expected);
 }
 
 TEST(JsonReader, IntegerTakesOnlyWholeNumbers) {

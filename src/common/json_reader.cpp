@@ -1,6 +1,7 @@
 #include "common/json_reader.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -20,8 +21,6 @@ int hex_digit(char c) {
     return -1;
 }
 
-constexpr qint64 piece = 1 << 18;
-
 } // namespace
 
 bool JsonReader::has(qsizetype n) {
@@ -39,9 +38,10 @@ bool JsonReader::read_more() {
     }
     const qsizetype passed = std::min(token_start_, position_);
     buffer_.remove(0, passed);
+    passed_ += passed;
     position_ -= passed;
     token_start_ -= passed;
-    const QByteArray more = file_->read(piece);
+    const QByteArray more = file_->read(piece_);
     if (more.isEmpty()) {
         text_ = buffer_;
         return false;
@@ -116,12 +116,20 @@ bool JsonReader::next_element(bool& first) {
 QByteArrayView JsonReader::member_key() {
     bool escaped = false;
     const QByteArrayView key = peek() == '"' ? string_view(escaped) : QByteArrayView();
-    if (failed_ || key.isNull() || peek() != ':') {
+    if (failed_ || key.isNull()) {
+        fail();
+        return {};
+    }
+    // Reading on to the colon may move the buffer: the key is kept apart, in a buffer of its own
+    // that keeps its room from key to key.
+    key_.resize(key.size());
+    std::copy(key.begin(), key.end(), key_.begin());
+    if (peek() != ':') {
         fail();
         return {};
     }
     ++position_;
-    return key;
+    return key_;
 }
 
 // The string's characters between its quotes, as they stand in the text.

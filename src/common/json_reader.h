@@ -17,11 +17,13 @@ class JsonReader {
 public:
     explicit JsonReader(QByteArrayView text) : text_(text) {}
     // Reads from file as it goes, a piece at a time: a record of a hundred megabytes is never in
-    // memory whole. A member's key is then good until its value is read.
-    explicit JsonReader(QIODevice& file) : file_(&file) {}
+    // memory whole.
+    // piece: how much is read at a time.
+    explicit JsonReader(QIODevice& file, qint64 piece = 1 << 18) : file_(&file), piece_(piece) {}
 
     // Calls member(key) for each member of the object that comes, which must read or skip its
-    // value; false (the value passed by) where no object comes.
+    // value; false (the value passed by) where no object comes. The key is good until the next
+    // member's.
     template <typename Member> bool object(Member&& member) {
         if (!open('{')) {
             return false;
@@ -52,6 +54,10 @@ public:
     bool next_is_number();
     void skip();
 
+    // Where the reader stands, in bytes from the beginning of the text or the file: a reader
+    // of the same file started there reads on from here.
+    qint64 offset() const { return passed_ + position_; }
+
     // Whether the text was malformed; checked once the read is done.
     bool failed() const { return failed_; }
     // The whole text was one value, and well formed.
@@ -77,12 +83,15 @@ private:
     }
 
     QIODevice* file_ = nullptr;
+    qint64 piece_ = 0;
     QByteArray buffer_; // what was read of file_ and not passed yet
     QByteArrayView text_;
     qsizetype position_ = 0;
-    // Where the last token began: it stays in the buffer whole until the next one begins (a key
-    // until its value is read).
+    qint64 passed_ = 0; // the bytes of file_ read and dropped from the buffer
+    // Where the token under way began: it stays in the buffer whole while it is read (the buffer
+    // may move when more is read: nothing outside keeps a view into it).
     qsizetype token_start_ = 0;
+    QByteArray key_; // the last member's key
     bool failed_ = false;
 };
 

@@ -99,11 +99,11 @@ std::vector<TotalChange> merged_changes(const std::vector<HistoryTotal>& before,
     return moved;
 }
 
-std::vector<TotalChange> summed_changes(const HistorySource& before, const HistorySource& after,
-                                        bool by_entry) {
+std::vector<TotalChange> summed_changes(const std::vector<HistoryTotal>& before,
+                                        const std::vector<HistoryTotal>& after, bool by_entry) {
     std::map<TotalKey, TotalChange> changes;
-    const auto gather = [&](const HistorySource& source, double TotalChange::*side) {
-        for (const HistoryTotal& total : source.totals) {
+    const auto gather = [&](const std::vector<HistoryTotal>& totals, double TotalChange::*side) {
+        for (const HistoryTotal& total : totals) {
             TotalChange summed = change_of(total, by_entry);
             TotalChange& change =
                 changes
@@ -124,13 +124,19 @@ std::vector<TotalChange> summed_changes(const HistorySource& before, const Histo
     return moved;
 }
 
-std::vector<TotalChange> changed_totals(const HistorySource& before, const HistorySource& after,
-                                        ChangeGrain grain) {
+// The sources' totals, whether kept with them or read from their record only now: of a run of a
+// million bookings, one source's at a time.
+std::vector<TotalChange> changed_totals(const HistorySource& before_source,
+                                        const HistorySource& after_source, ChangeGrain grain) {
+    const std::optional<std::vector<HistoryTotal>> before = totals_of(before_source);
+    const std::optional<std::vector<HistoryTotal>> after = totals_of(after_source);
+    if (!before || !after) {
+        throw UnreadableRecord{};
+    }
     const bool by_entry = grain == ChangeGrain::entry;
-    std::vector<TotalChange> moved =
-        by_entry && in_record_order(before.totals) && in_record_order(after.totals)
-            ? merged_changes(before.totals, after.totals)
-            : summed_changes(before, after, by_entry);
+    std::vector<TotalChange> moved = by_entry && in_record_order(*before) && in_record_order(*after)
+                                         ? merged_changes(*before, *after)
+                                         : summed_changes(*before, *after, by_entry);
     std::stable_sort(moved.begin(), moved.end(), [](const TotalChange& x, const TotalChange& y) {
         return std::abs(x.difference()) > std::abs(y.difference());
     });
@@ -140,8 +146,9 @@ std::vector<TotalChange> changed_totals(const HistorySource& before, const Histo
 // Records written before the history kept cost centres and cost objects know only accounts.
 bool kept_by_entry(const RunRecord& record) {
     return std::all_of(record.sources.begin(), record.sources.end(), [](const HistorySource& s) {
-        return std::all_of(s.totals.begin(), s.totals.end(),
-                           [](const HistoryTotal& total) { return !total.kind.isEmpty(); });
+        return s.load_totals ? s.totals_by_entry
+                             : std::all_of(s.totals.begin(), s.totals.end(),
+                                           [](const HistoryTotal& t) { return !t.kind.isEmpty(); });
     });
 }
 
@@ -254,7 +261,8 @@ std::optional<RunRecord> previous_run_of(const QString& log_path, const RunRecor
                                          QStringList* skipped) {
     return newest_run_record(
         log_path, after.id,
-        [&after](const RunRecord& record) { return is_previous_run(record, after); }, skipped);
+        [&after](const RunRecord& record) { return is_previous_run(record, after); }, skipped,
+        Totals::left_in_file);
 }
 
 const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRecord& after) {

@@ -51,6 +51,8 @@ struct ChangeReport {
 // asks for less detail or a run was recorded per account only.
 enum class ChangeGrain { entry, account };
 
+// Throws UnreadableRecord where a record read without its totals no longer gives them.
+struct UnreadableRecord {};
 ChangeReport compare_runs(const RunRecord& before, const RunRecord& after,
                           ChangeGrain grain = ChangeGrain::entry);
 
@@ -60,7 +62,8 @@ const RunRecord* previous_run(const std::vector<RunRecord>& records, const RunRe
 // Whether record is a run a change report of after compares with: an earlier successful run of
 // the same set into the same Mandant and year.
 bool is_previous_run(const RunRecord& record, const RunRecord& after);
-// The newest such run of the history beside the log.
+// The newest such run of the history beside the log, its totals left in its file until they are
+// compared.
 std::optional<RunRecord> previous_run_of(const QString& log_path, const RunRecord& after,
                                          QStringList* skipped = nullptr);
 

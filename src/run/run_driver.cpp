@@ -1129,8 +1129,17 @@ bool Run::record_run(const QString& outcome, const QString& status) {
         log(get_label(label::no_earlier_run));
         return true;
     }
+    ChangeReport changes;
+    try {
+        changes = compare_runs(*previous, record_);
+    } catch (const UnreadableRecord&) {
+        // The record changed under the comparison: no report rather than a wrong one.
+        log(get_label(label::skipped_unreadable) + u' ' +
+            QDir(history_folder(s_.log_path)).filePath(previous->id + QStringLiteral(".json")));
+        remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
+        return true;
+    }
     log(get_label(label::changes_since_run_of) + u' ' + shown_time(previous->finished));
-    const ChangeReport changes = compare_runs(*previous, record_);
     for (const QString& line : change_report_lines(changes)) {
         log(line);
     }

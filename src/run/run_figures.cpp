@@ -71,7 +71,11 @@ bool latest_figures(const QString& log_path, RunFigures& figures) {
     }
     const std::optional<RunRecord> previous =
         booked_every_source(*newest) ? previous_run_of(log_path, *newest) : std::nullopt;
-    figures = run_figures(*newest, previous ? &*previous : nullptr);
+    try {
+        figures = run_figures(*newest, previous ? &*previous : nullptr);
+    } catch (const UnreadableRecord&) {
+        figures = run_figures(*newest, nullptr); // the earlier record changed meanwhile
+    }
     return true;
 }
 

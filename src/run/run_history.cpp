@@ -122,7 +122,26 @@ void read_rates(JsonReader& json, std::map<int, double>& rates) {
     });
 }
 
-HistorySource source_of(JsonReader& json) {
+// The totals of the array the reader stands before, in a file read from offset on.
+// count: as many as the record held when it was read.
+std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 offset,
+                                                   std::size_t count) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
+        return std::nullopt;
+    }
+    std::vector<HistoryTotal> totals;
+    totals.reserve(count);
+    JsonReader json(file);
+    const bool read = json.array([&] { totals.push_back(total_of(json)); });
+    if (!read || json.failed() || totals.size() != count) {
+        return std::nullopt;
+    }
+    return totals;
+}
+
+// path: where the totals are left in the file (empty: read with the source).
+HistorySource source_of(JsonReader& json, const QString& path) {
     HistorySource source;
     json.object([&](QByteArrayView key) {
         if (key == "mandant") {
@@ -147,6 +166,14 @@ HistorySource source_of(JsonReader& json) {
             source.bookings = json.integer();
         } else if (key == "booked_total") {
             source.booked_total = json.number();
+        } else if (key == "totals" && !path.isEmpty()) {
+            const qint64 offset = json.offset();
+            std::size_t count = 0;
+            json.array([&] {
+                source.totals_by_entry = !total_of(json).kind.isEmpty() && source.totals_by_entry;
+                ++count;
+            });
+            source.load_totals = [path, offset, count] { return totals_at(path, offset, count); };
         } else if (key == "totals") {
             json.array([&] { source.totals.push_back(total_of(json)); });
         } else {
@@ -157,7 +184,7 @@ HistorySource source_of(JsonReader& json) {
 }
 
 // A record of this format or a later one that kept its fields; anything else is none.
-std::optional<RunRecord> record_of(QIODevice& file, const QString& id) {
+std::optional<RunRecord> record_of(QIODevice& file, const QString& id, const QString& path) {
     JsonReader json(file);
     RunRecord record;
     record.id = id;
@@ -192,7 +219,7 @@ std::optional<RunRecord> record_of(QIODevice& file, const QString& id) {
                 option = json.text();
             });
         } else if (key == "sources") {
-            has_sources = json.array([&] { record.sources.push_back(source_of(json)); });
+            has_sources = json.array([&] { record.sources.push_back(source_of(json, path)); });
         } else {
             json.skip();
         }
@@ -216,15 +243,24 @@ QStringList record_files(const QDir& folder) {
     return files;
 }
 
-std::optional<RunRecord> read_record(const QDir& folder, const QString& name) {
+std::optional<RunRecord> read_record(const QDir& folder, const QString& name,
+                                     Totals totals = Totals::read) {
     QFile file(folder.filePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    return record_of(file, QFileInfo(name).completeBaseName());
+    return record_of(file, QFileInfo(name).completeBaseName(),
+                     totals == Totals::left_in_file ? file.fileName() : QString());
 }
 
 } // namespace
+
+std::optional<std::vector<HistoryTotal>> totals_of(const HistorySource& source) {
+    if (source.load_totals) {
+        return source.load_totals();
+    }
+    return source.totals;
+}
 
 QString history_folder(const QString& log_path) {
     return log_path + QStringLiteral(".verlauf");
@@ -297,14 +333,14 @@ std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* sk
 
 std::optional<RunRecord> newest_run_record(const QString& log_path, const QString& before_id,
                                            const std::function<bool(const RunRecord&)>& matches,
-                                           QStringList* skipped) {
+                                           QStringList* skipped, Totals totals) {
     const QDir folder(history_folder(log_path));
     const QStringList names = record_files(folder);
     for (auto name = names.crbegin(); name != names.crend(); ++name) {
         if (!before_id.isEmpty() && QFileInfo(*name).completeBaseName() >= before_id) {
             continue;
         }
-        std::optional<RunRecord> record = read_record(folder, *name);
+        std::optional<RunRecord> record = read_record(folder, *name, totals);
         if (!record) {
             if (skipped) {
                 skipped->append(folder.filePath(*name));

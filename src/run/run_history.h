@@ -37,6 +37,11 @@ struct HistorySource {
     double booked_total = 0;
     // What was booked per account, cost centre or cost object and period, in order.
     std::vector<HistoryTotal> totals;
+    // Of a record read without its totals (a run of a million bookings keeps as many): reads
+    // them from the record's file when they are compared; nullopt where it cannot.
+    std::function<std::optional<std::vector<HistoryTotal>>()> load_totals{};
+    // Whether every total kept its cost centre or cost object, known without loading them.
+    bool totals_by_entry = true;
     // Of the group rules it booked by; empty without.
     QString rules_sha256{};
     // Of a source translated into the group's currency: its currency and the rate of each period
@@ -88,9 +93,16 @@ std::vector<RunRecord> read_run_records(const QString& log_path, QStringList* sk
 // The newest record before the run before_id names (before every other where it is empty) that
 // matches. The records are read newest first and only up to the one found: a run at a hundred
 // thousand bookings keeps records of megabytes, and reading them all made every run slower.
+// totals: whether the sources' totals are read with them, or left in the file for load_totals.
+enum class Totals { read, left_in_file };
 std::optional<RunRecord> newest_run_record(const QString& log_path, const QString& before_id,
                                            const std::function<bool(const RunRecord&)>& matches,
-                                           QStringList* skipped = nullptr);
+                                           QStringList* skipped = nullptr,
+                                           Totals totals = Totals::read);
+
+// The totals of source, whether read with it or left in its record's file; nullopt where the
+// file no longer gives them.
+std::optional<std::vector<HistoryTotal>> totals_of(const HistorySource& source);
 
 // When a recorded run ended, as the user reads it: local time, in the program's date format.
 QString shown_time(const QString& recorded);

@@ -299,5 +299,30 @@ TEST_F(RunHistory, ThePreviousRunIsTheLastSuccessOfTheSameSetAndMandant) {
     EXPECT_EQ(previous->finished, "2026-12-14T09:00:00.000");
 }
 
+// The run's comparison reads the earlier record's totals only as it compares each source: they
+// give the same report as a record read whole, and a record that changed meanwhile gives none
+// rather than a wrong one.
+TEST_F(RunHistory, TotalsLeftInTheFileCompareAsTotalsReadWholeOrNotAtAll) {
+    written(record("2026-12-14T10:00:00.000", 100));
+    const RunRecord now = written(record("2026-12-14T11:00:00.000", 175.5));
+    const std::optional<RunRecord> earlier = previous_run_of(log_path(), now);
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(earlier->sources[0].totals.empty());
+    const std::vector<RunRecord> whole = read_run_records(log_path());
+    const ChangeReport lazily = compare_runs(*earlier, now);
+    const ChangeReport read_whole = compare_runs(whole[0], now);
+    ASSERT_EQ(lazily.sources.size(), read_whole.sources.size());
+    for (std::size_t i = 0; i < lazily.sources.size(); ++i) {
+        ASSERT_EQ(lazily.sources[i].changes.size(), 1u);
+        EXPECT_EQ(lazily.sources[i].changes[0].before, read_whole.sources[i].changes[0].before);
+        EXPECT_EQ(lazily.sources[i].changes[0].after, 175.5);
+    }
+    const QString file = QDir(history_folder(log_path())).filePath(earlier->id + ".json");
+    QByteArray text = testing::read_file(file);
+    text.truncate(text.size() / 2);
+    testing::write_file(file, text);
+    EXPECT_THROW(compare_runs(*earlier, now), UnreadableRecord);
+}
+
 } // namespace
 } // namespace velukons

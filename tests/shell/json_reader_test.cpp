@@ -132,14 +132,17 @@ TEST(JsonReader, AFileReadPieceByPieceGivesWhatTheWholeTextGives) {
         return rows;
     };
     JsonReader whole{QByteArrayView(text)};
-    QBuffer file;
-    file.setData(text);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    JsonReader pieces(file);
     const auto expected = read(whole);
     ASSERT_EQ(expected.size(), 40000u);
     EXPECT_EQ(expected[39999].first, QStringLiteral("Zeile \"39999\" \\ Süd"));
-    EXPECT_EQ(read(pieces), expected);
+    // Pieces of a few bytes cut every key, text and number; the usual ones a few of them.
+    for (const qint64 piece : {qint64{1}, qint64{5}, qint64{64}, qint64{1} << 18}) {
+        QBuffer file;
+        file.setData(text);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        JsonReader pieces(file, piece);
+        EXPECT_EQ(read(pieces), expected) << piece;
+    }
 }
 
 TEST(JsonReader, IntegerTakesOnlyWholeNumbers) {

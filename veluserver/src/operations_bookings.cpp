@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -352,6 +353,91 @@ qint16 VeluServerObject::get_rohbuc_amount_info(Args& a) {
     return code::ok;
 }
 
+namespace {
+
+using VoucherRanges = std::vector<std::pair<qint64, qint64>>;
+
+struct Counted {
+    qint64 bookings = 0;
+    double total = 0;
+};
+
+bool in_voucher_order(const VoucherRanges& ranges) {
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].first > ranges[i].second ||
+            (i > 0 && ranges[i - 1].second >= ranges[i].first)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The unposted bookings of the origin whose voucher lies between first and last, added to
+// counted. Through the index by voucher number: a query per range reads each booking once and
+// sorts none (grouped in one query, a million bookings took a sort of 17 MB).
+void add_vouchers(qint64 year, qint32 origin, qint64 first, qint64 last, Counted& counted) {
+    if (first > last) {
+        return;
+    }
+    session_database().each_row(
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM bookings WHERE "
+                       "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND +origin = ? "
+                       "AND +posted = 0"),
+        {year, first, last, origin}, [&counted](const ResultRow& row) {
+            counted.bookings += row.text(0).toLongLong();
+            counted.total += row.number(1);
+        });
+}
+
+// Each range (from 1), and at 0 what lies between and around them: the bookings outside every
+// range.
+std::vector<Counted> ranges_and_gaps(qint64 year, qint32 origin, const VoucherRanges& ranges) {
+    std::vector<Counted> counted(ranges.size() + 1);
+    qint64 gap_begin = std::numeric_limits<qint64>::min();
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].first > gap_begin) {
+            add_vouchers(year, origin, gap_begin, ranges[i].first - 1, counted[0]);
+        }
+        add_vouchers(year, origin, ranges[i].first, ranges[i].second, counted[i + 1]);
+        if (ranges[i].second == std::numeric_limits<qint64>::max()) {
+            return counted;
+        }
+        gap_begin = ranges[i].second + 1;
+    }
+    add_vouchers(year, origin, gap_begin, std::numeric_limits<qint64>::max(), counted[0]);
+    return counted;
+}
+
+// The same in one grouped query, for ranges out of order: each booking counts for the first
+// range it falls in.
+std::vector<Counted> by_grouping(qint64 year, qint32 origin, const VoucherRanges& ranges) {
+    QString grouping = QStringLiteral("CASE");
+    QVariantList values;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        grouping += QStringLiteral(" WHEN voucher_number BETWEEN ? AND ? THEN %1").arg(i + 1);
+        values << ranges[i].first << ranges[i].second;
+    }
+    grouping += QStringLiteral(" ELSE 0 END");
+    if (ranges.empty()) {
+        grouping = QStringLiteral("0");
+    }
+    values << year << origin;
+    std::vector<Counted> counted(ranges.size() + 1);
+    session_database().each_row(
+        QStringLiteral("SELECT %1, COUNT(*), COALESCE(SUM(amount), 0) FROM bookings WHERE "
+                       "fiscal_year_id = ? AND origin = ? AND posted = 0 GROUP BY 1")
+            .arg(grouping),
+        values, [&counted](const ResultRow& row) {
+            const auto index = static_cast<std::size_t>(row.text(0).toLongLong());
+            if (index < counted.size()) {
+                counted[index] = {row.text(1).toLongLong(), row.number(2)};
+            }
+        });
+    return counted;
+}
+
+} // namespace
+
 qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
     auto call = contract::arguments_of<contract::CreateRohbucTotalDs>(a);
     const qint64 year = require_fiscal_year();
@@ -366,34 +452,14 @@ qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
         }
         ranges.emplace_back(first, last);
     }
-    // One grouped query: each booking of the origin counts for the range it falls in, and those
-    // outside every range for none (0). Posted bookings are an earlier run's that stay.
-    QString grouping = QStringLiteral("CASE");
-    QVariantList values;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        grouping += QStringLiteral(" WHEN voucher_number BETWEEN ? AND ? THEN %1").arg(i + 1);
-        values << ranges[i].first << ranges[i].second;
-    }
-    grouping += QStringLiteral(" ELSE 0 END");
-    if (ranges.empty()) {
-        grouping = QStringLiteral("0");
-    }
-    values << year << call.origin;
+    // Posted bookings are an earlier run's that stay.
+    const std::vector<Counted> counted = in_voucher_order(ranges)
+                                             ? ranges_and_gaps(year, call.origin, ranges)
+                                             : by_grouping(year, call.origin, ranges);
     std::vector<RangeTotal> totals(ranges.size() + 1);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        totals[i + 1].first_voucher = ranges[i].first;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        totals[i] = {i > 0 ? ranges[i - 1].first : 0, counted[i].bookings, counted[i].total};
     }
-    session_database().each_row(
-        QStringLiteral("SELECT %1, COUNT(*), COALESCE(SUM(amount), 0) FROM bookings WHERE "
-                       "fiscal_year_id = ? AND origin = ? AND posted = 0 GROUP BY 1")
-            .arg(grouping),
-        values, [&totals](const ResultRow& row) {
-            const auto index = static_cast<std::size_t>(row.text(0).toLongLong());
-            if (index < totals.size()) {
-                totals[index].bookings = row.text(1).toLongLong();
-                totals[index].total = row.number(2);
-            }
-        });
     // The bookings outside every range come last.
     std::rotate(totals.begin(), totals.begin() + 1, totals.end());
     range_totals_ = std::move(totals);

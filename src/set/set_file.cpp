@@ -75,6 +75,26 @@ private:
     QString cut_key_;
 };
 
+// How many sources a run reads ahead: a mistyped value is no reason to read each source in its
+// turn from then on (the run writes the set back), so it reads as the default, and a number
+// beyond the most as the most.
+int read_ahead_of(const QString& text, QStringList* warnings) {
+    if (text.isEmpty()) {
+        return default_read_ahead;
+    }
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok && value >= 0 && value <= most_read_ahead) {
+        return value;
+    }
+    const int read = ok && value > most_read_ahead ? most_read_ahead : default_read_ahead;
+    if (warnings) {
+        warnings->append(
+            QStringLiteral("Vorauslesen=%1 is not valid and reads as %2").arg(text).arg(read));
+    }
+    return read;
+}
+
 // A number the program could have written; anything else reads as 0 with a warning.
 int whole_number(const QString& text, const char* key, int highest, QStringList* warnings) {
     if (text == u"?") {
@@ -203,10 +223,7 @@ bool open_saveset(const QString& path, ConsolidationSet& s, QStringList* warning
     s.cutoff_period = file.or_empty("NRPeriod");
     s.profile_name = file.or_empty("DBProfileName");
     s.store_profile = whole_number(file.header_value("DBProfile"), "DBProfile", 2, warnings);
-    const QString read_ahead = file.or_empty("Vorauslesen");
-    s.read_ahead = read_ahead.isEmpty()
-                       ? default_read_ahead
-                       : whole_number(read_ahead, "Vorauslesen", most_read_ahead, warnings);
+    s.read_ahead = read_ahead_of(file.or_empty("Vorauslesen"), warnings);
     s.source_mandants.reserve(s.source_mandants.size() + static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         const QString row = file.get(rows_section, QStringLiteral("M_%1").arg(i));

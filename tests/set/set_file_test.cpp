@@ -151,6 +151,38 @@ TEST_F(SetFile, OlderAndOddFilesReadSoundly) {
     EXPECT_EQ(set.fiscal_year_begin, "?");
 }
 
+// How many sources a run reads ahead: absent is the default and is not written; a value the
+// program could not have written reads as the default, one beyond the most as the most, each
+// with a warning, and the set written back keeps what was read.
+TEST_F(SetFile, ReadingAheadReadsSoundlyAndIsWrittenOnlyWhereItIsNotTheDefault) {
+    const struct {
+        const char* stored;
+        int read;
+        bool warned;
+    } cases[] = {{nullptr, default_read_ahead, false},
+                 {"0", 0, false},
+                 {" 3", 3, false},
+                 {"16", 16, false},
+                 {"99", most_read_ahead, true},
+                 {"-1", default_read_ahead, true},
+                 {"abc", default_read_ahead, true}};
+    for (const auto& c : cases) {
+        QByteArray text = empty_header;
+        if (c.stored) {
+            text += QByteArray("Vorauslesen=") + c.stored + "\r\n";
+        }
+        write_file(path(), text + "NrMan=0\r\n");
+        QStringList warnings;
+        ConsolidationSet set = read_back(path(), &warnings);
+        EXPECT_EQ(set.read_ahead, c.read) << c.stored;
+        EXPECT_EQ(!warnings.isEmpty(), c.warned) << c.stored;
+        ASSERT_TRUE(write_saveset(set, path(), true));
+        EXPECT_EQ(read_file(path()).contains("Vorauslesen="), c.read != default_read_ahead)
+            << c.stored;
+        EXPECT_EQ(read_back(path()).read_ahead, c.read) << c.stored;
+    }
+}
+
 TEST_F(SetFile, RowsAreReadAsCounted) {
     const QString longest_row = QString(398, u'x') + "y";
     write_file(path(), "[HDR]\r\nNrMan=3\r\n[MLIST]\r\nM_0=" + longest_row.toLatin1() +

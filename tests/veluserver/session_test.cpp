@@ -77,8 +77,8 @@ TEST_P(Session, ATicketOpensASessionOfItsOwnOnAnotherThreadOnce) {
     QString ticket;
     EXPECT_EQ(slot1_->call("get_session_ticket", ticket), 1001);
     login();
-    const auto [mandant, year] = active_mandant();
-    const auto [other_mandant, other_year] = active_mandant(QStringLiteral("Zweiter"));
+    const QString mandant = active_mandant().first;
+    const QString other_mandant = active_mandant(QStringLiteral("Zweiter")).first;
     ASSERT_EQ(slot1_->call("set_act_man", mandant), 0);
     ASSERT_EQ(slot1_->call("commit_writes"), 0);
     ASSERT_EQ(slot1_->call("get_session_ticket", ticket), 0);

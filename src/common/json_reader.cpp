@@ -134,12 +134,12 @@ QByteArrayView JsonReader::member_key() {
 
 // The string's characters between its quotes, as they stand in the text.
 QByteArrayView JsonReader::string_view(bool& escaped) {
-    token_start_ = ++position_; // past the opening quote
+    token_start_ = position_++; // the opening quote stays with the token
     escaped = false;
     while (has(1)) {
         const char c = text_[position_];
         if (c == '"') {
-            const qsizetype begin = token_start_;
+            const qsizetype begin = token_start_ + 1;
             return text_.sliced(begin, position_++ - begin);
         }
         if (static_cast<unsigned char>(c) < 0x20) {
@@ -219,6 +219,22 @@ QString JsonReader::text() {
     }
     value += QString::fromUtf8(raw.sliced(plain_begin));
     return value;
+}
+
+std::optional<QByteArrayView> JsonReader::plain_text() {
+    if (peek() != '"') {
+        return std::nullopt;
+    }
+    const qint64 start = offset();
+    bool escaped = false;
+    const QByteArrayView raw = string_view(escaped);
+    if (failed_ || !escaped) {
+        return raw;
+    }
+    // Back to the opening quote, which the buffer still holds: it began the token.
+    position_ = static_cast<qsizetype>(start - passed_);
+    token_start_ = position_;
+    return std::nullopt;
 }
 
 bool JsonReader::next_is_number() {

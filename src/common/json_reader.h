@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class QIODevice;
 
@@ -48,7 +49,10 @@ public:
         }
         return !failed_;
     }
-    QString text();   // empty where no string comes
+    QString text(); // empty where no string comes
+    // The next value's characters as they stand, where it is a string without escapes (read
+    // then); nullopt, and nothing read, where it is anything else. Good until the next value.
+    std::optional<QByteArrayView> plain_text();
     double number();  // 0 where no number comes
     qint64 integer(); // 0 where no whole number comes
     bool next_is_number();

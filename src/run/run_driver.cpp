@@ -100,6 +100,12 @@ WorkingFiles hashes_of(const WorkingFiles& files) {
     return {file_sha256(files.value_file), file_sha256(files.account_file)};
 }
 
+// The earlier run a run is compared with, and the records that could not be read on the way.
+struct PreviousRun {
+    std::optional<RunRecord> record;
+    QStringList skipped;
+};
+
 class Run {
 public:
     Run(ConsolidationSet& set, QString& file_path, bool& modified, RunView& view, RunMode mode,
@@ -188,6 +194,10 @@ private:
     // Keeps the run's record beside its log and tells what changed since the last run; answers
     // whether the record and the change file were written.
     bool record_run(const QString& outcome, const QString& status);
+    // The run this one is compared with is looked for beside the booking: at a million
+    // bookings its record takes a tenth of a second to read.
+    void look_for_previous_run();
+    PreviousRun previous_run();
     static Stop stop_if_requested();
     RunOutcome go_through();
     // What the command line tells at the end: also of a run that stopped.
@@ -261,6 +271,7 @@ private:
     RunSummary summary_;
     RunSummary* caller_summary_;
     std::optional<SourceReadAhead> read_ahead_;
+    std::future<PreviousRun> previous_run_;
     // The hashes of the source's working files for its record. The booking only reads the files:
     // they are hashed on a thread of their own while it runs, as hashing costs a tenth of a run.
     // Last member: joined before the working folder goes.
@@ -641,6 +652,7 @@ Stop Run::book_sources(bool& success) {
                                               QString::number(steps));
     };
     start_read_ahead();
+    look_for_previous_run();
     for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
         begin_step(row + 1);
         view_.set_current_row(row);
@@ -1079,6 +1091,37 @@ void Run::record_unfinished(const QString& outcome, const QString& status) {
     record_run(outcome, status);
 }
 
+void Run::look_for_previous_run() {
+    if (s_.write_log_file == 0 || preview_) {
+        return;
+    }
+    // Whatever the record is called at the end, it comes after every record there is now: no
+    // other run writes beside the log while this one holds it.
+    RunRecord after;
+    after.id = QString(1, QChar(0xFFFF));
+    after.set_path = QFileInfo(file_path_).absoluteFilePath();
+    after.mandant_key = s_.target_mandant_key;
+    after.fiscal_year_key = s_.target_fiscal_year_key;
+    try {
+        previous_run_ = std::async(std::launch::async, [log_path = s_.log_path, after] {
+            PreviousRun found;
+            found.record = previous_run_of(log_path, after, &found.skipped);
+            return found;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the run looks for it at its end.
+    }
+}
+
+PreviousRun Run::previous_run() {
+    if (previous_run_.valid()) {
+        return previous_run_.get();
+    }
+    PreviousRun found;
+    found.record = previous_run_of(s_.log_path, record_, &found.skipped);
+    return found;
+}
+
 bool Run::record_run(const QString& outcome, const QString& status) {
     recorded_ = true;
     if (s_.write_log_file == 0) {
@@ -1111,10 +1154,12 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     }
     // Only a run that booked every source is compared: the sources another left out did not go.
     const bool whole = booked_every_source(record_);
-    QStringList skipped;
-    const std::optional<RunRecord> earlier =
-        whole ? previous_run_of(s_.log_path, record_, &skipped) : std::nullopt;
-    for (const QString& file : skipped) {
+    PreviousRun found = whole ? previous_run() : PreviousRun{};
+    if (found.record && !QFileInfo::exists(record_path(s_.log_path, found.record->id))) {
+        found.record.reset(); // the history keeps this run's record alone
+    }
+    const std::optional<RunRecord>& earlier = found.record;
+    for (const QString& file : found.skipped) {
         log(get_label(label::skipped_unreadable) + u' ' + file);
     }
     const RunRecord* previous = earlier ? &*earlier : nullptr;
@@ -1134,8 +1179,7 @@ bool Run::record_run(const QString& outcome, const QString& status) {
         changes = compare_runs(*previous, record_);
     } catch (const UnreadableRecord&) {
         // The record changed under the comparison: no report rather than a wrong one.
-        log(get_label(label::skipped_unreadable) + u' ' +
-            QDir(history_folder(s_.log_path)).filePath(previous->id + QStringLiteral(".json")));
+        log(get_label(label::skipped_unreadable) + u' ' + record_path(s_.log_path, previous->id));
         remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
         return true;
     }

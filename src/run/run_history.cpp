@@ -14,6 +14,9 @@
 #include <cmath>
 #include <optional>
 #include <sodium.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace velukons {
 namespace {
@@ -88,19 +91,48 @@ bool write_record(QIODevice& file, const RunRecord& record) {
     return write_all(file, json.take());
 }
 
-HistoryTotal total_of(JsonReader& json) {
+// The texts of a record's totals as they stand in its file: the few distinct ones of a million
+// totals are each made a text once.
+class TotalTexts {
+public:
+    InternedText next(JsonReader& json) {
+        const std::optional<QByteArrayView> raw = json.plain_text();
+        if (!raw) {
+            return json.text();
+        }
+        const std::string_view bytes(raw->data(), static_cast<std::size_t>(raw->size()));
+        const auto found = known_.find(bytes);
+        if (found != known_.end()) {
+            return found->second;
+        }
+        const InternedText text(QString::fromUtf8(*raw));
+        known_.emplace(std::string(bytes), text);
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const {
+            return std::hash<std::string_view>{}(bytes);
+        }
+    };
+    std::unordered_map<std::string, InternedText, Hash, std::equal_to<>> known_;
+};
+
+HistoryTotal total_of(JsonReader& json, TotalTexts& texts) {
     HistoryTotal total;
     json.object([&](QByteArrayView key) {
         if (key == "account") {
-            total.account = json.text();
+            total.account = texts.next(json);
         } else if (key == "kind") {
-            total.kind = json.text();
+            total.kind = texts.next(json);
         } else if (key == "entry") {
-            total.entry = json.text();
+            total.entry = texts.next(json);
         } else if (key == "period") {
             total.period = static_cast<int>(json.integer());
         } else if (key == "date") {
-            total.date = json.text();
+            total.date = texts.next(json);
         } else if (key == "amount") {
             total.amount = json.number();
         } else {
@@ -133,7 +165,8 @@ std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 o
     std::vector<HistoryTotal> totals;
     totals.reserve(count);
     JsonReader json(file);
-    const bool read = json.array([&] { totals.push_back(total_of(json)); });
+    TotalTexts texts;
+    const bool read = json.array([&] { totals.push_back(total_of(json, texts)); });
     if (!read || json.failed() || totals.size() != count) {
         return std::nullopt;
     }
@@ -141,7 +174,7 @@ std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 o
 }
 
 // path: where the totals are left in the file (empty: read with the source).
-HistorySource source_of(JsonReader& json, const QString& path) {
+HistorySource source_of(JsonReader& json, const QString& path, TotalTexts& texts) {
     HistorySource source;
     json.object([&](QByteArrayView key) {
         if (key == "mandant") {
@@ -170,12 +203,13 @@ HistorySource source_of(JsonReader& json, const QString& path) {
             const qint64 offset = json.offset();
             std::size_t count = 0;
             json.array([&] {
-                source.totals_by_entry = !total_of(json).kind.isEmpty() && source.totals_by_entry;
+                source.totals_by_entry =
+                    !total_of(json, texts).kind.isEmpty() && source.totals_by_entry;
                 ++count;
             });
             source.load_totals = [path, offset, count] { return totals_at(path, offset, count); };
         } else if (key == "totals") {
-            json.array([&] { source.totals.push_back(total_of(json)); });
+            json.array([&] { source.totals.push_back(total_of(json, texts)); });
         } else {
             json.skip();
         }
@@ -186,6 +220,7 @@ HistorySource source_of(JsonReader& json, const QString& path) {
 // A record of this format or a later one that kept its fields; anything else is none.
 std::optional<RunRecord> record_of(QIODevice& file, const QString& id, const QString& path) {
     JsonReader json(file);
+    TotalTexts texts;
     RunRecord record;
     record.id = id;
     qint64 format = 0;
@@ -219,7 +254,8 @@ std::optional<RunRecord> record_of(QIODevice& file, const QString& id, const QSt
                 option = json.text();
             });
         } else if (key == "sources") {
-            has_sources = json.array([&] { record.sources.push_back(source_of(json, path)); });
+            has_sources =
+                json.array([&] { record.sources.push_back(source_of(json, path, texts)); });
         } else {
             json.skip();
         }
@@ -264,6 +300,10 @@ std::optional<std::vector<HistoryTotal>> totals_of(const HistorySource& source) 
 
 QString history_folder(const QString& log_path) {
     return log_path + QStringLiteral(".verlauf");
+}
+
+QString record_path(const QString& log_path, const QString& id) {
+    return QDir(history_folder(log_path)).filePath(id + record_suffix);
 }
 
 QString proof_csv_path(const QString& log_path) {

@@ -76,6 +76,8 @@ struct RunRecord {
 };
 
 QString history_folder(const QString& log_path);
+// The file of the record id in the history beside the log.
+QString record_path(const QString& log_path, const QString& id);
 // The reconciliation and the change report a run leaves beside its log.
 QString proof_csv_path(const QString& log_path);
 QString change_csv_path(const QString& log_path);

@@ -105,7 +105,8 @@ TEST(JsonReader, AFileReadPieceByPieceGivesWhatTheWholeTextGives) {
     writer.begin_object().begin_array("rows");
     for (int i = 0; i < 40000; ++i) {
         writer.element()
-            .field("text", QStringLiteral("Zeile \"%1\" \\ Süd").arg(i))
+            .field("text", i % 2 ? QStringLiteral("Zeile %1 Süd").arg(i)
+                                 : QStringLiteral("Zeile \"%1\" \\ Süd").arg(i))
             .field("amount", i * 1.25 - 7000.5)
             .end_object();
     }
@@ -120,7 +121,9 @@ TEST(JsonReader, AFileReadPieceByPieceGivesWhatTheWholeTextGives) {
                 std::pair<QString, double> row;
                 json.object([&](QByteArrayView field) {
                     if (field == "text") {
-                        row.first = json.text();
+                        // Every other text has escapes: the plain view gives way to text().
+                        const std::optional<QByteArrayView> plain = json.plain_text();
+                        row.first = plain ? QString::fromUtf8(*plain) : json.text();
                     } else {
                         row.second = json.number();
                     }
@@ -134,7 +137,8 @@ TEST(JsonReader, AFileReadPieceByPieceGivesWhatTheWholeTextGives) {
     JsonReader whole{QByteArrayView(text)};
     const auto expected = read(whole);
     ASSERT_EQ(expected.size(), 40000u);
-    EXPECT_EQ(expected[39999].first, QStringLiteral("Zeile \"39999\" \\ Süd"));
+    EXPECT_EQ(expected[39998].first, QStringLiteral("Zeile \"39998\" \\ Süd"));
+    EXPECT_EQ(expected[39999].first, QStringLiteral("Zeile 39999 Süd"));
     // Pieces of a few bytes cut every key, text and number; the usual ones a few of them.
     for (const qint64 piece : {qint64{1}, qint64{5}, qint64{64}, qint64{1} << 18}) {
         QBuffer file;

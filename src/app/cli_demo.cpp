@@ -92,11 +92,29 @@ void add_elimination(GroupRules& rules, const std::map<QString, QString>& keys,
                                         {receiver->second, charge.cost_account, {}, {}}});
 }
 
+// The demo's two sets: the group with the charge that offsets eliminated, and the same with the
+// charge that does not eliminated too.
+struct DemoSets {
+    ConsolidationSet plain;
+    ConsolidationSet with_difference;
+};
+
+// The second set: the difference goes to an account of its own, and the run's log names it per
+// quarter.
+ConsolidationSet with_difference(ConsolidationSet set, const std::map<QString, QString>& keys) {
+    add_elimination(set.rules, keys, veluserver::intercompany_charges().back());
+    set.rules.eliminations.treatment = DifferenceTreatment::booked;
+    set.rules.eliminations.difference_account = QStringLiteral("8990");
+    set.rules.eliminations.tolerance_cents = 100;
+    set.log_path = set.log_path.replace(QStringLiteral("VELUKons.log"),
+                                        QStringLiteral("VELUKons-Differenz.log"));
+    return set;
+}
+
 // The consolidation of every source Mandant of the demo group into a new consolidation Mandant,
 // quarterly up to the year's end; the third source combines its cost centres, the company with a
 // chart of its own books by the group's rules, and the one that keeps euros is translated.
-ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
-                          const QString& password) {
+DemoSets demo_sets(veluserver::ServerDatabase& db, const QString& folder, const QString& password) {
     ConsolidationSet set;
     set.target_name1 = QStringLiteral("Konzern Demo");
     set.target_name2 = QStringLiteral("Konsolidierung");
@@ -155,23 +173,8 @@ ConsolidationSet demo_set(veluserver::ServerDatabase& db, const QString& folder,
     }
     rows.finish();
     add_elimination(set.rules, keys, veluserver::intercompany_charges().front());
-    return set;
-}
-
-// The same set with the charge that does not offset eliminated too: its difference goes to an
-// account of its own, and the run's log names it per quarter.
-ConsolidationSet demo_set_with_difference(ConsolidationSet set) {
-    std::map<QString, QString> keys;
-    for (const SourceMandant& source : set.source_mandants) {
-        keys.emplace(source.mandant_text.section(QStringLiteral(" / "), 1), source.mandant_key);
-    }
-    add_elimination(set.rules, keys, veluserver::intercompany_charges().back());
-    set.rules.eliminations.treatment = DifferenceTreatment::booked;
-    set.rules.eliminations.difference_account = QStringLiteral("8990");
-    set.rules.eliminations.tolerance_cents = 100;
-    set.log_path = set.log_path.replace(QStringLiteral("VELUKons.log"),
-                                        QStringLiteral("VELUKons-Differenz.log"));
-    return set;
+    ConsolidationSet second = with_difference(set, keys);
+    return {std::move(set), std::move(second)};
 }
 
 const CommandOption scale_option{
@@ -241,13 +244,13 @@ public:
                 const QString password = new_password();
                 veluserver::set_user(db, demo_user, password);
                 db.flush();
-                const ConsolidationSet set = demo_set(db, folder, password);
+                const DemoSets sets = demo_sets(db, folder, password);
                 const QString variant_path =
                     QDir(folder).filePath(QStringLiteral("demo-differenz.kno"));
-                if (!write_saveset(demo_set_with_difference(set), variant_path)) {
+                if (!write_saveset(sets.with_difference, variant_path)) {
                     return cli_fail(QStringLiteral("cannot write %1").arg(variant_path));
                 }
-                if (!write_saveset(set, set_path)) {
+                if (!write_saveset(sets.plain, set_path)) {
                     return cli_fail(QStringLiteral("cannot write %1").arg(set_path));
                 }
                 std::fprintf(stderr,

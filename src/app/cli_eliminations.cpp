@@ -2,10 +2,8 @@
 
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
-#include "platform/atomic_file.h"
 #include "set/elimination_csv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -101,21 +99,17 @@ bool elimination_settings_given(const QCommandLineParser& parser) {
 int import_eliminations(const QCommandLineParser& parser, ConsolidationSet& set,
                         QStringList& told) {
     const QString file = file_option.value_in(parser);
-    QFile csv(file);
-    if (!csv.open(QIODevice::ReadOnly)) {
-        return cli_fail(get_label(label::file_unreadable) + u' ' + file);
+    QByteArray bytes;
+    if (const int failed = read_command_file(file, bytes)) {
+        return failed;
     }
     QStringList sources;
     for (const SourceMandant& source : set.source_mandants) {
         sources << source.mandant_key;
     }
-    auto rules = read_elimination_csv(csv.readAll(), sources);
+    auto rules = read_elimination_csv(bytes, sources);
     if (const auto* error = std::get_if<CsvError>(&rules)) {
-        return cli_fail(QStringLiteral("%1:%2:%3: %4")
-                            .arg(file)
-                            .arg(error->line)
-                            .arg(error->column)
-                            .arg(error->problem));
+        return cli_fail_at(file, *error);
     }
     set.rules.eliminations.rules = std::move(std::get<std::vector<EliminationRule>>(rules));
     told << QStringLiteral("eliminations: %1 rules").arg(set.rules.eliminations.rules.size());
@@ -123,11 +117,8 @@ int import_eliminations(const QCommandLineParser& parser, ConsolidationSet& set,
 }
 
 int export_eliminations(const QCommandLineParser& parser, const ConsolidationSet& set) {
-    const QString file = file_option.value_in(parser);
-    if (!write_file_atomically(file, write_elimination_csv(set.rules.eliminations.rules))) {
-        return cli_fail(QStringLiteral("%1 could not be written").arg(file));
-    }
-    return 0;
+    return write_command_file(file_option.value_in(parser),
+                              write_elimination_csv(set.rules.eliminations.rules));
 }
 
 int set_elimination_settings(const QCommandLineParser& parser, ConsolidationSet& set) {

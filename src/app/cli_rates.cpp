@@ -4,7 +4,6 @@
 #include "common/labels.h"
 #include "set/rate_files.h"
 
-#include <QFile>
 #include <QTextStream>
 
 namespace velukons {
@@ -81,11 +80,10 @@ public:
             currencies << currency;
         }
         const QString file_path = given[2];
-        QFile file(file_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return cli_fail(get_label(label::file_unreadable) + u' ' + file_path);
+        QByteArray bytes;
+        if (const int failed = read_command_file(file_path, bytes)) {
+            return failed;
         }
-        const QByteArray bytes = file.readAll();
         return change_set_file(given[1], [&](ConsolidationSet& set, QStringList& told) {
             const std::optional<RateYear> year = rate_year_of(set);
             if (!year) {
@@ -93,11 +91,7 @@ public:
             }
             auto imported = import_rates(set.rules, bytes, *year, currencies);
             if (const auto* error = std::get_if<CsvError>(&imported)) {
-                return cli_fail(QStringLiteral("%1:%2:%3: %4")
-                                    .arg(file_path)
-                                    .arg(error->line)
-                                    .arg(error->column)
-                                    .arg(error->problem));
+                return cli_fail_at(file_path, *error);
             }
             const RateImport& import = std::get<RateImport>(imported);
             told << get_label(label::rates_imported) + u' ' + QString::number(import.taken);

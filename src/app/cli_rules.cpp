@@ -3,10 +3,8 @@
 #include "app/cli_eliminations.h"
 #include "app/cli_set_commands.h"
 #include "common/labels.h"
-#include "platform/atomic_file.h"
 #include "set/mapping_csv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QTextStream>
 #include <algorithm>
@@ -318,17 +316,13 @@ private:
                 continue;
             }
             const QString file = kind.option.value_in(parser);
-            QFile csv(file);
-            if (!csv.open(QIODevice::ReadOnly)) {
-                return cli_fail(get_label(label::file_unreadable) + u' ' + file);
+            QByteArray bytes;
+            if (const int failed = read_command_file(file, bytes)) {
+                return failed;
             }
-            auto entries = read_mapping_csv(kind.kind, csv.readAll());
+            auto entries = read_mapping_csv(kind.kind, bytes);
             if (const auto* error = std::get_if<MappingCsvError>(&entries)) {
-                return cli_fail(QStringLiteral("%1:%2:%3: %4")
-                                    .arg(file)
-                                    .arg(error->line)
-                                    .arg(error->column)
-                                    .arg(error->problem));
+                return cli_fail_at(file, *error);
             }
             read.emplace_back(kind.kind, std::move(std::get<std::vector<MappingEntry>>(entries)));
         }
@@ -394,9 +388,9 @@ private:
             if (!kind.option.is_set(parser)) {
                 continue;
             }
-            const QString file = kind.option.value_in(parser);
-            if (!write_file_atomically(file, write_mapping_csv(source.of(kind.kind)))) {
-                return cli_fail(QStringLiteral("%1 could not be written").arg(file));
+            if (const int failed = write_command_file(kind.option.value_in(parser),
+                                                      write_mapping_csv(source.of(kind.kind)))) {
+                return failed;
             }
         }
         return 0;

@@ -4,6 +4,7 @@
 #include "charts/figure_views.h"
 #include "common/labels.h"
 #include "common/run_file_lock.h"
+#include "platform/atomic_file.h"
 #include "platform/console_front_end.h"
 #include "platform/run_time_error.h"
 #include "run/run_driver.h"
@@ -13,6 +14,7 @@
 #include "set/set_file.h"
 #include "set/set_members.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,6 +183,30 @@ void install_batch_profile_chooser(const QString& wanted) {
 int cli_fail(const QString& message, int exit_code) {
     std::fprintf(stderr, "velukons-cli: %s\n", qUtf8Printable(message));
     return exit_code;
+}
+
+int read_command_file(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cli_fail(get_label(label::file_unreadable) + u' ' + path);
+    }
+    bytes = file.readAll();
+    return 0;
+}
+
+int cli_fail_at(const QString& path, const CsvError& error) {
+    return cli_fail(QStringLiteral("%1:%2:%3: %4")
+                        .arg(path)
+                        .arg(error.line)
+                        .arg(error.column)
+                        .arg(error.problem));
+}
+
+int write_command_file(const QString& path, const QByteArray& bytes) {
+    if (!write_file_atomically(path, bytes)) {
+        return cli_fail(QStringLiteral("%1 could not be written").arg(path));
+    }
+    return 0;
 }
 
 namespace {

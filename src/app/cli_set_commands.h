@@ -4,6 +4,7 @@
 #include "run/run_driver.h"
 #include "run/run_figures.h"
 #include "set/consolidation_set.h"
+#include "set/csv_table.h"
 
 #include <QStringList>
 #include <functional>
@@ -49,5 +50,11 @@ int change_set_file(const QString& path,
 
 // One line on standard error, the exit code that goes with it.
 int cli_fail(const QString& message, int exit_code = 1);
+
+// The files a command imports and exports: read whole into bytes, the line and column of what
+// cannot be taken, written whole or not at all; 0, or the exit code of the failure told.
+int read_command_file(const QString& path, QByteArray& bytes);
+int cli_fail_at(const QString& path, const CsvError& error);
+int write_command_file(const QString& path, const QByteArray& bytes);
 
 } // namespace velukons

@@ -61,6 +61,17 @@ bool on_elimination_side(const EliminationSide& side, const BookingState::OwnNum
                : own.cost_object == side.cost_object;
 }
 
+// The source's chart row of account; none where its chart has no such account.
+std::optional<AccountRow> chart_row_of(const BookingState& state, const QString& account,
+                                       bool cost_types_only) {
+    for (const AccountRow& row : state.accounts) {
+        if (row[3] == account && (!cost_types_only || row[8] == u"kar")) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const EliminationLedger::SourceSides&
@@ -83,17 +94,13 @@ EliminationLedger::EliminationLedger(Eliminations eliminations, int periodicity,
 
 void EliminationLedger::look_for_difference_account(const QString& mandant_key,
                                                     const BookingState& state) {
-    if (difference_account_row_ || sought_in_ == mandant_key ||
-        eliminations_.treatment != DifferenceTreatment::booked) {
+    // Once per source, and only where differences are booked: this runs for every record.
+    if (eliminations_.treatment != DifferenceTreatment::booked || difference_account_row_ ||
+        sought_in_ == mandant_key) {
         return;
     }
     sought_in_ = mandant_key;
-    for (const AccountRow& row : state.accounts) {
-        if (row[3] == eliminations_.difference_account && row[8] == u"kar") {
-            difference_account_row_ = row;
-            return;
-        }
-    }
+    difference_account_row_ = chart_row_of(state, eliminations_.difference_account, true);
 }
 
 void EliminationLedger::add(const QString& mandant_key, const SourceSides& sides,
@@ -116,11 +123,8 @@ void EliminationLedger::add(const QString& mandant_key, const SourceSides& sides
         BookedSide& side = booked(ref);
         if (side.account.isEmpty()) {
             side.account = target->account;
-            for (const AccountRow& row : state.accounts) {
-                if (row[3] == target->account) {
-                    side.chart_row = row;
-                    break;
-                }
+            if (const auto row = chart_row_of(state, target->account, false)) {
+                side.chart_row = *row;
             }
         }
         for (int period = 1; period <= last_period_; ++period) {

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace velukons {
 namespace {
@@ -51,6 +54,24 @@ InternedText::InternedText(const QString& text) {
     p.blocks[block].load(std::memory_order_relaxed)[p.next & (block_size - 1)] = text;
     id_ = p.next++;
     p.ids.insert(text, id_);
+}
+
+InternedText InternedText::from_utf8(QByteArrayView bytes) {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // The thread's own: its lookups take no lock.
+    thread_local std::unordered_map<std::string, quint32, Hash, std::equal_to<>> known;
+    const std::string_view text(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (const auto found = known.find(text); found != known.end()) {
+        return InternedText(found->second);
+    }
+    const InternedText interned(QString::fromUtf8(bytes));
+    known.emplace(std::string(text), interned.id_);
+    return interned;
 }
 
 const QString& InternedText::text() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +14,9 @@ public:
     InternedText() = default;
     InternedText(const QString& text); // NOLINT: stands wherever a text does
     InternedText(const char* text) : InternedText(QString::fromUtf8(text)) {}
+    // The same from the text's UTF-8 bytes: a thread that reads a million of them (a run's
+    // record) makes each distinct text once.
+    static InternedText from_utf8(QByteArrayView bytes);
 
     const QString& text() const;
     operator const QString&() const { return text(); } // NOLINT
@@ -25,6 +29,7 @@ public:
     }
 
 private:
+    explicit InternedText(quint32 id) : id_(id) {}
     quint32 id_ = 0; // 0: the empty text
 };
 

@@ -75,9 +75,9 @@ bool JsonReader::open(char bracket) {
     return true;
 }
 
-bool JsonReader::next_member(bool& first) {
+bool JsonReader::next_item(char closing, bool& first) {
     const char c = peek();
-    if (c == '}') {
+    if (c == closing) {
         ++position_;
         return false;
     }
@@ -87,29 +87,12 @@ bool JsonReader::next_member(bool& first) {
             return false;
         }
         ++position_;
-    }
-    first = false;
-    return true;
-}
-
-bool JsonReader::next_element(bool& first) {
-    const char c = peek();
-    if (c == ']') {
-        ++position_;
-        return false;
-    }
-    if (!first) {
-        if (c != ',') {
-            fail();
+        if (peek() == closing) {
+            fail(); // a comma before the end
             return false;
         }
-        ++position_;
     }
     first = false;
-    if (peek() == ']') {
-        fail(); // a comma before the end
-        return false;
-    }
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
         if (!open('{')) {
             return false;
         }
-        for (bool first = true; next_member(first);) {
+        for (bool first = true; next_item('}', first);) {
             const QByteArrayView key = member_key();
             if (failed_) {
                 return false;
@@ -44,7 +44,7 @@ public:
         if (!open('[')) {
             return false;
         }
-        for (bool first = true; next_element(first);) {
+        for (bool first = true; next_item(']', first);) {
             element();
         }
         return !failed_;
@@ -74,10 +74,9 @@ private:
     void skip_blanks();
     char peek();
     bool open(char bracket);
-    // Past the comma before the next member or element; false at the end (or where it is
-    // malformed). first: before the first, and cleared.
-    bool next_member(bool& first);
-    bool next_element(bool& first);
+    // Past the comma before the next member or element of the object or array that closing
+    // ends; false at its end (or where it is malformed). first: before the first, and cleared.
+    bool next_item(char closing, bool& first);
     QByteArrayView member_key();
     QByteArrayView string_view(bool& escaped);
     QByteArrayView number_view();

@@ -63,20 +63,6 @@ bool log_is_writable(const QString& log_path) {
     return QFileInfo(info.absolutePath()).isWritable();
 }
 
-namespace {
-
-thread_local ThreadLog* thread_log = nullptr;
-
-} // namespace
-
-ThreadLog::ThreadLog(Take take) : take_(std::move(take)), previous_(thread_log) {
-    thread_log = this;
-}
-
-ThreadLog::~ThreadLog() {
-    thread_log = previous_;
-}
-
 RunLogState& run_log_state() {
     static RunLogState state;
     return state;
@@ -84,8 +70,8 @@ RunLogState& run_log_state() {
 
 void do_log(const QString& text, qint16 mode, const QString& log_path, int log_file_on,
             int log_window_on) {
-    if (thread_log) {
-        thread_log->take_(text, mode);
+    if (const LogTaker* taker = ThreadLog::current()) {
+        (*taker)(text, mode);
         return;
     }
     RunLogState& s = run_log_state();

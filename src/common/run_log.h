@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ansi_text_file.h"
+#include "platform/thread_scoped.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -41,20 +42,9 @@ inline constexpr qint16 begin_run = 2;
 void do_log(const QString& text, qint16 mode, const QString& log_path = QString(),
             int log_file_on = 0, int log_window_on = 0);
 
-// Gives the calling thread a log of its own for as long as the object lives: its lines go to take
-// (text and mode), for the run to log in their place when their turn comes.
-class ThreadLog {
-public:
-    using Take = std::function<void(const QString& text, qint16 mode)>;
-    explicit ThreadLog(Take take);
-    ~ThreadLog();
-    ThreadLog(const ThreadLog&) = delete;
-    ThreadLog& operator=(const ThreadLog&) = delete;
-
-private:
-    friend void do_log(const QString&, qint16, const QString&, int, int);
-    Take take_;
-    ThreadLog* previous_;
-};
+// Gives the calling thread a log of its own for as long as the object lives: its lines go to the
+// function (text and mode), for the run to log in their place when their turn comes.
+using LogTaker = std::function<void(const QString& text, qint16 mode)>;
+using ThreadLog = ThreadScoped<const LogTaker>;
 
 } // namespace velukons

@@ -39,10 +39,14 @@ QString temp_file_path(const QString& name) {
     return QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(name);
 }
 
+QStringList working_file_names(const QString& value_file) {
+    return {value_file, sibling_file_name(value_file, QStringLiteral("1")),
+            sibling_file_name(value_file, QStringLiteral("2"))};
+}
+
 bool remove_working_files(const QString& value_file) {
     bool removed = true;
-    for (const QString& name : {value_file, sibling_file_name(value_file, QStringLiteral("1")),
-                                sibling_file_name(value_file, QStringLiteral("2"))}) {
+    for (const QString& name : working_file_names(value_file)) {
         const QString path = temp_file_path(name);
         if (QFile::exists(path) && !QFile::remove(path)) {
             removed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The files that carry a source Mandant's data from the exports to the booking consolidation.
@@ -13,6 +14,9 @@ inline const QString value_file_name = QStringLiteral("konsdettmp.tmp");
 
 // The value file's name with "1" (summary file) or "2" (account file) before its first ".".
 QString sibling_file_name(const QString& value_file, const QString& digit);
+
+// The names of the value, summary and account files of value_file.
+QStringList working_file_names(const QString& value_file);
 
 // name in the working folder of the run under way; outside a run, in the temporary folder.
 QString temp_file_path(const QString& name);

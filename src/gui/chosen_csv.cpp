@@ -1,6 +1,7 @@
 #include "gui/chosen_csv.h"
 
 #include "common/labels.h"
+#include "platform/atomic_file.h"
 #include "platform/front_end.h"
 
 #include <QFile>
@@ -21,6 +22,15 @@ std::optional<ChosenFile> read_chosen_csv(QWidget* parent) {
         return std::nullopt;
     }
     return ChosenFile{path, file.readAll()};
+}
+
+void write_chosen_csv(QWidget* parent, const QByteArray& bytes) {
+    const QString path =
+        QFileDialog::getSaveFileName(parent, QString(), QString(), get_label(label::csv_files));
+    if (!path.isEmpty() && !write_file_atomically(path, bytes)) {
+        show_message(get_label(label::file_not_written) + u' ' + path, Buttons::ok_only,
+                     Icon::exclamation);
+    }
 }
 
 void say_csv_error(const QString& path, const CsvError& error) {

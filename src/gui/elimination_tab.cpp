@@ -5,13 +5,11 @@
 #include "gui/form_controls.h"
 #include "gui/grid_rows.h"
 #include "gui/source_key_delegate.h"
-#include "platform/atomic_file.h"
 #include "platform/front_end.h"
 #include "set/elimination_csv.h"
 
 #include <QColor>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,23 +34,13 @@ QString tolerance_display(qint64 cents) {
     return tolerance_text(cents).replace(u'.', QLocale().decimalPoint());
 }
 
-EliminationSide& side_of(EliminationRule& rule, int column) {
-    return column < side_columns ? rule.side : rule.counterpart;
-}
-
-QString* field_of(EliminationSide& side, int column) {
-    QString* const fields[] = {&side.mandant_key, &side.account, &side.cost_centre,
-                               &side.cost_object};
-    return fields[column % side_columns];
-}
-
 EliminationRule rule_in(const QTableWidget* grid, int row) {
-    EliminationRule rule;
+    QStringList fields;
     for (int column = 0; column < rule_columns; ++column) {
         const QTableWidgetItem* item = grid->item(row, column);
-        *field_of(side_of(rule, column), column) = item ? item->text().trimmed() : QString();
+        fields << (item ? item->text().trimmed() : QString());
     }
-    return rule;
+    return rule_of_fields(fields);
 }
 
 bool blank(const EliminationRule& rule) {
@@ -340,14 +328,7 @@ void EliminationTab::import_rules() {
         return;
     }
     auto& rules = std::get<std::vector<EliminationRule>>(read);
-    QStringList foreign;
-    for (const EliminationRule& rule : rules) {
-        for (const QString* key : {&rule.side.mandant_key, &rule.counterpart.mandant_key}) {
-            if (!source_with_key(set_->source_mandants, *key) && !foreign.contains(*key)) {
-                foreign << *key;
-            }
-        }
-    }
+    const QStringList foreign = keys_without_source(rules, set_->source_mandants);
     const std::size_t count = rules.size();
     set_->rules.eliminations.rules = std::move(rules);
     emit changed();
@@ -364,14 +345,7 @@ void EliminationTab::export_rules() {
     if (!set_) {
         return;
     }
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString(), QString(), get_label(label::csv_files));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!write_file_atomically(path, write_elimination_csv(set_->rules.eliminations.rules))) {
-        say(get_label(label::file_not_written) + u' ' + path);
-    }
+    write_chosen_csv(this, write_elimination_csv(set_->rules.eliminations.rules));
 }
 
 } // namespace velukons

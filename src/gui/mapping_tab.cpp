@@ -5,12 +5,10 @@
 #include "gui/chosen_csv.h"
 #include "gui/form_controls.h"
 #include "gui/grid_rows.h"
-#include "platform/atomic_file.h"
 #include "platform/front_end.h"
 #include "set/mapping_csv.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -237,15 +235,8 @@ void MappingTab::import_table() {
 
 void MappingTab::export_table() {
     const MappingTable* table = current_table(false);
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString(), QString(), get_label(label::csv_files));
-    if (path.isEmpty()) {
-        return;
-    }
     const std::vector<MappingEntry> none;
-    if (!write_file_atomically(path, write_mapping_csv(table ? table->of(current_kind()) : none))) {
-        say(get_label(label::file_not_written) + u' ' + path);
-    }
+    write_chosen_csv(this, write_mapping_csv(table ? table->of(current_kind()) : none));
 }
 
 void MappingTab::shared_name_edited() {

@@ -30,8 +30,6 @@ std::unique_ptr<FrontEnd>& installed() {
     return instance;
 }
 
-thread_local FrontEnd* thread_front_end = nullptr;
-
 QString& title_storage() {
     static QString title = QStringLiteral("VELUDA Konzern");
     return title;
@@ -46,15 +44,8 @@ Answer default_answer(Buttons buttons, DefaultButton default_button) {
 }
 
 FrontEnd& front_end() {
-    return thread_front_end ? *thread_front_end : *installed();
-}
-
-ThreadFrontEnd::ThreadFrontEnd(FrontEnd& front_end) : previous_(thread_front_end) {
-    thread_front_end = &front_end;
-}
-
-ThreadFrontEnd::~ThreadFrontEnd() {
-    thread_front_end = previous_;
+    FrontEnd* own = ThreadFrontEnd::current();
+    return own ? *own : *installed();
 }
 
 std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end) {

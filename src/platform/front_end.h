@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/thread_scoped.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -101,18 +103,8 @@ FrontEnd& front_end();
 // installed, the console front end serves.
 std::unique_ptr<FrontEnd> install_front_end(std::unique_ptr<FrontEnd> front_end);
 
-// Gives the calling thread a front end of its own for as long as the object lives: a thread that
-// works beside the run shows and asks nothing itself.
-class ThreadFrontEnd {
-public:
-    explicit ThreadFrontEnd(FrontEnd& front_end);
-    ~ThreadFrontEnd();
-    ThreadFrontEnd(const ThreadFrontEnd&) = delete;
-    ThreadFrontEnd& operator=(const ThreadFrontEnd&) = delete;
-
-private:
-    FrontEnd* previous_;
-};
+// Gives the calling thread a front end of its own for as long as the object lives.
+using ThreadFrontEnd = ThreadScoped<FrontEnd>;
 
 // The title of every message box: set at start-up from the edition's product title.
 const QString& program_title();

@@ -7,18 +7,7 @@ namespace {
 
 constexpr double preparation_share = 0.05;
 
-thread_local ThreadLineCount* thread_count = nullptr;
-
 } // namespace
-
-ThreadLineCount::ThreadLineCount(Counted counted)
-    : counted_(std::move(counted)), previous_(thread_count) {
-    thread_count = this;
-}
-
-ThreadLineCount::~ThreadLineCount() {
-    thread_count = previous_;
-}
 
 void RunProgress::begin_run(int sources) {
     *this = RunProgress();
@@ -41,8 +30,8 @@ void RunProgress::begin_source(int number, const QString& position_words) {
 }
 
 void RunProgress::source_lines(qint64 lines) {
-    if (thread_count) {
-        thread_count->counted_(lines);
+    if (const LineCounter* counter = ThreadLineCount::current()) {
+        (*counter)(lines);
         return;
     }
     if (active_ && source_ > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/front_end.h"
+#include "platform/thread_scoped.h"
 
 #include <QString>
 #include <functional>
@@ -56,20 +57,9 @@ private:
 RunProgress& run_progress();
 
 // Gives the calling thread a count of its own for as long as the object lives: the lines a step of
-// that thread counts go to counted instead of the run's progress, for the run to count when their
-// source's turn comes.
-class ThreadLineCount {
-public:
-    using Counted = std::function<void(qint64 lines)>;
-    explicit ThreadLineCount(Counted counted);
-    ~ThreadLineCount();
-    ThreadLineCount(const ThreadLineCount&) = delete;
-    ThreadLineCount& operator=(const ThreadLineCount&) = delete;
-
-private:
-    friend class RunProgress;
-    Counted counted_;
-    ThreadLineCount* previous_;
-};
+// that thread counts go to the function instead of the run's progress, for the run to count when
+// their source's turn comes.
+using LineCounter = std::function<void(qint64 lines)>;
+using ThreadLineCount = ThreadScoped<const LineCounter>;
 
 } // namespace velukons

@@ -124,19 +124,30 @@ std::vector<TotalChange> summed_changes(const std::vector<HistoryTotal>& before,
     return moved;
 }
 
-// The sources' totals, whether kept with them or read from their record only now: of a run of a
-// million bookings, one source's at a time.
-std::vector<TotalChange> changed_totals(const HistorySource& before_source,
-                                        const HistorySource& after_source, ChangeGrain grain) {
-    const std::optional<std::vector<HistoryTotal>> before = totals_of(before_source);
-    const std::optional<std::vector<HistoryTotal>> after = totals_of(after_source);
-    if (!before || !after) {
+// The source's totals, kept with it or read from its record's file only now, into loaded: of a
+// run of a million bookings, one source's at a time.
+const std::vector<HistoryTotal>& totals_in(const HistorySource& source,
+                                           std::optional<std::vector<HistoryTotal>>& loaded) {
+    if (!source.load_totals) {
+        return source.totals;
+    }
+    loaded = source.load_totals();
+    if (!loaded) {
         throw UnreadableRecord{};
     }
+    return *loaded;
+}
+
+std::vector<TotalChange> changed_totals(const HistorySource& before_source,
+                                        const HistorySource& after_source, ChangeGrain grain) {
+    std::optional<std::vector<HistoryTotal>> before_loaded;
+    std::optional<std::vector<HistoryTotal>> after_loaded;
+    const std::vector<HistoryTotal>& before = totals_in(before_source, before_loaded);
+    const std::vector<HistoryTotal>& after = totals_in(after_source, after_loaded);
     const bool by_entry = grain == ChangeGrain::entry;
-    std::vector<TotalChange> moved = by_entry && in_record_order(*before) && in_record_order(*after)
-                                         ? merged_changes(*before, *after)
-                                         : summed_changes(*before, *after, by_entry);
+    std::vector<TotalChange> moved = by_entry && in_record_order(before) && in_record_order(after)
+                                         ? merged_changes(before, after)
+                                         : summed_changes(before, after, by_entry);
     std::stable_sort(moved.begin(), moved.end(), [](const TotalChange& x, const TotalChange& y) {
         return std::abs(x.difference()) > std::abs(y.difference());
     });

@@ -96,11 +96,14 @@ QStringList elimination_lines(const Eliminations& e, const std::vector<RuleSettl
                        get_label(label::beyond_tolerance) + QStringLiteral(", ") + fate;
         }
     }
-    const EliminationTotals totals = elimination_totals(settled);
-    out << QStringLiteral("  ") + get_label(label::eliminated_total) + u' ' +
-               format_amount(totals.eliminated) + QStringLiteral(", ") +
-               get_label(label::intercompany_difference) + u' ' + format_amount(totals.difference);
+    out << QStringLiteral("  ") + elimination_totals_line(elimination_totals(settled));
     return out;
+}
+
+QString elimination_totals_line(const EliminationTotals& totals) {
+    return get_label(label::eliminated_total) + u' ' + format_amount(totals.eliminated) +
+           QStringLiteral(", ") + get_label(label::intercompany_difference) + u' ' +
+           format_amount(totals.difference);
 }
 
 QString elimination_csv_path(const QString& log_path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking/elimination_ledger.h"
+#include "run/run_summary.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,15 +12,13 @@
 // and per period every difference beyond the tolerance with what became of it.
 namespace velukons {
 
-struct EliminationTotals {
-    double eliminated = 0; // what the rules' sides took out of the group's figures
-    double difference = 0; // what did not offset, over every rule and period
-};
-
 // The name a source's Mandant key stands for in the report: the set's text of the source.
 using MandantName = std::function<QString(const QString& mandant_key)>;
 
 EliminationTotals elimination_totals(const std::vector<RuleSettlement>& settled);
+// What the eliminations took out and what did not offset, in one line: the section's last and
+// one of the run's summary.
+QString elimination_totals_line(const EliminationTotals& totals);
 QStringList elimination_lines(const Eliminations& eliminations,
                               const std::vector<RuleSettlement>& settled, const MandantName& name);
 

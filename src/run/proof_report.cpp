@@ -252,12 +252,17 @@ QStringList ProofReport::lines() const {
                format_amount(booked) + QStringLiteral(", ") + get_label(label::difference) + u' ' +
                format_amount(booked - expected);
     };
+    // What the figures were expected by: the BAB, at its share and mapped, also translated.
+    const auto expected_by_rules = [](bool ruled, bool translated) {
+        return translated ? label::expected_translated
+               : ruled    ? label::expected_at_share_mapped
+                          : label::per_bab;
+    };
     for (const Source& source : sources_) {
         const SourceProof& p = source.proof;
-        const LabelId expected_by = source.balanced     ? label::per_elimination_rules
-                                    : source.translated ? label::expected_translated
-                                    : source.ruled      ? label::expected_at_share_mapped
-                                                        : label::per_bab;
+        const LabelId expected_by = source.balanced
+                                        ? label::per_elimination_rules
+                                        : expected_by_rules(source.ruled, source.translated);
         out << totals_line(source.mandant_text, expected_by, p.expected_total, p.booked_total);
         if (!p.share_rounding.empty()) {
             QStringList periods;
@@ -318,10 +323,7 @@ QStringList ProofReport::lines() const {
                                        [](const Source& source) { return source.ruled; });
         const bool translated = std::any_of(sources_.begin(), sources_.end(),
                                             [](const Source& source) { return source.translated; });
-        out << totals_line(get_label(label::total),
-                           translated ? label::expected_translated
-                           : ruled    ? label::expected_at_share_mapped
-                                      : label::per_bab,
+        out << totals_line(get_label(label::total), expected_by_rules(ruled, translated),
                            expected_total(), held_total());
         const bool sources_agree =
             std::all_of(sources_.begin(), sources_.end(),

@@ -44,6 +44,7 @@
 #include "set/stored_login.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <future>
 #include <memory>
 #include <optional>
@@ -653,20 +654,21 @@ Stop Run::book_sources(bool& success) {
     };
     start_read_ahead();
     look_for_previous_run();
-    for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
-        begin_step(row + 1);
-        view_.set_current_row(row);
-        last_booking_.reset();
-        bool booked = false;
-        const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
-        const Stop stopped = book_source(row, running_count, booked);
-        if (const Stop ended = end_source(stopped, booked, success, source.mandant_text, false,
-                                          [&] { record_source(source); })) {
-            read_ahead_.reset();
-            return ended;
+    {
+        const auto stop_reading_ahead = qScopeGuard([this] { read_ahead_.reset(); });
+        for (int row = 0; row < static_cast<int>(sources_.size()); ++row) {
+            begin_step(row + 1);
+            view_.set_current_row(row);
+            last_booking_.reset();
+            bool booked = false;
+            const SourceMandant& source = sources_[static_cast<std::size_t>(row)];
+            const Stop stopped = book_source(row, running_count, booked);
+            if (const Stop ended = end_source(stopped, booked, success, source.mandant_text, false,
+                                              [&] { record_source(source); })) {
+                return ended;
+            }
         }
     }
-    read_ahead_.reset();
     if (!ledger_) {
         return go_on;
     }
@@ -696,8 +698,7 @@ Stop Run::book_sources(bool& success) {
     for (const QString& line : elimination_lines(ledger_->eliminations(), settled_, mandant_name)) {
         log(line);
     }
-    const EliminationTotals totals = elimination_totals(settled_);
-    summary_.eliminations = {totals.eliminated, totals.difference};
+    summary_.eliminations = elimination_totals(settled_);
     return ended;
 }
 
@@ -1158,11 +1159,10 @@ bool Run::record_run(const QString& outcome, const QString& status) {
     if (found.record && !QFileInfo::exists(record_path(s_.log_path, found.record->id))) {
         found.record.reset(); // the history keeps this run's record alone
     }
-    const std::optional<RunRecord>& earlier = found.record;
     for (const QString& file : found.skipped) {
         log(get_label(label::skipped_unreadable) + u' ' + file);
     }
-    const RunRecord* previous = earlier ? &*earlier : nullptr;
+    const RunRecord* previous = found.record ? &*found.record : nullptr;
     if (!previous) {
         remove_earlier_file(change_csv_path(s_.log_path), &remove_change_csv);
     }

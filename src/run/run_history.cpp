@@ -14,9 +14,6 @@
 #include <cmath>
 #include <optional>
 #include <sodium.h>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace velukons {
 namespace {
@@ -91,48 +88,24 @@ bool write_record(QIODevice& file, const RunRecord& record) {
     return write_all(file, json.take());
 }
 
-// The texts of a record's totals as they stand in its file: the few distinct ones of a million
-// totals are each made a text once.
-class TotalTexts {
-public:
-    InternedText next(JsonReader& json) {
-        const std::optional<QByteArrayView> raw = json.plain_text();
-        if (!raw) {
-            return json.text();
-        }
-        const std::string_view bytes(raw->data(), static_cast<std::size_t>(raw->size()));
-        const auto found = known_.find(bytes);
-        if (found != known_.end()) {
-            return found->second;
-        }
-        const InternedText text(QString::fromUtf8(*raw));
-        known_.emplace(std::string(bytes), text);
-        return text;
-    }
+InternedText text_of(JsonReader& json) {
+    const std::optional<QByteArrayView> plain = json.plain_text();
+    return plain ? InternedText::from_utf8(*plain) : InternedText(json.text());
+}
 
-private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view bytes) const {
-            return std::hash<std::string_view>{}(bytes);
-        }
-    };
-    std::unordered_map<std::string, InternedText, Hash, std::equal_to<>> known_;
-};
-
-HistoryTotal total_of(JsonReader& json, TotalTexts& texts) {
+HistoryTotal total_of(JsonReader& json) {
     HistoryTotal total;
     json.object([&](QByteArrayView key) {
         if (key == "account") {
-            total.account = texts.next(json);
+            total.account = text_of(json);
         } else if (key == "kind") {
-            total.kind = texts.next(json);
+            total.kind = text_of(json);
         } else if (key == "entry") {
-            total.entry = texts.next(json);
+            total.entry = text_of(json);
         } else if (key == "period") {
             total.period = static_cast<int>(json.integer());
         } else if (key == "date") {
-            total.date = texts.next(json);
+            total.date = text_of(json);
         } else if (key == "amount") {
             total.amount = json.number();
         } else {
@@ -165,8 +138,7 @@ std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 o
     std::vector<HistoryTotal> totals;
     totals.reserve(count);
     JsonReader json(file);
-    TotalTexts texts;
-    const bool read = json.array([&] { totals.push_back(total_of(json, texts)); });
+    const bool read = json.array([&] { totals.push_back(total_of(json)); });
     if (!read || json.failed() || totals.size() != count) {
         return std::nullopt;
     }
@@ -174,7 +146,20 @@ std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 o
 }
 
 // path: where the totals are left in the file (empty: read with the source).
-HistorySource source_of(JsonReader& json, const QString& path, TotalTexts& texts) {
+// Whether a total kept its cost centre or cost object; nothing else of it is taken.
+bool total_by_entry(JsonReader& json) {
+    bool by_entry = false;
+    json.object([&](QByteArrayView key) {
+        if (key == "kind") {
+            by_entry = !text_of(json).isEmpty();
+        } else {
+            json.skip();
+        }
+    });
+    return by_entry;
+}
+
+HistorySource source_of(JsonReader& json, const QString& path) {
     HistorySource source;
     json.object([&](QByteArrayView key) {
         if (key == "mandant") {
@@ -203,13 +188,12 @@ HistorySource source_of(JsonReader& json, const QString& path, TotalTexts& texts
             const qint64 offset = json.offset();
             std::size_t count = 0;
             json.array([&] {
-                source.totals_by_entry =
-                    !total_of(json, texts).kind.isEmpty() && source.totals_by_entry;
+                source.totals_by_entry = total_by_entry(json) && source.totals_by_entry;
                 ++count;
             });
             source.load_totals = [path, offset, count] { return totals_at(path, offset, count); };
         } else if (key == "totals") {
-            json.array([&] { source.totals.push_back(total_of(json, texts)); });
+            json.array([&] { source.totals.push_back(total_of(json)); });
         } else {
             json.skip();
         }
@@ -220,7 +204,6 @@ HistorySource source_of(JsonReader& json, const QString& path, TotalTexts& texts
 // A record of this format or a later one that kept its fields; anything else is none.
 std::optional<RunRecord> record_of(QIODevice& file, const QString& id, const QString& path) {
     JsonReader json(file);
-    TotalTexts texts;
     RunRecord record;
     record.id = id;
     qint64 format = 0;
@@ -254,8 +237,7 @@ std::optional<RunRecord> record_of(QIODevice& file, const QString& id, const QSt
                 option = json.text();
             });
         } else if (key == "sources") {
-            has_sources =
-                json.array([&] { record.sources.push_back(source_of(json, path, texts)); });
+            has_sources = json.array([&] { record.sources.push_back(source_of(json, path)); });
         } else {
             json.skip();
         }
@@ -290,13 +272,6 @@ std::optional<RunRecord> read_record(const QDir& folder, const QString& name,
 }
 
 } // namespace
-
-std::optional<std::vector<HistoryTotal>> totals_of(const HistorySource& source) {
-    if (source.load_totals) {
-        return source.load_totals();
-    }
-    return source.totals;
-}
 
 QString history_folder(const QString& log_path) {
     return log_path + QStringLiteral(".verlauf");

@@ -102,10 +102,6 @@ std::optional<RunRecord> newest_run_record(const QString& log_path, const QStrin
                                            QStringList* skipped = nullptr,
                                            Totals totals = Totals::read);
 
-// The totals of source, whether read with it or left in its record's file; nullopt where the
-// file no longer gives them.
-std::optional<std::vector<HistoryTotal>> totals_of(const HistorySource& source);
-
 // When a recorded run ended, as the user reads it: local time, in the program's date format.
 QString shown_time(const QString& recorded);
 

@@ -3,6 +3,7 @@
 #include "booking/cons_mand_cr.h"
 #include "common/labels.h"
 #include "platform/locale_format.h"
+#include "run/elimination_report.h"
 
 namespace velukons {
 
@@ -63,10 +64,7 @@ QStringList run_summary_lines(const RunSummary& summary) {
             created("kst") + QStringLiteral(", ") + get_label(label::cost_objects) + u' ' +
             created("ktr")};
     if (summary.eliminations) {
-        lines << get_label(label::eliminated_total) + u' ' +
-                     format_amount(summary.eliminations->eliminated) + QStringLiteral(", ") +
-                     get_label(label::intercompany_difference) + u' ' +
-                     format_amount(summary.eliminations->difference);
+        lines << elimination_totals_line(*summary.eliminations);
     }
     if (!summary.proof_verdict.isEmpty()) {
         lines << summary.proof_verdict;

@@ -11,6 +11,11 @@
 // What a run left behind, as the command line tells it when the run ends.
 namespace velukons {
 
+struct EliminationTotals {
+    double eliminated = 0; // what the rules' sides took out of the group's figures
+    double difference = 0; // what did not offset, over every rule and period
+};
+
 struct BookingArguments;
 
 struct RunSummary {
@@ -26,11 +31,7 @@ struct RunSummary {
     QString set_path;
     QString proof_verdict; // empty where nothing was proved
     // What the eliminations took out and what did not offset, once they are committed.
-    struct Eliminations {
-        double eliminated = 0;
-        double difference = 0;
-    };
-    std::optional<Eliminations> eliminations;
+    std::optional<EliminationTotals> eliminations;
 
     // Adds what a source's booking answered, once it is committed.
     void add_committed(const BookingArguments& booking);

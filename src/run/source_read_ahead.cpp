@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <chrono>
+#include <utility>
 
 namespace velukons {
 namespace {
@@ -19,28 +20,24 @@ QString ahead_value_file(int index) {
     return QStringLiteral("ahead%1_").arg(index) + value_file_name;
 }
 
-QStringList working_names(const QString& value_file) {
-    return {value_file, sibling_file_name(value_file, QStringLiteral("1")),
-            sibling_file_name(value_file, QStringLiteral("2"))};
+// What will not go goes with the run's working folder.
+void remove_files_of(const QString& value_file) {
+    static_cast<void>(remove_working_files(value_file));
 }
 
 void remove_ahead_files(int index) {
-    for (const QString& name : working_names(ahead_value_file(index))) {
-        QFile::remove(temp_file_path(name));
-    }
+    remove_files_of(ahead_value_file(index));
 }
 
 // Moves the files of a source read ahead to the run's working names; false (and nothing of them
 // left) where one could not be moved.
 bool move_to_working_names(int index) {
-    const QStringList from = working_names(ahead_value_file(index));
-    const QStringList to = working_names(value_file_name);
+    const QStringList from = working_file_names(ahead_value_file(index));
+    const QStringList to = working_file_names(value_file_name);
     for (qsizetype i = 0; i < from.size(); ++i) {
         if (!QFile::rename(temp_file_path(from[i]), temp_file_path(to[i]))) {
             remove_ahead_files(index);
-            for (const QString& name : to) {
-                QFile::remove(temp_file_path(name));
-            }
+            remove_files_of(value_file_name);
             return false;
         }
     }
@@ -92,10 +89,14 @@ bool SourceReadAhead::reads_ahead(int index) const {
 void SourceReadAhead::read_all(const QString& ticket) {
     RecordingFrontEnd recording(cancelled_);
     const ThreadFrontEnd front_end(recording);
-    const ThreadLog log(
-        [&recording](const QString& text, qint16 mode) { recording.output().log(text, mode); });
-    const ThreadLineCount lines(
-        [&recording](qint64 counted) { recording.output().lines_counted(counted); });
+    const LogTaker log_taker = [&recording](const QString& text, qint16 mode) {
+        recording.output().log(text, mode);
+    };
+    const ThreadLog log(log_taker);
+    const LineCounter line_counter = [&recording](qint64 counted) {
+        recording.output().lines_counted(counted);
+    };
+    const ThreadLineCount lines(line_counter);
     try {
         if (open_read_session(ticket)) {
             read_sources(recording);
@@ -149,12 +150,12 @@ void SourceReadAhead::read_one(int index, RecordingFrontEnd& recording) {
         read.values.complete = false; // whatever it was, the run meets it in its own read
     }
     recording.stop_recording();
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (read_whole(read)) {
-        reads_[static_cast<std::size_t>(index)] = std::move(read);
-    } else {
+    if (!read_whole(read)) {
         remove_ahead_files(index);
+        return;
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reads_[static_cast<std::size_t>(index)] = std::move(read);
 }
 
 std::optional<SourceRead> SourceReadAhead::take(int index) {
@@ -168,8 +169,7 @@ std::optional<SourceRead> SourceReadAhead::take(int index) {
             lock.lock();
         }
     }
-    std::optional<SourceRead> read = std::move(reads_[static_cast<std::size_t>(index)]);
-    reads_[static_cast<std::size_t>(index)].reset();
+    std::optional<SourceRead> read = std::exchange(reads_[static_cast<std::size_t>(index)], {});
     lock.unlock();
     if (read && !move_to_working_names(index)) {
         return std::nullopt;

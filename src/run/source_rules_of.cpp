@@ -94,15 +94,7 @@ std::optional<QString> elimination_problem(const Eliminations& eliminations,
         return get_label(label::eliminations_invalid) + u' ' + get_label(label::rule_unreadable) +
                u' ' + eliminations.unreadable_rules.front();
     }
-    QStringList missing;
-    for (const EliminationRule& rule : eliminations.rules) {
-        for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
-            if (!source_with_key(sources, side->mandant_key) &&
-                !missing.contains(side->mandant_key)) {
-                missing << side->mandant_key;
-            }
-        }
-    }
+    const QStringList missing = keys_without_source(eliminations.rules, sources);
     if (missing.isEmpty()) {
         return std::nullopt;
     }

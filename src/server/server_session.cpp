@@ -1,9 +1,8 @@
 #include "server/server_session.h"
 
 #include "common/error_box.h"
+#include "platform/program_thread.h"
 #include "platform/run_time_error.h"
-
-#include <thread>
 
 namespace velukons {
 namespace {
@@ -22,15 +21,7 @@ QString server_progid(ServerSlot slot) {
 }
 
 ServerSession& server_session() {
-    // The program's thread has the program's connection; a thread that reads beside it has one
-    // of its own, which ends with the thread.
-    static ServerSession program_session;
-    static const std::thread::id program_thread = std::this_thread::get_id();
-    if (std::this_thread::get_id() == program_thread) {
-        return program_session;
-    }
-    thread_local ServerSession thread_session;
-    return thread_session;
+    return program_or_thread_own<ServerSession>();
 }
 
 AutomationObject& velusvr(ServerSlot slot) {

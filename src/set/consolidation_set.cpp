@@ -73,6 +73,20 @@ const SourceMandant* source_with_key(const std::vector<SourceMandant>& sources,
     return found == sources.end() ? nullptr : &*found;
 }
 
+QStringList keys_without_source(const std::vector<EliminationRule>& rules,
+                                const std::vector<SourceMandant>& sources) {
+    QStringList missing;
+    for (const EliminationRule& rule : rules) {
+        for (const EliminationSide* side : {&rule.side, &rule.counterpart}) {
+            if (!source_with_key(sources, side->mandant_key) &&
+                !missing.contains(side->mandant_key)) {
+                missing << side->mandant_key;
+            }
+        }
+    }
+    return missing;
+}
+
 ConsolidationSet new_consolidation_set() {
     ConsolidationSet set;
     QString value;

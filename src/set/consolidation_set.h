@@ -95,4 +95,8 @@ ConsolidationSet new_consolidation_set();
 const SourceMandant* source_with_key(const std::vector<SourceMandant>& sources,
                                      const QString& mandant_key);
 
+// The Mandant keys the rules name that no source of the list has, each once, in the rules' order.
+QStringList keys_without_source(const std::vector<EliminationRule>& rules,
+                                const std::vector<SourceMandant>& sources);
+
 } // namespace velukons

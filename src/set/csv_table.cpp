@@ -94,4 +94,23 @@ std::variant<std::vector<CsvRow>, CsvError> csv_rows(const QString& text, QChar 
     return rows;
 }
 
+std::variant<std::vector<CsvRow>, CsvError> csv_rows_of(const QByteArray& bytes) {
+    const QString text = decoded_csv(bytes);
+    return csv_rows(text, csv_separator_of(text));
+}
+
+bool is_csv_heading(const CsvRow& row, const QSet<QString>& names) {
+    return names.contains(row.fields.value(0).trimmed().toLower()) &&
+           names.contains(row.fields.value(1).trimmed().toLower());
+}
+
+std::optional<CsvError> field_beyond(const CsvRow& row, int columns, LabelId problem) {
+    for (qsizetype column = columns; column < row.fields.size(); ++column) {
+        if (!row.fields[column].trimmed().isEmpty()) {
+            return CsvError{row.line, static_cast<int>(column) + 1, get_label(problem)};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace velukons

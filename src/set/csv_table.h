@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/label_id.h"
+
 #include <QByteArray>
 #include <QChar>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -31,5 +35,14 @@ QChar csv_separator_of(const QString& text);
 // quotes inside, line breaks kept), unquoted ones trimmed; an unclosed quote is an error at the
 // row it opens.
 std::variant<std::vector<CsvRow>, CsvError> csv_rows(const QString& text, QChar separator);
+// The rows of a file, decoded and separated as above.
+std::variant<std::vector<CsvRow>, CsvError> csv_rows_of(const QByteArray& bytes);
+
+// Whether the first row is a heading a spreadsheet kept: its first two fields are among names
+// (in lower case).
+bool is_csv_heading(const CsvRow& row, const QSet<QString>& names);
+// The first field beyond a table's columns that holds something, as an error saying problem;
+// none where the row keeps to them.
+std::optional<CsvError> field_beyond(const CsvRow& row, int columns, LabelId problem);
 
 } // namespace velukons

@@ -15,18 +15,9 @@ namespace {
 constexpr int rule_columns = 8;
 constexpr int counterpart_column = 5;
 
-bool is_heading(const QStringList& fields) {
-    static const QSet<QString> names{QStringLiteral("mandant"), QStringLiteral("source"),
-                                     QStringLiteral("konto"), QStringLiteral("compte"),
-                                     QStringLiteral("account")};
-    return names.contains(fields.value(0).trimmed().toLower()) &&
-           names.contains(fields.value(1).trimmed().toLower());
-}
-
-EliminationSide side_of(const QStringList& fields, int first) {
-    return {fields.value(first).trimmed(), fields.value(first + 1).trimmed(),
-            fields.value(first + 2).trimmed(), fields.value(first + 3).trimmed()};
-}
+const QSet<QString> heading_names{QStringLiteral("mandant"), QStringLiteral("source"),
+                                  QStringLiteral("konto"), QStringLiteral("compte"),
+                                  QStringLiteral("account")};
 
 // The column (from 1) the fault stands in: the first that has it, as elimination_fault looks at
 // the side before the counterpart.
@@ -71,8 +62,7 @@ const QStringList& elimination_csv_columns() {
 
 std::variant<std::vector<EliminationRule>, CsvError>
 read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& source_keys) {
-    const QString text = decoded_csv(bytes);
-    auto parsed = csv_rows(text, csv_separator_of(text));
+    auto parsed = csv_rows_of(bytes);
     if (const auto* error = std::get_if<CsvError>(&parsed)) {
         return *error;
     }
@@ -88,16 +78,17 @@ read_elimination_csv(const QByteArray& bytes, const std::optional<QStringList>& 
     seen.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
-        if (i == 0 && is_heading(row.fields)) {
+        if (i == 0 && is_csv_heading(row, heading_names)) {
             continue;
         }
-        for (qsizetype column = rule_columns; column < row.fields.size(); ++column) {
-            if (!row.fields[column].trimmed().isEmpty()) {
-                return CsvError{row.line, static_cast<int>(column) + 1,
-                                get_label(label::eight_columns)};
-            }
+        if (const auto beyond = field_beyond(row, rule_columns, label::eight_columns)) {
+            return *beyond;
         }
-        EliminationRule rule{side_of(row.fields, 0), side_of(row.fields, 4)};
+        QStringList fields;
+        for (int column = 0; column < rule_columns; ++column) {
+            fields << row.fields.value(column).trimmed();
+        }
+        const EliminationRule rule = rule_of_fields(fields);
         if (const auto fault = elimination_fault(rule)) {
             return CsvError{row.line, fault_column(*fault, rule), elimination_fault_text(*fault)};
         }

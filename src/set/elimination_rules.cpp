@@ -39,6 +39,11 @@ QStringList rule_fields(const EliminationRule& rule) {
             b.mandant_key, b.account, b.cost_centre, b.cost_object};
 }
 
+EliminationRule rule_of_fields(const QStringList& f) {
+    return {{f.value(0), f.value(1), f.value(2), f.value(3)},
+            {f.value(4), f.value(5), f.value(6), f.value(7)}};
+}
+
 QString treatment_name(DifferenceTreatment treatment) {
     return treatment == DifferenceTreatment::booked ? QStringLiteral("booked")
                                                     : QStringLiteral("left");

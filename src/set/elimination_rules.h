@@ -58,6 +58,8 @@ struct Eliminations {
 // A rule's eight fields in the order the set file and spreadsheets keep them: the side's Mandant
 // key, account, cost centre and cost object, then the counterpart's.
 QStringList rule_fields(const EliminationRule& rule);
+// The rule of such fields, taken as they stand; a field that is not there is empty.
+EliminationRule rule_of_fields(const QStringList& fields);
 // How the command line and the run's record name a treatment: "left" or "booked".
 QString treatment_name(DifferenceTreatment treatment);
 

@@ -61,7 +61,15 @@ int count_in(const QString& text, const QString& where, int highest, QStringList
 
 void warn(QStringList* warnings, const QString& section, const QString& key, const char* why) {
     if (warnings) {
-        warnings->append(QStringLiteral("[%1] %2 %3").arg(section, key, why));
+        warnings->append(QStringLiteral("[%1] %2 %3").arg(section, key, QLatin1String(why)));
+    }
+}
+
+void left_out(QStringList* warnings, const QString& section, const QString& key,
+              const char* not_what) {
+    if (warnings) {
+        warnings->append(QStringLiteral("[%1] %2 %3 and is left out")
+                             .arg(section, key, QLatin1String(not_what)));
     }
 }
 
@@ -76,10 +84,11 @@ void missing(QStringList* warnings, const QString& section, const QString& key) 
 }
 
 // The values the count key claims, under the keys prefix0, prefix1, ... taken apart into their
-// fields: one take does not accept is left out with a warning of what it is not.
+// fields: one take does not accept is left out with a warning of what it is not. take also
+// learns the key, for a warning of its own.
 void read_counted(const SetValueReader& read, const QString& section, const QString& count_key,
                   const QString& prefix, int highest, const char* not_what, QStringList* warnings,
-                  const std::function<bool(const QStringList& fields)>& take) {
+                  const std::function<bool(const QString& key, const QStringList& fields)>& take) {
     const int count =
         count_in(read(section, count_key), section + u' ' + count_key, highest, warnings);
     for (int i = 0; i < count; ++i) {
@@ -89,8 +98,8 @@ void read_counted(const SetValueReader& read, const QString& section, const QStr
             missing(warnings, section, key);
             break;
         }
-        if (!take(value.split(row_field_separator))) {
-            warn(warnings, section, key, (QByteArray(not_what) + " and is left out").constData());
+        if (!take(key, value.split(row_field_separator))) {
+            left_out(warnings, section, key, not_what);
         }
     }
 }
@@ -100,7 +109,7 @@ MappingTable read_table(const SetValueReader& read, const QString& section, QStr
     table.name = read(section, QStringLiteral("Name"));
     // One key a source: a table shared by hundreds of sources stays within what a value holds.
     read_counted(read, section, QStringLiteral("Mandanten"), QStringLiteral("MK_"), most_tables,
-                 "is not a Mandant", warnings, [&](const QStringList& fields) {
+                 "is not a Mandant", warnings, [&](const QString&, const QStringList& fields) {
                      table.mandant_keys << fields.join(row_field_separator);
                      return true;
                  });
@@ -108,7 +117,7 @@ MappingTable read_table(const SetValueReader& read, const QString& section, QStr
         std::vector<MappingEntry>& entries = table.of(kind);
         read_counted(read, section, QLatin1String(keys_of(kind).count),
                      QLatin1String(keys_of(kind).entry), most_entries, "is not a mapping entry",
-                     warnings, [&](const QStringList& fields) {
+                     warnings, [&](const QString&, const QStringList& fields) {
                          MappingEntry entry{fields.value(0), fields.value(1), fields.value(2)};
                          if (fields.size() > 3 || entry_fault(kind, entry)) {
                              return false;
@@ -123,21 +132,20 @@ MappingTable read_table(const SetValueReader& read, const QString& section, QStr
 void read_currencies(const SetValueReader& read, GroupRules& rules, QStringList* warnings) {
     rules.group_currency = read(rules_section, QStringLiteral("Waehrung")).trimmed();
     if (!rules.group_currency.isEmpty() && !is_currency_code(rules.group_currency)) {
-        warn(warnings, rules_section, QStringLiteral("Waehrung"),
-             "is not a currency and is left out");
+        left_out(warnings, rules_section, QStringLiteral("Waehrung"), "is not a currency");
         rules.group_currency.clear();
     }
-    read_counted(read, rules_section, QStringLiteral("Waehrungen"), QStringLiteral("W_"),
-                 most_tables, "is not a currency", warnings, [&](const QStringList& fields) {
-                     if (fields.size() != 2 || fields[0].isEmpty() ||
-                         !is_currency_code(fields[1])) {
-                         return false;
-                     }
-                     rules.set_currency(fields[0], fields[1]);
-                     return true;
-                 });
+    read_counted(
+        read, rules_section, QStringLiteral("Waehrungen"), QStringLiteral("W_"), most_tables,
+        "is not a currency", warnings, [&](const QString&, const QStringList& fields) {
+            if (fields.size() != 2 || fields[0].isEmpty() || !is_currency_code(fields[1])) {
+                return false;
+            }
+            rules.set_currency(fields[0], fields[1]);
+            return true;
+        });
     read_counted(read, rates_section, QStringLiteral("Kurse"), QStringLiteral("K_"), most_rates,
-                 "is not a rate", warnings, [&](const QStringList& fields) {
+                 "is not a rate", warnings, [&](const QString&, const QStringList& fields) {
                      const std::optional<RatePeriod> period = parse_rate_period(fields.value(1));
                      const std::optional<double> rate = parse_rate(fields.value(2));
                      if (fields.size() != 3 || !is_currency_code(fields[0]) || !period || !rate) {
@@ -193,25 +201,21 @@ void read_eliminations(const SetValueReader& read, Eliminations& e, QStringList*
              "is not an amount and reads as 0");
     }
     e.tolerance_cents = tolerance.value_or(0);
-    int index = 0;
-    read_counted(read, eliminations_section, QStringLiteral("Regeln"), QStringLiteral("R_"),
-                 most_tables, "is not an elimination rule", warnings, [&](const QStringList& f) {
-                     const QString key = QStringLiteral("R_%1").arg(index++);
-                     EliminationRule rule;
-                     if (f.size() == 8) {
-                         rule = {{f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}};
-                     }
-                     if (f.size() != 8 || elimination_fault(rule)) {
-                         // Kept as it stands and written back so: without it the run would leave
-                         // in what the rule takes out, so it refuses to run until it is mended.
-                         e.unreadable_rules << f.join(row_field_separator);
-                         warn(warnings, eliminations_section, key,
-                              "is not an elimination rule: the run is refused until it is mended");
-                         return true;
-                     }
-                     e.rules.push_back(std::move(rule));
-                     return true;
-                 });
+    read_counted(
+        read, eliminations_section, QStringLiteral("Regeln"), QStringLiteral("R_"), most_tables,
+        "is not an elimination rule", warnings, [&](const QString& key, const QStringList& f) {
+            const EliminationRule rule = f.size() == 8 ? rule_of_fields(f) : EliminationRule{};
+            if (f.size() != 8 || elimination_fault(rule)) {
+                // Kept as it stands and written back so: without it the run would leave
+                // in what the rule takes out, so it refuses to run until it is mended.
+                e.unreadable_rules << f.join(row_field_separator);
+                warn(warnings, eliminations_section, key,
+                     "is not an elimination rule: the run is refused until it is mended");
+                return true;
+            }
+            e.rules.push_back(std::move(rule));
+            return true;
+        });
 }
 
 } // namespace
@@ -287,7 +291,7 @@ GroupRules read_group_rules(const SetValueReader& read, QStringList* warnings) {
     GroupRules rules;
     rules.strict = read(rules_section, QStringLiteral("Strikt")).trimmed() == u"1";
     read_counted(read, rules_section, QStringLiteral("Anteile"), QStringLiteral("A_"), most_tables,
-                 "is not a share", warnings, [&](const QStringList& fields) {
+                 "is not a share", warnings, [&](const QString&, const QStringList& fields) {
                      const std::optional<int> share = parse_share(fields.value(1));
                      if (fields.size() != 2 || fields[0].isEmpty() || !share) {
                          return false;

@@ -10,14 +10,10 @@
 namespace velukons {
 namespace {
 
-bool is_heading(const QStringList& fields) {
-    static const QSet<QString> names{QStringLiteral("quelle"),      QStringLiteral("source"),
-                                     QStringLiteral("konzern"),     QStringLiteral("groupe"),
-                                     QStringLiteral("group"),       QStringLiteral("bezeichnung"),
-                                     QStringLiteral("description"), QStringLiteral("libellé")};
-    return names.contains(fields.value(0).trimmed().toLower()) &&
-           names.contains(fields.value(1).trimmed().toLower());
-}
+const QSet<QString> heading_names{QStringLiteral("quelle"),      QStringLiteral("source"),
+                                  QStringLiteral("konzern"),     QStringLiteral("groupe"),
+                                  QStringLiteral("group"),       QStringLiteral("bezeichnung"),
+                                  QStringLiteral("description"), QStringLiteral("libellé")};
 
 // The column an entry's fault stands in.
 int fault_column(EntryFault fault, const MappingEntry& entry) {
@@ -50,8 +46,7 @@ const QStringList& mapping_csv_columns() {
 
 std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(MappingKind kind,
                                                                           const QByteArray& bytes) {
-    const QString text = decoded_csv(bytes);
-    auto parsed = csv_rows(text, csv_separator_of(text));
+    auto parsed = csv_rows_of(bytes);
     if (const auto* error = std::get_if<CsvError>(&parsed)) {
         return *error;
     }
@@ -62,14 +57,11 @@ std::variant<std::vector<MappingEntry>, MappingCsvError> read_mapping_csv(Mappin
     seen.reserve(static_cast<qsizetype>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CsvRow& row = rows[i];
-        if (i == 0 && is_heading(row.fields)) {
+        if (i == 0 && is_csv_heading(row, heading_names)) {
             continue;
         }
-        for (qsizetype column = 3; column < row.fields.size(); ++column) {
-            if (!row.fields[column].trimmed().isEmpty()) {
-                return MappingCsvError{row.line, static_cast<int>(column) + 1,
-                                       get_label(label::three_columns)};
-            }
+        if (const auto beyond = field_beyond(row, 3, label::three_columns)) {
+            return *beyond;
         }
         MappingEntry entry{row.fields.value(0), row.fields.value(1), row.fields.value(2)};
         if (const auto fault = entry_fault(kind, entry)) {

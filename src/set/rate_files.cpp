@@ -139,8 +139,7 @@ std::vector<PeriodDays> periods_of_year(int periodicity, const QDate& begin, con
 } // namespace
 
 std::variant<RateFile, CsvError> read_rate_file(const QByteArray& bytes) {
-    const QString text = decoded_csv(bytes);
-    auto parsed = csv_rows(text, csv_separator_of(text));
+    auto parsed = csv_rows_of(bytes);
     if (const auto* error = std::get_if<CsvError>(&parsed)) {
         return *error;
     }

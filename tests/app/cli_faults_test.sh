@@ -6,8 +6,7 @@ set -u
 cli="$1"
 admin="$2"
 source "$(dirname "$0")/../support/cli_checks.sh"
-export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
-export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+use_private_environment
 mounts=()
 cleanup() {
   for folder in "${mounts[@]}"; do umount "$folder" 2>/dev/null; done
@@ -15,9 +14,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-key_of() { # set file, key
-  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
-}
 status_of() { # set file
   key_of "$1" KonsStatus | iconv -f cp1252 -t utf-8
 }

@@ -7,15 +7,11 @@ set -u
 cli="$1"
 admin="$2"
 source "$(dirname "$0")/../support/cli_checks.sh"
-export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
-export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+use_private_environment
 # Diagnostic level 98 keeps each run's working folder.
 mkdir -p "$work/registry"
 printf '[Software/quiro/velukons/Basedata]\ndebug=98\n' >"$work/registry/current_user.ini"
 
-key_of() { # set file, key
-  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
-}
 reading_ahead() { # set file, sources read ahead
   tr -d '\r' <"$1" | sed "/^Vorauslesen=/d; s/^KonsStatusCode=.*/&\nVorauslesen=$2/" |
     sed 's/$/\r/' >"$1.new" && mv "$1.new" "$1"

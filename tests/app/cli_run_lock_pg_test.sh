@@ -11,8 +11,7 @@ if [ -z "${VELUSERVER_TEST_PG_HOST:-}" ]; then
   echo "skipped: no PostgreSQL cluster (scripts/with-postgres.sh starts one)"
   exit 0
 fi
-export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
-export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+use_private_environment
 source "$(dirname "$0")/../../scripts/postgres_group.sh"
 empty_postgresql || { echo "FAIL: cannot empty the test database"; exit 1; }
 write_postgresql_profile "$work/profiles.ini"

@@ -4,12 +4,8 @@ set -u
 cli="$1"
 admin="$2"
 source "$(dirname "$0")/../support/cli_checks.sh"
-export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
-export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+use_private_environment
 
-key_of() { # set file, key
-  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
-}
 # The consolidation Mandant's bookings without their key and voucher number, sorted.
 bookings_of() { # database, set file
   "$admin" bookings "$1" "$(key_of "$2" VELUMandKey)" | tail -n +2 | cut -d, -f5-19 | sort

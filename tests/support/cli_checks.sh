@@ -4,6 +4,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# The program's settings, database profiles, default database, data and temporary files, all
+# inside $work.
+use_private_environment() {
+  export VELUKONS_REGISTRY_DIR="$work/registry" VELUSERVER_PROFILES="$work/profiles.ini"
+  export VELUSERVER_DB="$work/default.db" XDG_DATA_HOME="$work/data" TMPDIR="$work"
+}
+
+key_of() { # set file, key
+  tr -d '\r' <"$1" | sed -n "s/^$2=//p"
+}
+
 check() { # description, expected exit code, command...
   local what=$1 expected=$2
   shift 2

@@ -376,9 +376,6 @@ bool in_voucher_order(const VoucherRanges& ranges) {
 // counted. Through the index by voucher number: a query per range reads each booking once and
 // sorts none (grouped in one query, a million bookings took a sort of 17 MB).
 void add_vouchers(qint64 year, qint32 origin, qint64 first, qint64 last, Counted& counted) {
-    if (first > last) {
-        return;
-    }
     session_database().each_row(
         QStringLiteral("SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM bookings WHERE "
                        "fiscal_year_id = ? AND voucher_number BETWEEN ? AND ? AND +origin = ? "

@@ -1,5 +1,6 @@
 #include "server_state.h"
 
+#include "platform/program_thread.h"
 #include "profiles.h"
 #include "program_contract.h"
 #include "server_failure.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdlib>
-#include <thread>
 
 namespace veluserver {
 namespace {
@@ -41,15 +41,7 @@ void register_exit_flush() {
 } // namespace
 
 ServerState& server_state() {
-    // The thread that first calls the server is the program's: its state lives as long as the
-    // process. Any other thread works on a session of its own, which ends with the thread.
-    static ServerState program_state;
-    static const std::thread::id program_thread = std::this_thread::get_id();
-    if (std::this_thread::get_id() == program_thread) {
-        return program_state;
-    }
-    thread_local ServerState thread_state;
-    return thread_state;
+    return velukons::program_or_thread_own<ServerState>();
 }
 
 void open_server_database(const ConnectionSpec& given) {

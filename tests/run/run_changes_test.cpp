@@ -1,5 +1,6 @@
 // Whole runs against the stand-in server keep their history and say what changed since the last
 // run: nothing for the same figures, exactly the moved account and period for a changed BAB line.
+#include "common/settings_store.h"
 #include "demo_server.h"
 #include "platform/codepage.h"
 #include "platform/stop_request.h"
@@ -82,6 +83,21 @@ TEST_F(RunChanges, TheSameFiguresAreNoChangeAndAMovedLineIsNamedExactly) {
     const QString csv = decode_cp1252(testing::read_file(set_.log_path + ".aenderungen.csv"));
     EXPECT_EQ(csv.count("\r\n"), 2) << csv.toStdString();
     EXPECT_EQ(read_run_records(set_.log_path).size(), 3u);
+}
+
+// A history that keeps one run keeps this run's alone: the earlier record, found while the run
+// books, is gone by the time it would be compared, and the run says there is none to compare
+// with rather than that it could not be read.
+TEST_F(RunChanges, AHistoryOfOneRunHasNoEarlierRunToCompareWith) {
+    const testing::TemporaryRegistry registry;
+    remember_setting(RegistryRoot::current_user, basedata_key, "HistoryRuns", "1");
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    ASSERT_EQ(run(), RunOutcome::succeeded);
+    const QStringList lines = log_lines();
+    EXPECT_TRUE(lines.contains("L33/10")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^L33/12 ")).isEmpty()) // unreadable
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(read_run_records(set_.log_path).size(), 1u);
 }
 
 // A run that stops or fails is recorded too, with what it committed; the files beside the log

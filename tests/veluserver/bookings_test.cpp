@@ -317,6 +317,14 @@ TEST_P(Bookings, ARangeIsCountedAndAVoucherRangeReadBackWithoutAChange) {
     EXPECT_EQ(std::tuple(first, bookings), std::tuple(5, 0));
     ASSERT_EQ(slot3_->call("get_rohbuc_total_info", 3, first, bookings, total), 0);
     EXPECT_EQ(bookings, 0);
+    // Ranges out of voucher order are grouped in one query: a booking counts for the first range
+    // it falls in.
+    ASSERT_EQ(slot3_->call("create_rohbuc_total_ds", rows, QString("3-3,2-3"), 500), 0);
+    ASSERT_EQ(rows, 3);
+    for (const auto& [row, expected] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 0}}) {
+        ASSERT_EQ(slot3_->call("get_rohbuc_total_info", row, first, bookings, total), 0);
+        EXPECT_EQ(bookings, expected) << row;
+    }
     EXPECT_EQ(slot3_->call("create_rohbuc_total_ds", rows, QString("2-x"), 500), 1005);
 
     ASSERT_EQ(

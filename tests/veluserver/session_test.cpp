@@ -108,6 +108,27 @@ TEST_P(Session, ATicketOpensASessionOfItsOwnOnAnotherThreadOnce) {
     EXPECT_TRUE(server_state().logged_in);
 }
 
+// A ticket goes with the login that issued it: after a logout, or a login anew, nobody opens a
+// session by it.
+TEST_P(Session, ATicketGoesWithTheLoginThatIssuedIt) {
+    for (const char* ending : {"Logout", "Login"}) {
+        login();
+        QString ticket;
+        ASSERT_EQ(slot1_->call("get_session_ticket", ticket), 0);
+        if (QByteArray(ending) == "Logout") {
+            ASSERT_EQ(slot1_->call("Logout"), 0);
+        } else {
+            login();
+        }
+        qint16 opened = -1;
+        std::thread([&] {
+            opened =
+                create_object(QStringLiteral("Velu.Server"))->call("open_session_ticket", ticket);
+        }).join();
+        EXPECT_EQ(opened, 1000) << ending;
+    }
+}
+
 TEST_P(Session, UnknownOperationsAndWrongArgumentsAreRunTimeErrors) {
     const auto error_of = [](auto&& call) {
         try {

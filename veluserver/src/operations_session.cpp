@@ -16,6 +16,12 @@ std::vector<Profile> profiles_or_none() {
     return read_profiles().value_or(std::vector<Profile>{});
 }
 
+// The session's login ends, and with it every ticket it issued.
+void end_login(ServerState& state) {
+    state.logged_in = false;
+    withdraw_session_tickets(&state);
+}
+
 qint16 activate_profile(const QString& wanted) {
     const QString name = wanted.trimmed();
     for (const Profile& profile : profiles_or_none()) {
@@ -24,7 +30,7 @@ qint16 activate_profile(const QString& wanted) {
             if (state.database) {
                 state.database->flush();
             }
-            state.logged_in = false;
+            end_login(state);
             state.mandant_id = 0;
             state.fiscal_year_id = 0;
             // The database already open stays open: opening it anew would end the run locks its
@@ -111,7 +117,7 @@ qint16 VeluServerObject::get_act_ces(Args& a) {
 qint16 VeluServerObject::login(Args& a) {
     const auto call = contract::arguments_of<contract::Login>(a);
     ServerState& state = server_state();
-    state.logged_in = false;
+    end_login(state);
     const QString user = call.user.trimmed();
     if (user.isEmpty()) {
         throw ServerFailure(code::login_required, QStringLiteral("User name and password needed"));
@@ -131,7 +137,7 @@ qint16 VeluServerObject::logout(Args& a) {
     if (state.database) {
         state.database->flush();
     }
-    state.logged_in = false;
+    end_login(state);
     state.user.clear();
     state.mandant_id = 0;
     state.fiscal_year_id = 0;
@@ -142,8 +148,8 @@ qint16 VeluServerObject::get_session_ticket(Args& a) {
     auto call = contract::arguments_of<contract::GetSessionTicket>(a);
     require_login();
     const ServerState& state = server_state();
-    call.ticket = issue_session_ticket(
-        {server_database().connection(), state.active_profile, state.profile_active, state.user});
+    call.ticket = issue_session_ticket({&state, server_database().connection(),
+                                        state.active_profile, state.profile_active, state.user});
     contract::answer(a, call);
     return code::ok;
 }

@@ -4,6 +4,7 @@
 #include "profiles.h"
 #include "program_contract.h"
 #include "server_failure.h"
+#include "session_tickets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ ServerDatabase& server_database() {
 
 void reset_server_state() {
     ServerState& state = server_state();
+    withdraw_session_tickets(&state);
     ProfileChooser chooser = std::move(state.chooser);
     state.database.reset();
     state = ServerState();

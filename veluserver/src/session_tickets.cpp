@@ -46,4 +46,10 @@ std::optional<SessionTicket> redeem_session_ticket(const QString& ticket) {
     return session;
 }
 
+void withdraw_session_tickets(const void* issuer) {
+    Tickets& all = tickets();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    all.open.removeIf([issuer](const auto& ticket) { return ticket.value().issuer == issuer; });
+}
+
 } // namespace veluserver

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,10 +60,28 @@ std::vector<std::pair<QString, QString>> month_ranges(const QString& first_date,
     return months;
 }
 
-} // namespace
+// The sum of the bookings a deletion of the range would take, where the server tells it without
+// deleting; a server that does not answers nothing.
+std::optional<double> deletable_total(const QString& first_date, const QString& last_date,
+                                      qint32 origin) {
+    contract::GetRohbucRangeInfo info;
+    info.range = {first_date, last_date, origin};
+    try {
+        if (contract::call(velusvr(ServerSlot::bookings), info) != 0) {
+            return std::nullopt;
+        }
+    } catch (const RunTimeError& error) {
+        if (error.number() != error_number::operation_not_supported) {
+            throw;
+        }
+        return std::nullopt;
+    }
+    return info.deletable_total;
+}
 
-void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
-                              qint32 origin, qint32& deleted, qint32& refused, qint32& result) {
+// total: the sum of the bookings deleted, where the server tells it.
+void delete_range(bool quiet, const QString& first_date, const QString& last_date, qint32 origin,
+                  qint32& deleted, qint32& refused, qint32& result, std::optional<double>& total) {
     check_velusvr(ServerSlot::bookings);
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
     result = 0;
@@ -90,6 +109,7 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
         }
         bool first_call = true;
         qint32 call_size = 1000;
+        qint64 deleted_cents = 0;
         QElapsedTimer call_time;
         for (std::size_t i = 0; i < months.size(); ++i) {
             for (bool more = true; more;) {
@@ -108,6 +128,7 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
                 }
                 deleted += deletion.deleted;
                 refused += deletion.posted;
+                deleted_cents += std::llround(deletion.deleted_total * 100);
                 more = deletion.deleted >= call_size;
                 if (more) {
                     call_size = next_call_size(call_size, call_time.elapsed());
@@ -126,12 +147,14 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
             front_end().close_progress();
         }
         front_end().run_pending_events();
+        total = static_cast<double>(deleted_cents) / 100;
         return;
     } catch (const RunTimeError& error) {
         if (error.number() != error_number::operation_not_supported) {
             throw;
         }
     }
+    total = deletable_total(first_date, last_date, origin);
     contract::GetRohbucCount counted;
     result = contract::call(bookings, counted);
     if (result != 0) {
@@ -192,13 +215,25 @@ void delete_previous_bookings(bool quiet, const QString& first_date, const QStri
     front_end().run_pending_events();
 }
 
+} // namespace
+
+void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
+                              qint32 origin, qint32& deleted, qint32& refused, qint32& result) {
+    std::optional<double> total;
+    delete_range(quiet, first_date, last_date, origin, deleted, refused, result, total);
+}
+
 BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date,
                                            const QString& last_date, qint32 origin) {
     BookingsDeletion deletion;
     qint32 result = 0;
-    delete_previous_bookings(quiet, first_date, last_date, origin, deletion.deleted,
-                             deletion.refused, result);
+    std::optional<double> total;
+    delete_range(quiet, first_date, last_date, origin, deletion.deleted, deletion.refused, result,
+                 total);
     deletion.complete = result == 0;
+    if (deletion.complete) {
+        deletion.total = total;
+    }
     return deletion;
 }
 

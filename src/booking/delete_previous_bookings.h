@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace velukons {
 
@@ -18,6 +19,8 @@ struct BookingsDeletion {
     qint32 refused = 0;
     // Every booking of the range is gone or posted; false after a failure (reported) or a stop.
     bool complete = false;
+    // The sum of the bookings deleted, where the deletion is complete and the server told it.
+    std::optional<double> total;
 };
 BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date,
                                            const QString& last_date, qint32 origin);

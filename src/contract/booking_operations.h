@@ -115,8 +115,12 @@ struct DelRohbucRange {
     qint32 at_most = 0;
     qint32 deleted = 0;
     qint32 posted = 0;
+    // The sum of the bookings this call deleted: a sum asked for before the deletion would read
+    // the whole range at once, and the window would wait for it.
+    double deleted_total = 0;
     auto arguments() {
-        return std::tie(range.first_date, range.last_date, range.origin, at_most, deleted, posted);
+        return std::tie(range.first_date, range.last_date, range.origin, at_most, deleted, posted,
+                        deleted_total);
     }
 };
 

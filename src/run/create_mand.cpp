@@ -37,25 +37,6 @@ void yield(int times = 1) {
 // Refused by the caller: the step is not made, and the routine fails without a box of its own.
 struct ChangeRefused {};
 
-// The sum of the previous consolidation's bookings that a deletion of the range would take, where
-// the server tells it without deleting; a server that does not answers nothing.
-std::optional<double> deletable_total(const QString& first_date, const QString& last_date) {
-    check_velusvr(ServerSlot::bookings);
-    contract::GetRohbucRangeInfo info;
-    info.range = {first_date, last_date, contract::consolidation_origin};
-    try {
-        if (contract::call(velusvr(ServerSlot::bookings), info) != 0) {
-            return std::nullopt;
-        }
-    } catch (const RunTimeError& error) {
-        if (error.number() != error_number::operation_not_supported) {
-            throw;
-        }
-        return std::nullopt;
-    }
-    return info.deletable_total;
-}
-
 } // namespace
 
 void create_mand(qint16 mode, const QString& target_name1, const QString& target_name2,
@@ -155,13 +136,10 @@ void create_mand(qint16 mode, const QString& target_name1, const QString& target
                     require_success(contract::call(server, contract::SetActByr{byr_key}),
                                     QStringLiteral("set_act_byr"));
                     change(man_key);
-                    const std::optional<double> total =
-                        deletable_total(fiscal_year_begin, fiscal_year_end);
                     const BookingsDeletion deletion = delete_bookings_of_origin(
                         false, fiscal_year_begin, fiscal_year_end, contract::consolidation_origin);
                     if (previous) {
-                        *previous = {true, deletion.deleted, deletion.refused,
-                                     deletion.complete ? total : std::nullopt};
+                        *previous = {true, deletion.deleted, deletion.refused, deletion.total};
                     }
                     if (!deletion.complete) {
                         // Booking on top of the previous run's bookings would double them.

@@ -283,12 +283,14 @@ qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
     auto call = contract::arguments_of<contract::DelRohbucRange>(a);
     if (is_simulated(year_)) {
         call.deleted = call.posted = 0;
+        call.deleted_total = 0;
         contract::answer(a, call);
         return code::ok;
     }
     const auto range = std::tuple{year_, call.range.first_date.trimmed(),
                                   call.range.last_date.trimmed(), call.range.origin};
     auto known = deletable_.find(range);
+    call.deleted_total = 0;
     if (known == deletable_.end()) {
         contract::GetRohbucRangeInfo info;
         info.range = call.range;
@@ -301,6 +303,8 @@ qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
         record.deleted_bookings += info.deletable;
         record.refused_bookings += info.posted;
         record.deleted_total += info.deletable_total;
+        // The range's whole sum with its first call, as the calls together would delete it.
+        call.deleted_total = info.deletable_total;
         known = deletable_.emplace(range, Deletable{info.deletable, info.posted}).first;
     }
     Deletable& left = known->second;

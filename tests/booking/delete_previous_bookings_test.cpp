@@ -5,6 +5,7 @@
 #include "server/server_session.h"
 #include "session_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velukons {
@@ -78,7 +79,9 @@ TEST_F(DeletePreviousBookings, NothingToDeleteAndQuietRuns) {
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.deleted, 0);
     EXPECT_TRUE(front_end_->progress.empty());
-    EXPECT_EQ(server_.operations(), (std::vector<QString>{"del_rohbuc_range", "get_rohbuc_count"}));
+    EXPECT_EQ(
+        server_.operations(),
+        (std::vector<QString>{"del_rohbuc_range", "get_rohbuc_range_info", "get_rohbuc_count"}));
 }
 
 TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
@@ -127,6 +130,25 @@ TEST_F(DeleteRange, EachMonthIsOneCallAndTheCountsAddUp) {
                                                                   {"01.03.2026", "31.03.2026"}}));
     EXPECT_EQ(front_end_->progress.front().line1, "L19/7");
     EXPECT_EQ(front_end_->progress_closed, 1);
+}
+
+// The sum comes with the deletion, a call at a time: nothing reads the whole range before. A
+// deletion that did not finish has no sum.
+TEST_F(DeleteRange, TheSumIsThatOfTheCallsOfAWholeDeletion) {
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{1}}, {7, 0.2}});
+    BookingsDeletion deletion = delete_bookings_of_origin(true, "01.01.2026", "28.02.2026", 500);
+    EXPECT_TRUE(deletion.complete);
+    EXPECT_EQ(deletion.deleted, 3);
+    EXPECT_EQ(deletion.total, 0.3);
+    const std::vector<QString> operations = server_.operations();
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "get_rohbuc_range_info"), 0);
+
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}});
+    server_.answer("del_rohbuc_range", 1005);
+    deletion = delete_bookings_of_origin(true, "01.01.2026", "28.02.2026", 500);
+    EXPECT_FALSE(deletion.complete);
+    EXPECT_EQ(deletion.total, std::nullopt);
 }
 
 TEST_F(DeleteRange, ARefusalOrAStopEndsItWithTrue) {

@@ -209,8 +209,10 @@ TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
     ASSERT_EQ(book(Booking{}, &posted), 0);
     Booking first_day;
     first_day.date = "01.01.2026";
+    first_day.amount = "0,1";
     Booking last_day;
     last_day.date = "30.06.2026";
+    last_day.amount = "0,2";
     Booking after;
     after.date = "01.07.2026";
     Booking other_origin;
@@ -220,25 +222,33 @@ TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
     }
     mark_posted(posted);
     qint32 deleted = -1, refused = -1;
-    // At most one at a time: the posted ones are counted once none is left to delete.
+    double first_total = -1, second_total = -1;
+    // At most one at a time: the posted ones are counted once none is left to delete. Each call
+    // tells the sum of what it deleted, to the cent.
     ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 1,
-                           deleted, refused),
+                           deleted, refused, first_total),
               0);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(refused, 0);
     ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 0,
-                           deleted, refused),
+                           deleted, refused, second_total),
               0);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(refused, 1);
+    EXPECT_EQ(std::minmax(first_total, second_total), std::minmax(0.1, 0.2));
+    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 0,
+                           deleted, refused, second_total),
+              0);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(second_total, 0);
     qint32 count = 0;
     ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("kein Datum"), QString("30.06.2026"), 500, 0,
-                           deleted, refused),
+                           deleted, refused, second_total),
               1005);
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
-                           -1, deleted, refused),
+                           -1, deleted, refused, second_total),
               1005);
 }
 
@@ -459,8 +469,9 @@ TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsOfATableLargerThanTh
         ASSERT_EQ(slot1_->call("set_act_man", mandant_), 0);
         ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
         qint32 deleted = -1, refused = -1;
+        double total = -1;
         ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("31.12.2026"),
-                               501, 0, deleted, refused),
+                               501, 0, deleted, refused, total),
                   0); // another origin: the rows stay for the next load
         EXPECT_EQ(deleted, 0);
         slot1_->call("Logout");

@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -264,18 +265,27 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
     db.refresh_stale_statistics(QStringLiteral("bookings"),
                                 QStringLiteral("fiscal_year_id, origin, booking_date, posted"));
     db.before_write();
-    QSqlQuery& deletion =
-        at_most == 0
-            ? db.run(QStringLiteral("DELETE ") + matching + QStringLiteral(" AND posted = 0"),
-                     values)
-            : db.run(QStringLiteral("DELETE FROM bookings WHERE id IN (SELECT id ") + matching +
-                         QStringLiteral(" AND posted = 0 LIMIT ?)"),
-                     values + QVariantList{at_most});
-    const auto deleted = static_cast<qint32>(deletion.numRowsAffected());
-    deletion.finish();
+    // Summed in whole cents, as they are booked: a million amounts added as they come would
+    // drift from the cents they are.
+    qint32 deleted = 0;
+    qint64 cents = 0;
+    const auto take = [&deleted, &cents](const ResultRow& row) {
+        ++deleted;
+        cents += std::llround(row.number(0) * 100);
+    };
+    if (at_most == 0) {
+        db.each_row(QStringLiteral("DELETE ") + matching +
+                        QStringLiteral(" AND posted = 0 RETURNING amount"),
+                    values, take);
+    } else {
+        db.each_row(QStringLiteral("DELETE FROM bookings WHERE id IN (SELECT id ") + matching +
+                        QStringLiteral(" AND posted = 0 LIMIT ?) RETURNING amount"),
+                    values + QVariantList{at_most}, take);
+    }
     db.after_write(deleted);
     const bool done = at_most == 0 || deleted < at_most;
     call.deleted = deleted;
+    call.deleted_total = static_cast<double>(cents) / 100;
     call.posted = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +
                                        QStringLiteral(" AND posted <> 0"),
                                    values)

@@ -110,12 +110,13 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
     slot1->call("Login", QStringLiteral("bench"), QStringLiteral("bench"));
     slot1->call("set_act_man", mandant);
     slot1->call("set_act_byr", year);
-    qint32 deleted = 0, refused = 0;
+    velukons::contract::DelRohbucRange deletion;
+    deletion.range = {QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"), 500};
     timer.start();
-    slot3->call("del_rohbuc_range", QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"), 500,
-                0, deleted, refused);
+    velukons::contract::call(*slot3, deletion);
     slot1->call("Logout");
     times.delete_seconds = bench::seconds_of(timer);
+    const qint32 deleted = deletion.deleted;
     if (deleted != static_cast<qint32>(rows.size())) {
         std::fprintf(stderr, "deleted %d of %zu bookings\n", deleted, rows.size());
         std::exit(1);

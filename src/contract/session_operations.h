@@ -80,7 +80,9 @@ struct OpenSessionTicket {
     auto arguments() { return std::tie(ticket); }
 };
 
-// Commits what the server buffered, so that what a run reports as booked is stored.
+// Commits what the server buffered, so that what a run reports as booked is stored. Fails where
+// a write answered as done since the run took its lock or last asked this was undone (a failed
+// statement, a connection the server ended): what the run counts as committed must be.
 struct CommitWrites {
     static QString name() { return QStringLiteral("commit_writes"); }
     auto arguments() { return std::tie(); }

@@ -120,7 +120,7 @@ protected:
         SessionFixture::TearDown();
     }
 
-    RunOutcome run() {
+    RunOutcome run(RunSummary* summary = nullptr) {
         // Each run reads the set as a run started anew would.
         ConsolidationSet set;
         EXPECT_TRUE(open_saveset(file_path_, set));
@@ -128,7 +128,8 @@ protected:
         bool modified = false;
         testing::ScopedScriptedFrontEnd front_end;
         front_end_ = &*front_end;
-        const RunOutcome outcome = run_consolidation(set_, file_path_, modified, view_);
+        const RunOutcome outcome =
+            run_consolidation(set_, file_path_, modified, view_, RunMode::real, {}, summary);
         shown_ = front_end->texts();
         front_end_ = nullptr;
         return outcome;
@@ -244,12 +245,16 @@ TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt)
                                                 QStringLiteral("Injected fault"), operation);
             }
         });
-        const RunOutcome outcome = run();
+        RunSummary summary;
+        const RunOutcome outcome = run(&summary);
         ServerDatabase::set_fault_seam(nullptr);
         SCOPED_TRACE(
             QStringLiteral("write %1 of %2, in %3").arg(k).arg(last).arg(failed).toStdString());
         ASSERT_FALSE(failed.isEmpty());
-        const bool whole = bookings() == clean_;
+        const QStringList stored = bookings();
+        const bool whole = stored == clean_;
+        // What the run says it wrote is stored (beside what a broken-off deletion left).
+        EXPECT_LE(summary.bookings, stored.size());
         if (outcome == RunOutcome::succeeded) {
             EXPECT_TRUE(after_the_result(failed));
             EXPECT_TRUE(whole);
@@ -521,6 +526,30 @@ protected:
         db.execute(sql);
     }
 };
+
+// The connection ends in the second source, after the first was committed: what the run says it
+// wrote is what the database holds.
+TEST_F(PostgresFaults, AConnectionEndedMidRunCountsOnlyWhatWasCommitted) {
+    const qint64 end_at = clean_.size() * 3 / 4;
+    qint64 booked = 0;
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == end_at) {
+            const qint64 pid = veluserver::server_state()
+                                   .database->scalar(QStringLiteral("SELECT pg_backend_pid()"))
+                                   .toLongLong();
+            ServerDatabase other(connection_);
+            other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        }
+    };
+    RunSummary summary;
+    EXPECT_EQ(run(&summary), RunOutcome::booking_failed);
+    veluserver::server_state().write_observer = nullptr;
+    const qint64 stored = bookings().size();
+    EXPECT_GT(stored, 0) << "the first source was committed";
+    EXPECT_LT(stored, end_at);
+    EXPECT_EQ(summary.bookings, stored);
+    expect_repaired();
+}
 
 TEST_P(PostgresFaults, EndTheRunAsFailedWithTheServersWordsAndTheNextRunRepairsIt) {
     int booked = 0;

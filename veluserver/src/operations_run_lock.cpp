@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace veluserver {
 namespace {
@@ -93,6 +95,8 @@ qint16 VeluServerObject::lock_man_run(Args& a) {
         throw;
     }
     state.run_tokens.insert(mandant, {db.connection(), token});
+    // A run answers for its own writes from here: what was undone before is not its loss.
+    state.writes_undone = false;
     call.token = token;
     contract::answer(a, call);
     return code::ok;
@@ -203,7 +207,16 @@ qint16 VeluServerObject::release_stale_run_locks(Args& a) {
 
 qint16 VeluServerObject::commit_writes(Args& a) {
     contract::arguments_of<contract::CommitWrites>(a);
-    session_database().flush();
+    ServerDatabase& db = session_database();
+    // Told once: the next request answers for the writes after this one.
+    const std::optional<QString> lost = db.take_deferred_failure();
+    const bool undone = std::exchange(server_state().writes_undone, false) || lost.has_value();
+    db.flush();
+    if (undone) {
+        throw ServerFailure(code::database_error,
+                            QStringLiteral("Writes answered as done were undone before the commit"),
+                            lost.value_or(QStringLiteral("the connection to the database ended")));
+    }
     return code::ok;
 }
 

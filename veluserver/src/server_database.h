@@ -78,6 +78,11 @@ public:
     // A group commit that failed where nobody could be told (the timer), or a group a failed
     // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();
+    // Whether writes answered as done are not committed yet or were undone unreported: what a
+    // connection that ends takes with it.
+    bool has_unsettled_writes() const {
+        return (in_transaction_ && pending_writes_ > 0) || deferred_failure_.has_value();
+    }
     // What a statement that fails in the engine does to the writes since the last commit, on
     // either engine: they are rolled back, and the next operation reports it.
     void lose_pending_group();

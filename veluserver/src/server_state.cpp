@@ -53,6 +53,18 @@ void open_server_database(const ConnectionSpec& given) {
             ? Opening::create
             : Opening::existing;
     ServerState& state = server_state();
+    if (state.database && state.database->has_unsettled_writes()) {
+        // Closing commits what it can; what it cannot, or what was undone unreported, must
+        // not pass for committed on the next connection.
+        try {
+            state.database->flush();
+        } catch (const ServerFailure&) {
+            state.writes_undone = true;
+        }
+        if (state.database->take_deferred_failure()) {
+            state.writes_undone = true;
+        }
+    }
     state.database.reset();
     state.entries.reset();
     state.run_locks.clear(); // they ended with the connection

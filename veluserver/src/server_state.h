@@ -57,6 +57,9 @@ struct ServerState {
     QHash<qint64, RunToken> run_tokens;
     ProfileChooser chooser;
     WriteObserver write_observer;
+    // A write answered as done was undone since the run took its lock or last asked for a
+    // commit: the next commit_writes must not pass for it, whichever connection it finds.
+    bool writes_undone = false;
 
     // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its
     // account, cost centre and cost object without a query each.

@@ -70,7 +70,7 @@ const QHash<QString, VeluServerObject::Entry>& VeluServerObject::operations() {
         {contract::TestManRun::name(), {&O::test_man_run}},
         {contract::UnlockManRun::name(), {&O::unlock_man_run, Access::writes, false}},
         {contract::ReleaseStaleRunLocks::name(), {&O::release_stale_run_locks, Access::writes}},
-        {contract::CommitWrites::name(), {&O::commit_writes, Access::writes}},
+        {contract::CommitWrites::name(), {&O::commit_writes, Access::writes, false}},
     };
     return table;
 }
@@ -100,6 +100,7 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
         }
         if (state.database && entry.reports_lost_writes) {
             if (const auto failure = state.database->take_deferred_failure()) {
+                state.writes_undone = true;
                 throw ServerFailure(code::database_error,
                                     QStringLiteral("Earlier writes could not be committed"),
                                     *failure);

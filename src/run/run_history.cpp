@@ -145,7 +145,6 @@ std::optional<std::vector<HistoryTotal>> totals_at(const QString& path, qint64 o
     return totals;
 }
 
-// path: where the totals are left in the file (empty: read with the source).
 // Whether a total kept its cost centre or cost object; nothing else of it is taken.
 bool total_by_entry(JsonReader& json) {
     bool by_entry = false;
@@ -159,6 +158,7 @@ bool total_by_entry(JsonReader& json) {
     return by_entry;
 }
 
+// path: where the totals are left in the file (empty: read with the source).
 HistorySource source_of(JsonReader& json, const QString& path) {
     HistorySource source;
     json.object([&](QByteArrayView key) {

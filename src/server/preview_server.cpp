@@ -281,16 +281,15 @@ qint16 PreviewServer::fiscal_year_read(AutomationObject& real, const QString& op
 
 qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
     auto call = contract::arguments_of<contract::DelRohbucRange>(a);
+    call.deleted_total = 0;
     if (is_simulated(year_)) {
         call.deleted = call.posted = 0;
-        call.deleted_total = 0;
         contract::answer(a, call);
         return code::ok;
     }
     const auto range = std::tuple{year_, call.range.first_date.trimmed(),
                                   call.range.last_date.trimmed(), call.range.origin};
     auto known = deletable_.find(range);
-    call.deleted_total = 0;
     if (known == deletable_.end()) {
         contract::GetRohbucRangeInfo info;
         info.range = call.range;

@@ -449,7 +449,7 @@ qint16 VeluServerObject::create_rohbuc_total_ds(Args& a) {
     auto call = contract::arguments_of<contract::CreateRohbucTotalDs>(a);
     const qint64 year = require_fiscal_year();
     // "first-last,first-last,...": the voucher ranges of the sources, in order.
-    std::vector<std::pair<qint64, qint64>> ranges;
+    VoucherRanges ranges;
     for (const QString& range : call.ranges.trimmed().split(u',', Qt::SkipEmptyParts)) {
         bool first_ok = false, last_ok = false;
         const qint64 first = range.section(u'-', 0, 0).trimmed().toLongLong(&first_ok);

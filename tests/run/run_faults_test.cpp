@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -273,6 +274,36 @@ TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt)
             break;
         }
     }
+}
+
+// A group commit the server makes on its own inside a booking fails: the group's bookings, each
+// answered as booked, are gone, and the run says so instead of counting them.
+TEST_P(RunFaults, AGroupCommitThatFailsInsideABookingTakesItsBookingsOutOfTheCount) {
+    const qint64 fail_at = clean_.size() * 3 / 4;
+    qint64 booked = 0;
+    int seam_calls_left = 0; // the booking's write, then its commit
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"set_rohbuc_info" && ++booked == fail_at) {
+            // Old enough that the booking's own write commits the group.
+            QThread::msleep(300);
+            seam_calls_left = 2;
+        }
+    };
+    ServerDatabase::set_fault_seam([&] {
+        if (seam_calls_left > 0 && --seam_calls_left == 0) {
+            throw veluserver::ServerFailure(veluserver::code::database_error,
+                                            QStringLiteral("Injected fault"),
+                                            QStringLiteral("commit"));
+        }
+    });
+    RunSummary summary;
+    EXPECT_EQ(run(&summary), RunOutcome::booking_failed);
+    ServerDatabase::set_fault_seam(nullptr);
+    veluserver::server_state().write_observer = nullptr;
+    const qint64 stored = bookings().size();
+    EXPECT_LT(stored, fail_at);
+    EXPECT_EQ(summary.bookings, stored);
+    expect_repaired();
 }
 
 // An error no routine expected, in the middle of the bookings: the run ends as failed (never as

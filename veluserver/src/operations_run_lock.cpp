@@ -97,6 +97,7 @@ qint16 VeluServerObject::lock_man_run(Args& a) {
     state.run_tokens.insert(mandant, {db.connection(), token});
     // A run answers for its own writes from here: what was undone before is not its loss.
     state.writes_undone = false;
+    db.take_undone_writes();
     call.token = token;
     contract::answer(a, call);
     return code::ok;
@@ -210,12 +211,19 @@ qint16 VeluServerObject::commit_writes(Args& a) {
     ServerDatabase& db = session_database();
     // Told once: the next request answers for the writes after this one.
     const std::optional<QString> lost = db.take_deferred_failure();
-    const bool undone = std::exchange(server_state().writes_undone, false) || lost.has_value();
-    db.flush();
+    const bool undone_here = db.take_undone_writes();
+    const bool undone = std::exchange(server_state().writes_undone, false) || undone_here;
+    try {
+        db.flush();
+    } catch (const ServerFailure&) {
+        db.take_undone_writes(); // told by this failure
+        throw;
+    }
     if (undone) {
         throw ServerFailure(code::database_error,
                             QStringLiteral("Writes answered as done were undone before the commit"),
-                            lost.value_or(QStringLiteral("the connection to the database ended")));
+                            lost.value_or(QStringLiteral(
+                                "rolled back with a failed statement, commit or connection")));
     }
     return code::ok;
 }

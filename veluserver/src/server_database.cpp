@@ -333,6 +333,7 @@ void ServerDatabase::lose_pending_group() {
     const int lost = pending_writes_;
     discard_pending();
     if (lost > 0) {
+        undone_writes_ = true;
         deferred_failure_ =
             QStringLiteral("%1 writes since the last commit were undone after a failed statement")
                 .arg(lost);
@@ -375,12 +376,14 @@ void ServerDatabase::commit_group() {
             fault_seam()();
         } catch (const ServerFailure&) {
             db_.rollback();
+            undone_writes_ = true;
             throw;
         }
     }
     if (!db_.commit()) {
         const QSqlError error = db_.lastError();
         db_.rollback();
+        undone_writes_ = undone_writes_ || pending_writes_ > 0;
         fail(QStringLiteral("Cannot commit"), error);
     }
 }

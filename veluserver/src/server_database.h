@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // One open database of the server with its schema, its prepared statements and its grouped
 // commits, on the engine its connection names.
@@ -78,11 +79,10 @@ public:
     // A group commit that failed where nobody could be told (the timer), or a group a failed
     // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();
-    // Whether writes answered as done are not committed yet or were undone unreported: what a
-    // connection that ends takes with it.
-    bool has_unsettled_writes() const {
-        return (in_transaction_ && pending_writes_ > 0) || deferred_failure_.has_value();
-    }
+    // Whether writes answered as done were undone since the last call: a group rolled back after
+    // a failed statement or a failed commit. Told apart from the failure's report, which any next
+    // operation takes: what a caller counts as committed asks this.
+    bool take_undone_writes() { return std::exchange(undone_writes_, false); }
     // What a statement that fails in the engine does to the writes since the last commit, on
     // either engine: they are rolled back, and the next operation reports it.
     void lose_pending_group();
@@ -140,6 +140,7 @@ private:
     QElapsedTimer transaction_age_;
     QTimer commit_timer_;
     std::optional<QString> deferred_failure_;
+    bool undone_writes_ = false;
 };
 
 } // namespace veluserver

@@ -53,17 +53,15 @@ void open_server_database(const ConnectionSpec& given) {
             ? Opening::create
             : Opening::existing;
     ServerState& state = server_state();
-    if (state.database && state.database->has_unsettled_writes()) {
-        // Closing commits what it can; what it cannot, or what was undone unreported, must
-        // not pass for committed on the next connection.
+    if (state.database) {
+        // Closing commits what it can; what it could not, or lost before, must not pass for
+        // committed on the next connection.
         try {
             state.database->flush();
         } catch (const ServerFailure&) {
-            state.writes_undone = true;
+            // The failed commit counts its writes as undone.
         }
-        if (state.database->take_deferred_failure()) {
-            state.writes_undone = true;
-        }
+        state.writes_undone = state.database->take_undone_writes() || state.writes_undone;
     }
     state.database.reset();
     state.entries.reset();

@@ -57,8 +57,8 @@ struct ServerState {
     QHash<qint64, RunToken> run_tokens;
     ProfileChooser chooser;
     WriteObserver write_observer;
-    // A write answered as done was undone since the run took its lock or last asked for a
-    // commit: the next commit_writes must not pass for it, whichever connection it finds.
+    // A write answered as done was undone on a connection that was replaced since the run took
+    // its lock or last asked for a commit: the next commit_writes must not pass for it.
     bool writes_undone = false;
 
     // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its

@@ -100,7 +100,6 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
         }
         if (state.database && entry.reports_lost_writes) {
             if (const auto failure = state.database->take_deferred_failure()) {
-                state.writes_undone = true;
                 throw ServerFailure(code::database_error,
                                     QStringLiteral("Earlier writes could not be committed"),
                                     *failure);

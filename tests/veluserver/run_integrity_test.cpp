@@ -63,6 +63,41 @@ TEST_P(RunIntegrity, CommitWritesMakesEveryPendingWriteVisible) {
     EXPECT_EQ(count_in_other_connection("accounts"), 1);
 }
 
+// An account created in a group that was rolled back is gone: the server's checks of entries (a
+// creation, a booking) do not find it in what they keep either.
+TEST_P(RunIntegrity, AnEntryOfARolledBackGroupIsCreatedAgain) {
+    login();
+    active_mandant();
+    add_account();
+    server_state().database->lose_pending_group();
+    ASSERT_EQ(slot1_->call("commit_writes"), 1006); // the loss, told
+    add_account();                                  // not "the entry exists"
+    ASSERT_EQ(slot1_->call("commit_writes"), 0);
+    EXPECT_EQ(count_in_other_connection("accounts"), 1);
+}
+
+// A group of writes rolled back fails the next commit request, once: what was answered as booked
+// is not stored. A run that takes its lock after it answers for its own writes alone.
+TEST_P(RunIntegrity, ARolledBackGroupFailsTheNextCommitRequestOnceButNoRunLockedAfterIt) {
+    login();
+    const auto [mandant, year] = active_mandant();
+    add_account();
+    server_state().database->lose_pending_group();
+    EXPECT_EQ(slot1_->call("commit_writes"), 1006);
+    EXPECT_EQ(slot1_->call("commit_writes"), 0);
+
+    add_account();
+    server_state().database->lose_pending_group();
+    QString holder = text(200);
+    QString token = text(40);
+    EXPECT_EQ(slot1_->call("lock_man_run", mandant, holder, token), 1006); // told there
+    ASSERT_EQ(slot1_->call("lock_man_run", mandant, holder, token), 0);
+    add_account();
+    EXPECT_EQ(slot1_->call("commit_writes"), 0);
+    EXPECT_EQ(count_in_other_connection("accounts"), 1);
+    EXPECT_EQ(slot1_->call("unlock_man_run", mandant), 0);
+}
+
 // The lock belongs to the connection on both engines (on SQLite to the open lock file), so two
 // connections of one process meet as two workstations do.
 TEST_P(RunIntegrity, ASecondSessionIsRefusedTheRunLockAndToldWhoHoldsIt) {

@@ -97,17 +97,20 @@ QString entry_name(const QString& type, const QString& number) {
 bool mandant_has_entry(const QString& type, const QString& number) {
     ServerState& state = server_state();
     const qint64 mandant = require_mandant();
-    if (!state.entries || state.entries_mandant != mandant) {
+    ServerDatabase& db = session_database();
+    if (!state.entries || state.entries_mandant != mandant ||
+        state.entries_rolled_back != db.groups_rolled_back()) {
         QSet<QString> entries;
-        QSqlQuery& query = session_database().run(
-            QStringLiteral("SELECT entry_type, number FROM accounts WHERE mandant_id = ?"),
-            {mandant});
+        QSqlQuery& query =
+            db.run(QStringLiteral("SELECT entry_type, number FROM accounts WHERE mandant_id = ?"),
+                   {mandant});
         while (query.next()) {
             entries.insert(entry_name(query.value(0).toString(), query.value(1).toString()));
         }
         query.finish();
         state.entries = std::move(entries);
         state.entries_mandant = mandant;
+        state.entries_rolled_back = db.groups_rolled_back();
     }
     return state.entries->contains(entry_name(type, number));
 }

@@ -333,7 +333,7 @@ void ServerDatabase::lose_pending_group() {
     const int lost = pending_writes_;
     discard_pending();
     if (lost > 0) {
-        undone_writes_ = true;
+        ++groups_rolled_back_;
         deferred_failure_ =
             QStringLiteral("%1 writes since the last commit were undone after a failed statement")
                 .arg(lost);
@@ -376,14 +376,16 @@ void ServerDatabase::commit_group() {
             fault_seam()();
         } catch (const ServerFailure&) {
             db_.rollback();
-            undone_writes_ = true;
+            ++groups_rolled_back_;
             throw;
         }
     }
     if (!db_.commit()) {
         const QSqlError error = db_.lastError();
         db_.rollback();
-        undone_writes_ = undone_writes_ || pending_writes_ > 0;
+        if (pending_writes_ > 0) {
+            ++groups_rolled_back_;
+        }
         fail(QStringLiteral("Cannot commit"), error);
     }
 }

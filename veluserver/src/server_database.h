@@ -82,7 +82,12 @@ public:
     // Whether writes answered as done were undone since the last call: a group rolled back after
     // a failed statement or a failed commit. Told apart from the failure's report, which any next
     // operation takes: what a caller counts as committed asks this.
-    bool take_undone_writes() { return std::exchange(undone_writes_, false); }
+    bool take_undone_writes() {
+        return std::exchange(rolled_back_told_, groups_rolled_back_) != groups_rolled_back_;
+    }
+    // How many groups of writes this connection rolled back: what was read or kept from writes
+    // answered as done before the last of them may be gone.
+    int groups_rolled_back() const { return groups_rolled_back_; }
     // What a statement that fails in the engine does to the writes since the last commit, on
     // either engine: they are rolled back, and the next operation reports it.
     void lose_pending_group();
@@ -140,7 +145,8 @@ private:
     QElapsedTimer transaction_age_;
     QTimer commit_timer_;
     std::optional<QString> deferred_failure_;
-    bool undone_writes_ = false;
+    int groups_rolled_back_ = 0;
+    int rolled_back_told_ = 0; // as take_undone_writes last found it
 };
 
 } // namespace veluserver

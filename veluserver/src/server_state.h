@@ -65,6 +65,9 @@ struct ServerState {
     // account, cost centre and cost object without a query each.
     std::optional<QSet<QString>> entries;
     qint64 entries_mandant = 0;
+    // The connection's rolled-back groups when they were read: an entry created in a group rolled
+    // back since is gone.
+    int entries_rolled_back = 0;
 
     // The dates of the fiscal year bookings are checked against.
     qint64 bounds_fiscal_year = 0;

@@ -1,5 +1,7 @@
 // What keeps a consolidation's bookings whole on the server side: committed keys, the commit of
 // a pending group without further writes, and the run lock of a consolidation Mandant.
+#include "contract/server_codes.h"
+#include "server_failure.h"
 #include "server_fixture.h"
 #include "server_state.h"
 
@@ -96,6 +98,25 @@ TEST_P(RunIntegrity, ARolledBackGroupFailsTheNextCommitRequestOnceButNoRunLocked
     EXPECT_EQ(slot1_->call("commit_writes"), 0);
     EXPECT_EQ(count_in_other_connection("accounts"), 1);
     EXPECT_EQ(slot1_->call("unlock_man_run", mandant), 0);
+}
+
+// An operation that fails tells the loss of its own writes: a commit request after it has
+// nothing more to tell.
+TEST_P(RunIntegrity, AGroupOfTheFailingOperationAloneIsToldByItsFailure) {
+    login();
+    const auto [mandant, year] = active_mandant();
+    int seen = 0; // the holder row's write, then its commit
+    ServerDatabase::set_fault_seam([&seen] {
+        if (++seen == 2) {
+            throw ServerFailure(velukons::server_code::database_error,
+                                QStringLiteral("Injected fault"), QStringLiteral("commit"));
+        }
+    });
+    QString holder = text(200);
+    QString token = text(40);
+    EXPECT_EQ(slot1_->call("lock_man_run", mandant, holder, token), 1006);
+    ServerDatabase::set_fault_seam(nullptr);
+    EXPECT_EQ(slot1_->call("commit_writes"), 0);
 }
 
 // The lock belongs to the connection on both engines (on SQLite to the open lock file), so two

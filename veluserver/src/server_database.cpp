@@ -331,9 +331,11 @@ void ServerDatabase::statement_failed(const QSqlError& error) {
 
 void ServerDatabase::lose_pending_group() {
     const int lost = pending_writes_;
+    if (lost > 0) {
+        count_rollback();
+    }
     discard_pending();
     if (lost > 0) {
-        ++groups_rolled_back_;
         deferred_failure_ =
             QStringLiteral("%1 writes since the last commit were undone after a failed statement")
                 .arg(lost);
@@ -376,7 +378,7 @@ void ServerDatabase::commit_group() {
             fault_seam()();
         } catch (const ServerFailure&) {
             db_.rollback();
-            ++groups_rolled_back_;
+            count_rollback();
             throw;
         }
     }
@@ -384,10 +386,17 @@ void ServerDatabase::commit_group() {
         const QSqlError error = db_.lastError();
         db_.rollback();
         if (pending_writes_ > 0) {
-            ++groups_rolled_back_;
+            count_rollback();
         }
         fail(QStringLiteral("Cannot commit"), error);
     }
+    answered_writes_ = 0;
+}
+
+void ServerDatabase::count_rollback() {
+    ++groups_rolled_back_;
+    answered_undone_ = answered_undone_ || answered_writes_ > 0;
+    answered_writes_ = 0;
 }
 
 void ServerDatabase::commit_when_due() {

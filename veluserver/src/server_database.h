@@ -80,11 +80,13 @@ public:
     // statement took with it: the next operation reports it once.
     std::optional<QString> take_deferred_failure();
     // Whether writes answered as done were undone since the last call: a group rolled back after
-    // a failed statement or a failed commit. Told apart from the failure's report, which any next
-    // operation takes: what a caller counts as committed asks this.
-    bool take_undone_writes() {
-        return std::exchange(rolled_back_told_, groups_rolled_back_) != groups_rolled_back_;
-    }
+    // a failed statement or a failed commit held writes of operations that had answered. Told
+    // apart from the failure's report, which any next operation takes: what a caller counts as
+    // committed asks this. A group that held only the failing operation's own writes is told by
+    // its failure.
+    bool take_undone_writes() { return std::exchange(answered_undone_, false); }
+    // An operation answered: its writes are done as far as its caller knows.
+    void operation_answered() { answered_writes_ = in_transaction_ ? pending_writes_ : 0; }
     // How many groups of writes this connection rolled back: what was read or kept from writes
     // answered as done before the last of them may be gone.
     int groups_rolled_back() const { return groups_rolled_back_; }
@@ -122,6 +124,8 @@ private:
     void close();
     void create_or_upgrade_schema();
     void commit_when_due();
+    // A group of writes was rolled back.
+    void count_rollback();
     void after_failed_statement();
     // Commits the open transaction, whether of writes or of reads, and leaves a hold as it is.
     void commit_group() override;
@@ -146,7 +150,8 @@ private:
     QTimer commit_timer_;
     std::optional<QString> deferred_failure_;
     int groups_rolled_back_ = 0;
-    int rolled_back_told_ = 0; // as take_undone_writes last found it
+    int answered_writes_ = 0; // of the open group, by operations that answered
+    bool answered_undone_ = false;
 };
 
 } // namespace veluserver

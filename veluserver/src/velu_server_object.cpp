@@ -108,7 +108,11 @@ qint16 VeluServerObject::invoke(const QString& operation, Args& arguments) {
         if (entry.access == Access::writes && state.write_observer) {
             state.write_observer(operation.toLower());
         }
-        return (this->*entry.call)(arguments);
+        const qint16 answer = (this->*entry.call)(arguments);
+        if (state.database) {
+            state.database->operation_answered();
+        }
+        return answer;
     } catch (const ServerFailure& failure) {
         state.last_error = {QStringLiteral("%1: %2").arg(operation, failure.message),
                             failure.detail, failure.code};

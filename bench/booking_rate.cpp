@@ -1,6 +1,6 @@
 // The stand-in server's booking and range deletion beside the database alone: N bookings through
-// the late-bound set_rohbuc_info and one del_rohbuc_range over them, against a raw prepared
-// insert of the same rows in one transaction and one raw DELETE.
+// the late-bound set_rohbuc_info and del_rohbuc_range over them as a run walks it, against a raw
+// prepared insert of the same rows in one transaction and one raw DELETE.
 //   booking_rate [N] [--postgresql] [--rows-of DB MANDANT_KEY]
 // --postgresql works on the cluster of scripts/with-postgres.sh. --rows-of also inserts the very
 // rows a run booked into a Mandant of an SQLite database, raw, on the same engine: the baseline
@@ -110,13 +110,21 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
     slot1->call("Login", QStringLiteral("bench"), QStringLiteral("bench"));
     slot1->call("set_act_man", mandant);
     slot1->call("set_act_byr", year);
+    // Walked as a run walks it, in calls of about the size a run's calls grow to.
     velukons::contract::DelRohbucRange deletion;
     deletion.range = {QStringLiteral("01.01.2026"), QStringLiteral("31.12.2026"), 500};
+    deletion.at_most = 20000;
+    qint32 deleted = 0;
     timer.start();
-    velukons::contract::call(*slot3, deletion);
+    do {
+        if (velukons::contract::call(*slot3, deletion) != 0) {
+            std::fprintf(stderr, "deletion refused\n");
+            std::exit(1);
+        }
+        deleted += deletion.deleted;
+    } while (!deletion.next_voucher.trimmed().isEmpty());
     slot1->call("Logout");
     times.delete_seconds = bench::seconds_of(timer);
-    const qint32 deleted = deletion.deleted;
     if (deleted != static_cast<qint32>(rows.size())) {
         std::fprintf(stderr, "deleted %d of %zu bookings\n", deleted, rows.size());
         std::exit(1);

@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace velukons {
 namespace {
@@ -38,26 +36,22 @@ qint32 next_call_size(qint32 size, qint64 elapsed_ms) {
         std::clamp<qint64>(std::min(scaled, qint64(size) * 2), fewest_per_call, most_per_call));
 }
 
-// The range in calendar months (the first and the last may be partial), as the server takes
-// dates. Dates that are not dates go as they are: the server answers for them.
-std::vector<std::pair<QString, QString>> month_ranges(const QString& first_date,
-                                                      const QString& last_date) {
-    const std::optional<QDateTime> first_parsed = parse_date_time(first_date);
-    const std::optional<QDateTime> last_parsed = parse_date_time(last_date);
-    if (!first_parsed || !last_parsed || last_parsed->date() < first_parsed->date()) {
-        return {{first_date, last_date}};
+// The fiscal year's highest voucher, where the walk of its bookings ends: 0 for an empty year;
+// the server's answer where it failed.
+qint16 highest_voucher(AutomationObject& bookings, qint32& highest) {
+    contract::GetNextRbucBelnum next;
+    const qint16 rc = contract::call(bookings, next);
+    highest = rc == 0 ? std::max(next.next - 1, 0) : 0;
+    return rc == server_code::nothing_to_do ? qint16{0} : rc;
+}
+
+// Where the walk stands, for the progress bar: the voucher it goes on from.
+int walked_to(const QString& next_voucher, qint32 highest) {
+    const QString voucher = next_voucher.trimmed();
+    if (voucher.isEmpty()) {
+        return highest;
     }
-    const QDate first = first_parsed->date();
-    const QDate last = last_parsed->date();
-    const QString format = QStringLiteral("dd.MM.yyyy");
-    std::vector<std::pair<QString, QString>> months;
-    for (QDate begin = first; begin <= last;) {
-        const QDate month_end = QDate(begin.year(), begin.month(), 1).addMonths(1).addDays(-1);
-        const QDate end = std::min(month_end, last);
-        months.emplace_back(begin.toString(format), end.toString(format));
-        begin = end.addDays(1);
-    }
-    return months;
+    return static_cast<int>(std::clamp<qlonglong>(voucher.toLongLong(), 0, highest));
 }
 
 // The sum of the bookings a deletion of the range would take, where the server tells it without
@@ -99,49 +93,48 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
     }
     // A server that deletes a range in one statement does it at its own speed; one that does
     // not know the operation (late binding answers 438) is walked booking by booking. The range
-    // goes a month and a few thousand bookings at a time, so that the window answers and a stop
-    // is heard in between.
+    // goes a few thousand bookings at a time, so that the window answers and a stop is heard in
+    // between.
     try {
-        const std::vector<std::pair<QString, QString>> months = month_ranges(first_date, last_date);
-        if (!quiet) {
-            front_end().show_progress(
-                {std::nullopt, std::nullopt, 0, static_cast<int>(months.size()), 0});
-        }
-        bool first_call = true;
+        contract::DelRohbucRange deletion;
+        deletion.range = {first_date, last_date, origin};
+        // The server fills the caller's text in place: wide enough for any voucher it holds.
+        deletion.next_voucher = QString(20, u' ');
         qint32 call_size = 1000;
         qint64 deleted_cents = 0;
+        std::optional<qint32> highest;
         QElapsedTimer call_time;
-        for (std::size_t i = 0; i < months.size(); ++i) {
-            for (bool more = true; more;) {
-                if (!first_call && stop_requested()) {
-                    result = vb_true; // not all deleted: the run must not book on top
-                    break;
-                }
-                first_call = false;
-                contract::DelRohbucRange deletion;
-                deletion.range = {months[i].first, months[i].second, origin};
-                deletion.at_most = call_size;
-                call_time.start();
-                result = contract::call(bookings, deletion);
-                if (result != 0) {
-                    return fail("del_rohbuc_range", static_cast<qint16>(result));
-                }
-                deleted += deletion.deleted;
-                refused += deletion.posted;
-                deleted_cents += std::llround(deletion.deleted_total * 100);
-                more = deletion.deleted >= call_size;
-                if (more) {
-                    call_size = next_call_size(call_size, call_time.elapsed());
-                }
-                front_end().run_pending_events();
-            }
-            if (result != 0) {
+        for (bool first_call = true; first_call || !deletion.next_voucher.trimmed().isEmpty();
+             first_call = false) {
+            if (!first_call && stop_requested()) {
+                result = vb_true; // not all deleted: the run must not book on top
                 break;
             }
-            if (!quiet) {
-                front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                           static_cast<int>(i + 1)});
+            deletion.at_most = call_size;
+            call_time.start();
+            result = contract::call(bookings, deletion);
+            if (result != 0) {
+                return fail("del_rohbuc_range", static_cast<qint16>(result));
             }
+            deleted += deletion.deleted;
+            refused += deletion.posted;
+            deleted_cents += std::llround(deletion.deleted_total * 100);
+            if (!deletion.next_voucher.trimmed().isEmpty()) {
+                call_size = next_call_size(call_size, call_time.elapsed());
+            }
+            if (!quiet) {
+                if (!highest) {
+                    qint32 top = 0;
+                    if (const qint16 rc = highest_voucher(bookings, top); rc != 0) {
+                        return fail("next_rbuc", rc);
+                    }
+                    highest = top;
+                    front_end().show_progress({std::nullopt, std::nullopt, 0, top, 0});
+                }
+                front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                           walked_to(deletion.next_voucher, *highest)});
+            }
+            front_end().run_pending_events();
         }
         if (!quiet) {
             front_end().close_progress();

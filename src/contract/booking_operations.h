@@ -107,8 +107,12 @@ struct BookingRange {
     qint32 origin = consolidation_origin;
 };
 
-// Deletes at most at_most (0: all) unposted bookings of the range: how many it deleted and, once
-// none is left to delete, how many it kept because they are posted (0 while some are left).
+// Deletes the unposted bookings of the range: all at once where at_most is 0, or those among
+// the next at_most bookings of the fiscal year in voucher order, from next_voucher on (empty: from
+// the first). Answers how many it deleted and their sum, where the next call goes on (empty once
+// the year is walked through), and then how many of the range it kept because they are posted.
+// The walk follows the order the bookings were written in: a month at a time would touch every
+// page of a run's bookings once for every month.
 struct DelRohbucRange {
     static QString name() { return QStringLiteral("del_rohbuc_range"); }
     BookingRange range;
@@ -118,9 +122,11 @@ struct DelRohbucRange {
     // The sum of the bookings this call deleted: a sum asked for before the deletion would read
     // the whole range at once, and the window would wait for it.
     double deleted_total = 0;
+    // A text, as the server stores voucher numbers wider than the program's own.
+    QString next_voucher;
     auto arguments() {
         return std::tie(range.first_date, range.last_date, range.origin, at_most, deleted, posted,
-                        deleted_total);
+                        deleted_total, next_voucher);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace velukons {
 namespace {
@@ -306,13 +307,11 @@ qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
         call.deleted_total = info.deletable_total;
         known = deletable_.emplace(range, Deletable{info.deletable, info.posted}).first;
     }
+    // Nothing is deleted: the whole range goes with one call.
     Deletable& left = known->second;
-    const qint32 at_most = call.at_most;
-    const qint32 now = at_most > 0 ? std::min(left.remaining, at_most) : left.remaining;
-    left.remaining -= now;
-    const bool done = at_most == 0 || now < at_most;
-    call.deleted = now;
-    call.posted = done ? left.refused : 0;
+    call.deleted = std::exchange(left.remaining, 0);
+    call.posted = left.refused;
+    call.next_voucher.clear();
     contract::answer(a, call);
     return code::ok;
 }

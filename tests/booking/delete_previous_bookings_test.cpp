@@ -94,8 +94,9 @@ TEST_F(DeletePreviousBookings, AnyOtherRefusalStopsWithTrue) {
     EXPECT_EQ(front_end_->messages.size(), 1u);
 }
 
-// A server with the range deletion gets a call a month (more where a month holds many) and answers
-// the counts the walk would give; the window answers and a stop is heard between the months.
+// A server with the range deletion walks the fiscal year a few thousand bookings at a call and
+// tells where the next call goes on; the counts add up to what the walk would give, and the window
+// answers and a stop is heard between the calls.
 class DeleteRange : public testing::SessionFixture {
 protected:
     std::vector<std::pair<QString, QString>> ranges() const {
@@ -109,34 +110,54 @@ protected:
         }
         return ranges;
     }
+    std::vector<QString> vouchers_gone_on_from() const {
+        std::vector<QString> vouchers;
+        for (const auto& call : server_.calls()) {
+            if (call.operation == u"del_rohbuc_range") {
+                vouchers.push_back(std::get<QString>(call.arguments[7]).trimmed());
+            }
+        }
+        return vouchers;
+    }
 
     testing::FakeServer server_;
     testing::ScopedScriptedFrontEnd front_end_;
 };
 
-TEST_F(DeleteRange, EachMonthIsOneCallAndTheCountsAddUp) {
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{7}}, {6, qint32{1}}});
-    // A month the server could not finish in one call is asked for again.
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{5000}}, {6, qint32{0}}});
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{3}}, {6, qint32{2}}});
+TEST_F(DeleteRange, EachCallGoesOnWhereTheLastEndedAndTheCountsAddUp) {
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{7}}, {6, qint32{0}}, {8, QString("1001")}});
+    server_.answer("del_rohbuc_range", 0,
+                   {{5, qint32{5000}}, {6, qint32{0}}, {8, QString("12000001")}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{3}}, {6, qint32{3}}, {8, QString()}});
+    server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{20000001}}});
     qint32 deleted = -1, refused = -1, result = -9;
     delete_previous_bookings(false, "15.01.2026", "31.03.2026", 500, deleted, refused, result);
     EXPECT_EQ(deleted, 5010);
     EXPECT_EQ(refused, 3);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ranges(), (std::vector<std::pair<QString, QString>>{{"15.01.2026", "31.01.2026"},
-                                                                  {"01.02.2026", "28.02.2026"},
-                                                                  {"01.02.2026", "28.02.2026"},
-                                                                  {"01.03.2026", "31.03.2026"}}));
+    // The whole range at every call: a voucher wider than the last one's answer is not cut off.
+    EXPECT_EQ(ranges(),
+              (std::vector<std::pair<QString, QString>>(3, {"15.01.2026", "31.03.2026"})));
+    EXPECT_EQ(vouchers_gone_on_from(), (std::vector<QString>{"", "1001", "12000001"}));
     EXPECT_EQ(front_end_->progress.front().line1, "L19/7");
+    std::vector<int> shown;
+    for (const ProgressUpdate& update : front_end_->progress) {
+        if (update.maximum) {
+            EXPECT_EQ(*update.maximum, 20000000);
+        }
+        if (update.value) {
+            shown.push_back(*update.value);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 1001, 12000001, 20000000}));
     EXPECT_EQ(front_end_->progress_closed, 1);
 }
 
 // The sum comes with the deletion, a call at a time: nothing reads the whole range before. A
 // deletion that did not finish has no sum.
 TEST_F(DeleteRange, TheSumIsThatOfTheCallsOfAWholeDeletion) {
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}});
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{1}}, {7, 0.2}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}, {8, QString("3")}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{1}}, {7, 0.2}, {8, QString()}});
     BookingsDeletion deletion = delete_bookings_of_origin(true, "01.01.2026", "28.02.2026", 500);
     EXPECT_TRUE(deletion.complete);
     EXPECT_EQ(deletion.deleted, 3);
@@ -144,7 +165,7 @@ TEST_F(DeleteRange, TheSumIsThatOfTheCallsOfAWholeDeletion) {
     const std::vector<QString> operations = server_.operations();
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "get_rohbuc_range_info"), 0);
 
-    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}});
+    server_.answer("del_rohbuc_range", 0, {{5, qint32{2}}, {7, 0.1}, {8, QString("3")}});
     server_.answer("del_rohbuc_range", 1005);
     deletion = delete_bookings_of_origin(true, "01.01.2026", "28.02.2026", 500);
     EXPECT_FALSE(deletion.complete);
@@ -152,7 +173,7 @@ TEST_F(DeleteRange, TheSumIsThatOfTheCallsOfAWholeDeletion) {
 }
 
 TEST_F(DeleteRange, ARefusalOrAStopEndsItWithTrue) {
-    server_.answer("del_rohbuc_range", 0);
+    server_.answer("del_rohbuc_range", 0, {{8, QString("5")}});
     server_.answer("del_rohbuc_range", 1005);
     qint32 deleted = -1, refused = -1, result = -9;
     delete_previous_bookings(true, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
@@ -161,6 +182,7 @@ TEST_F(DeleteRange, ARefusalOrAStopEndsItWithTrue) {
     EXPECT_EQ(front_end_->messages.size(), 1u);
 
     const std::size_t before = ranges().size();
+    server_.answer("del_rohbuc_range", 0, {{8, QString("9")}});
     request_stop();
     delete_previous_bookings(true, "01.01.2026", "31.12.2026", 500, deleted, refused, result);
     clear_stop_request();

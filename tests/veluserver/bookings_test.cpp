@@ -202,53 +202,71 @@ TEST_P(Bookings, PostedBookingsStay) {
     EXPECT_EQ(count, 1);
 }
 
-// One statement does what the walk booking by booking does: the consolidation's bookings inside
-// the dates go, posted ones stay and are counted, others are not touched.
-TEST_P(Bookings, ARangeIsDeletedAtOnceAndPostedBookingsAreCounted) {
-    QString posted;
-    ASSERT_EQ(book(Booking{}, &posted), 0);
+// What the walk booking by booking does, a few bookings of the fiscal year at a call in voucher
+// order: the consolidation's bookings inside the dates go, posted ones stay and are counted once
+// the year is walked through, others are not touched. A voucher that two bookings share goes
+// with the call that reaches it; one call without a limit does the whole range.
+TEST_P(Bookings, ARangeIsDeletedByVoucherAndPostedBookingsAreCounted) {
+    Booking posted;
+    QString posted_key;
+    ASSERT_EQ(book(posted, &posted_key), 0);
     Booking first_day;
+    first_day.voucher = "2";
     first_day.date = "01.01.2026";
     first_day.amount = "0,1";
-    Booking last_day;
+    Booking last_day = first_day;
     last_day.date = "30.06.2026";
     last_day.amount = "0,2";
     Booking after;
+    after.voucher = "3";
     after.date = "01.07.2026";
     Booking other_origin;
+    other_origin.voucher = "4";
     other_origin.origin = 0;
-    for (const Booking& b : {first_day, last_day, after, other_origin}) {
+    Booking last;
+    last.voucher = "5";
+    last.amount = "0,4";
+    for (const Booking& b : {first_day, last_day, after, other_origin, last}) {
         ASSERT_EQ(book(b), 0);
     }
-    mark_posted(posted);
-    qint32 deleted = -1, refused = -1;
-    double first_total = -1, second_total = -1;
-    // At most one at a time: the posted ones are counted once none is left to delete. Each call
-    // tells the sum of what it deleted, to the cent.
-    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 1,
-                           deleted, refused, first_total),
-              0);
-    EXPECT_EQ(deleted, 1);
-    EXPECT_EQ(refused, 0);
-    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 0,
-                           deleted, refused, second_total),
-              0);
-    EXPECT_EQ(deleted, 1);
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(std::minmax(first_total, second_total), std::minmax(0.1, 0.2));
-    ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 0,
-                           deleted, refused, second_total),
-              0);
-    EXPECT_EQ(deleted, 0);
-    EXPECT_EQ(second_total, 0);
+    mark_posted(posted_key);
+    struct Call {
+        qint32 at_most;
+        QString from;
+        qint32 deleted;
+        double total;
+        QString next;
+        qint32 refused;
+    };
+    for (const Call& c : {Call{2, "", 2, 0.3, "3", 0}, Call{2, "3", 0, 0, "5", 0},
+                          Call{2, "5", 1, 0.4, "", 1}, Call{0, "", 0, 0, "", 1}}) {
+        qint32 deleted = -1, refused = -1;
+        double total = -1;
+        QString next = c.from;
+        ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"),
+                               500, c.at_most, deleted, refused, total, next),
+                  0)
+            << c.at_most << " from " << c.from.toStdString();
+        EXPECT_EQ(deleted, c.deleted) << c.from.toStdString();
+        EXPECT_EQ(total, c.total) << c.from.toStdString();
+        EXPECT_EQ(next.trimmed(), c.next) << c.from.toStdString();
+        EXPECT_EQ(refused, c.refused) << c.from.toStdString();
+    }
     qint32 count = 0;
     ASSERT_EQ(slot3_->call("get_rohbuc_count", count), 0);
     EXPECT_EQ(count, 3);
+    qint32 deleted = -1, refused = -1;
+    double total = -1;
+    QString next;
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("kein Datum"), QString("30.06.2026"), 500, 0,
-                           deleted, refused, second_total),
+                           deleted, refused, total, next),
               1005);
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500,
-                           -1, deleted, refused, second_total),
+                           -1, deleted, refused, total, next),
+              1005);
+    next = "kein Beleg";
+    EXPECT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"), 500, 2,
+                           deleted, refused, total, next),
               1005);
 }
 
@@ -470,8 +488,9 @@ TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsOfATableLargerThanTh
         ASSERT_EQ(slot1_->call("set_act_byr", year_), 0);
         qint32 deleted = -1, refused = -1;
         double total = -1;
+        QString next;
         ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("31.12.2026"),
-                               501, 0, deleted, refused, total),
+                               501, 0, deleted, refused, total, next),
                   0); // another origin: the rows stay for the next load
         EXPECT_EQ(deleted, 0);
         slot1_->call("Logout");

@@ -220,7 +220,7 @@ TEST_P(RunIntegrity, ALockLostWithItsConnectionStopsEveryWriteIntoTheMandant) {
                            500),
               1431);
     EXPECT_EQ(slot3_->call("del_rohbuc_range", QStringLiteral("01.01.2026"),
-                           QStringLiteral("31.12.2026"), 500, 0, 0, 0, 0.0),
+                           QStringLiteral("31.12.2026"), 500, 0, 0, 0, 0.0, QString()),
               1431);
     EXPECT_EQ(slot1_->call("del_byr", year), 1431);
 

@@ -68,6 +68,41 @@ void require_entry(const QString& type, const QString& number, qint16 missing_co
     }
 }
 
+// Where a walk of the fiscal year by voucher goes on: empty from the first voucher.
+qint64 walk_start(const QString& next_voucher) {
+    const QString text = next_voucher.trimmed();
+    if (text.isEmpty()) {
+        return std::numeric_limits<qint64>::min();
+    }
+    bool number = false;
+    const qint64 from = text.toLongLong(&number);
+    if (!number) {
+        throw ServerFailure(code::bad_argument, QStringLiteral("The voucher is not a number"),
+                            text);
+    }
+    return from;
+}
+
+// The next at most so many bookings of a fiscal year in voucher order: the last voucher among
+// them and how many they are; nullopt where none is left.
+struct VoucherWindow {
+    qint64 last = 0;
+    qint32 walked = 0;
+};
+
+std::optional<VoucherWindow> next_voucher_window(ServerDatabase& db, const QVariant& year,
+                                                 qint64 from, qint32 at_most) {
+    const std::optional<QVariantList> row = db.first_row(
+        QStringLiteral("SELECT MAX(voucher_number), COUNT(*) FROM (SELECT voucher_number FROM "
+                       "bookings WHERE fiscal_year_id = ? AND voucher_number >= ? ORDER BY "
+                       "voucher_number LIMIT ?) walked"),
+        {year, from, at_most});
+    if (!row || row->size() < 2 || row->at(0).isNull()) {
+        return std::nullopt;
+    }
+    return VoucherWindow{row->at(0).toLongLong(), row->at(1).toInt()};
+}
+
 } // namespace
 
 qint16 VeluServerObject::get_next_rbuc_belnum(Args& a) {
@@ -261,9 +296,11 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
         throw ServerFailure(code::bad_argument, QStringLiteral("A negative number of bookings"),
                             QString::number(at_most));
     }
+    const qint64 from = walk_start(call.next_voucher);
     ServerDatabase& db = session_database();
-    db.refresh_stale_statistics(QStringLiteral("bookings"),
-                                QStringLiteral("fiscal_year_id, origin, booking_date, posted"));
+    db.refresh_stale_statistics(
+        QStringLiteral("bookings"),
+        QStringLiteral("fiscal_year_id, voucher_number, origin, booking_date, posted"));
     db.before_write();
     // Summed in whole cents, as they are booked: a million amounts added as they come would
     // drift from the cents they are.
@@ -273,17 +310,25 @@ qint16 VeluServerObject::del_rohbuc_range(Args& a) {
         ++deleted;
         cents += std::llround(row.number(0) * 100);
     };
+    bool done = true;
+    call.next_voucher.clear();
     if (at_most == 0) {
         db.each_row(QStringLiteral("DELETE ") + matching +
                         QStringLiteral(" AND posted = 0 RETURNING amount"),
                     values, take);
-    } else {
-        db.each_row(QStringLiteral("DELETE FROM bookings WHERE id IN (SELECT id ") + matching +
-                        QStringLiteral(" AND posted = 0 LIMIT ?) RETURNING amount"),
-                    values + QVariantList{at_most}, take);
+    } else if (const std::optional<VoucherWindow> window =
+                   next_voucher_window(db, values.first(), from, at_most)) {
+        // "origin + 0": the window, not the range's index, narrows the rows, on either engine.
+        db.each_row(QStringLiteral("DELETE FROM bookings WHERE fiscal_year_id = ? AND "
+                                   "voucher_number BETWEEN ? AND ? AND origin + 0 = ? AND "
+                                   "booking_date BETWEEN ? AND ? AND posted = 0 RETURNING amount"),
+                    {values[0], from, window->last, values[1], values[2], values[3]}, take);
+        done = window->walked < at_most || window->last == std::numeric_limits<qint64>::max();
+        if (!done) {
+            call.next_voucher = QString::number(window->last + 1);
+        }
     }
     db.after_write(deleted);
-    const bool done = at_most == 0 || deleted < at_most;
     call.deleted = deleted;
     call.deleted_total = static_cast<double>(cents) / 100;
     call.posted = done ? db.scalar(QStringLiteral("SELECT COUNT(*) ") + matching +

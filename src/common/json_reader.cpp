@@ -23,7 +23,7 @@ int hex_digit(char c) {
 
 } // namespace
 
-bool JsonReader::has(qsizetype n) {
+bool JsonReader::read_until(qsizetype n) {
     while (position_ + n > text_.size()) {
         if (!read_more()) {
             return false;
@@ -120,6 +120,19 @@ QByteArrayView JsonReader::string_view(bool& escaped) {
     token_start_ = position_++; // the opening quote stays with the token
     escaped = false;
     while (has(1)) {
+        // Plain characters are passed over in the text at hand, without asking for more.
+        const char* const characters = text_.data();
+        const qsizetype end = text_.size();
+        while (position_ < end) {
+            const auto c = static_cast<unsigned char>(characters[position_]);
+            if (c == '"' || c == '\\' || c < 0x20) {
+                break;
+            }
+            ++position_;
+        }
+        if (!has(1)) {
+            break;
+        }
         const char c = text_[position_];
         if (c == '"') {
             const qsizetype begin = token_start_ + 1;

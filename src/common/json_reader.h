@@ -68,8 +68,10 @@ public:
     bool at_end();
 
 private:
-    // Whether n characters from the position are there, reading on where they are not yet.
-    bool has(qsizetype n);
+    // Whether n characters from the position are there, reading on where they are not yet. Asked
+    // for every character: the text at hand answers it without a call.
+    bool has(qsizetype n) { return position_ + n <= text_.size() || read_until(n); }
+    bool read_until(qsizetype n);
     bool read_more();
     void skip_blanks();
     char peek();

@@ -1,7 +1,8 @@
 #include "common/json_writer.h"
 
-#include <QLocale>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace velukons {
@@ -14,17 +15,28 @@ JsonWriter& JsonWriter::field(const char* key, const QString& value) {
 
 JsonWriter& JsonWriter::field(const char* key, qint64 value) {
     name(key);
-    out_ += QByteArray::number(value);
+    append_number(value);
     first_ = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::field(const char* key, double value) {
     name(key);
-    out_ += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
-                                 : QByteArray("null");
+    if (std::isfinite(value)) {
+        append_number(value);
+    } else {
+        out_ += "null";
+    }
     first_ = false;
     return *this;
+}
+
+// Written in place: a record of a hundred thousand totals made a text of its own for each number.
+template <typename Number> void JsonWriter::append_number(Number value) {
+    std::array<char, 32> digits{};
+    const std::to_chars_result written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out_.append(digits.data(), written.ptr - digits.data());
 }
 
 JsonWriter& JsonWriter::open(char bracket, bool separated) {
@@ -60,11 +72,15 @@ JsonWriter& JsonWriter::name(const char* key) {
 
 void JsonWriter::text(const QString& value) {
     out_ += '"';
-    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
-        return c == u'"' || c == u'\\' || c.unicode() < 0x20;
+    // Most texts are plain ASCII: they go in as they stand, without a UTF-8 copy of their own.
+    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
     });
-    if (plain) {
-        out_ += value.toUtf8();
+    if (ascii) {
+        const qsizetype at = out_.size();
+        out_.resize(at + value.size());
+        std::transform(value.begin(), value.end(), out_.begin() + at,
+                       [](QChar c) { return static_cast<char>(c.unicode()); });
     } else {
         QString escaped;
         for (const QChar c : value) {

@@ -32,6 +32,7 @@ private:
     void separate();
     JsonWriter& name(const char* key);
     void text(const QString& value);
+    template <typename Number> void append_number(Number value);
 
     QByteArray out_;
     bool first_ = true;

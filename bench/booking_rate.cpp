@@ -6,6 +6,7 @@
 // rows a run booked into a Mandant of an SQLite database, raw, on the same engine: the baseline
 // of the run's own figures, beside the bench's rows of one account and one text.
 #include "contract/booking_operations.h"
+#include "engine/sqlite_engine.h"
 #include "platform/automation.h"
 #include "platform/locale_format.h"
 #include "raw_baseline.h"
@@ -137,6 +138,8 @@ bench::RawTimes server_times(const ConnectionSpec& connection,
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // The raw baseline uses the library as the server does.
+    veluserver::configure_sqlite_library();
     velukons::set_default_locale(QLocale(QLocale::German, QLocale::Germany));
     const QStringList args = application.arguments();
     const bool postgresql = args.contains(QStringLiteral("--postgresql"));

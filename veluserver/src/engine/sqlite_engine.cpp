@@ -113,7 +113,17 @@ private:
 
 } // namespace
 
-SqliteEngine::SqliteEngine(QString path) : path_(std::move(path)) {}
+void configure_sqlite_library() {
+    // By default the engine counts every allocation under one lock for the whole process, a
+    // tenth of the time of an insert; nothing here reads the count. The engine takes the setting
+    // only before its first use, and keeps counting after.
+    static const int unmetered = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(unmetered);
+}
+
+SqliteEngine::SqliteEngine(QString path) : path_(std::move(path)) {
+    configure_sqlite_library();
+}
 
 SqliteEngine::~SqliteEngine() {
     detach();

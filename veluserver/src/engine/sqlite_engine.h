@@ -12,6 +12,9 @@ namespace veluserver {
 
 class WalCheckpointer;
 
+// How the process uses the engine's library; called before the library's first use.
+void configure_sqlite_library();
+
 // A database file of SQLite's, in write-ahead-log mode, with a file beside it for the run locks.
 class SqliteEngine final : public DatabaseEngine {
 public:

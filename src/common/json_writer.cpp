@@ -72,15 +72,18 @@ JsonWriter& JsonWriter::name(const char* key) {
 
 void JsonWriter::text(const QString& value) {
     out_ += '"';
+    const auto needs_escape = [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; };
     // Most texts are plain ASCII: they go in as they stand, without a UTF-8 copy of their own.
-    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+    const bool ascii = std::all_of(value.begin(), value.end(), [&needs_escape](QChar c) {
+        return c.unicode() < 0x80 && !needs_escape(c);
     });
     if (ascii) {
         const qsizetype at = out_.size();
         out_.resize(at + value.size());
         std::transform(value.begin(), value.end(), out_.begin() + at,
                        [](QChar c) { return static_cast<char>(c.unicode()); });
+    } else if (std::none_of(value.begin(), value.end(), needs_escape)) {
+        out_ += value.toUtf8();
     } else {
         QString escaped;
         for (const QChar c : value) {

@@ -98,8 +98,7 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
     try {
         contract::DelRohbucRange deletion;
         deletion.range = {first_date, last_date, origin};
-        // The server fills the caller's text in place: wide enough for any voucher it holds.
-        deletion.next_voucher = QString(20, u' ');
+        deletion.next_voucher = QString(contract::DelRohbucRange::voucher_width, u' ');
         qint32 call_size = 1000;
         qint64 deleted_cents = 0;
         std::optional<qint32> highest;

@@ -122,7 +122,9 @@ struct DelRohbucRange {
     // The sum of the bookings this call deleted: a sum asked for before the deletion would read
     // the whole range at once, and the window would wait for it.
     double deleted_total = 0;
-    // A text, as the server stores voucher numbers wider than the program's own.
+    // A text, as the server stores voucher numbers wider than the program's own; the server
+    // fills the caller's buffer in place, and a buffer this wide holds any.
+    static constexpr int voucher_width = 20;
     QString next_voucher;
     auto arguments() {
         return std::tie(range.first_date, range.last_date, range.origin, at_most, deleted, posted,

@@ -223,10 +223,13 @@ TEST_P(Bookings, ARangeIsDeletedByVoucherAndPostedBookingsAreCounted) {
     Booking other_origin;
     other_origin.voucher = "4";
     other_origin.origin = 0;
-    Booking last;
-    last.voucher = "5";
-    last.amount = "0,4";
-    for (const Booking& b : {first_day, last_day, after, other_origin, last}) {
+    Booking fifth;
+    fifth.voucher = "5";
+    fifth.amount = "0,4";
+    Booking wide; // a voucher wider than the program's own numbers
+    wide.voucher = "9000000000";
+    wide.amount = "0,8";
+    for (const Booking& b : {first_day, last_day, after, other_origin, fifth, wide}) {
         ASSERT_EQ(book(b), 0);
     }
     mark_posted(posted_key);
@@ -239,10 +242,11 @@ TEST_P(Bookings, ARangeIsDeletedByVoucherAndPostedBookingsAreCounted) {
         qint32 refused;
     };
     for (const Call& c : {Call{2, "", 2, 0.3, "3", 0}, Call{2, "3", 0, 0, "5", 0},
-                          Call{2, "5", 1, 0.4, "", 1}, Call{0, "", 0, 0, "", 1}}) {
+                          Call{2, "5", 2, 1.2, "9000000001", 0}, Call{2, "9000000001", 0, 0, "", 1},
+                          Call{0, "", 0, 0, "", 1}}) {
         qint32 deleted = -1, refused = -1;
         double total = -1;
-        QString next = c.from;
+        QString next = c.from.leftJustified(velukons::contract::DelRohbucRange::voucher_width);
         ASSERT_EQ(slot3_->call("del_rohbuc_range", QString("01.01.2026"), QString("30.06.2026"),
                                500, c.at_most, deleted, refused, total, next),
                   0)

@@ -587,6 +587,12 @@ Stop Run::prepare_target() {
         s_.fiscal_year_begin, s_.fiscal_year_end, s_.stored_user, s_.stored_password,
         [this](const QString& man_key) { return before_change(man_key); }, &previous);
     if (previous.deleted && !preview_) {
+        // Committed before it is told and before anything is booked: a deletion undone with a
+        // later commit would leave the previous run's bookings under this run's.
+        if (!commit()) {
+            log(get_label(label::target_mandant_not_prepared));
+            return failed_stop();
+        }
         log_previous_bookings(previous);
     }
     if (const Stop stopped = stop_if_requested()) {

@@ -254,8 +254,10 @@ TEST_P(RunFaults, AFailureAtAnyServerWriteIsNeverASuccessAndTheNextRunRepairsIt)
         ASSERT_FALSE(failed.isEmpty());
         const QStringList stored = bookings();
         const bool whole = stored == clean_;
-        // What the run says it wrote is stored (beside what a broken-off deletion left).
+        // What the run says it wrote is stored (beside what a broken-off deletion left), and
+        // nothing is booked on top of a previous run's bookings whose deletion was undone.
         EXPECT_LE(summary.bookings, stored.size());
+        EXPECT_LE(stored.size(), clean_.size());
         if (outcome == RunOutcome::succeeded) {
             EXPECT_TRUE(after_the_result(failed));
             EXPECT_TRUE(whole);
@@ -579,6 +581,35 @@ TEST_F(PostgresFaults, AConnectionEndedMidRunCountsOnlyWhatWasCommitted) {
     EXPECT_GT(stored, 0) << "the first source was committed";
     EXPECT_LT(stored, end_at);
     EXPECT_EQ(summary.bookings, stored);
+    expect_repaired();
+}
+
+// The connection ends after the previous run's bookings were deleted but before that was
+// committed: the deletion goes with it, and the log tells no booking as deleted.
+TEST_F(PostgresFaults, ADeletionUndoneWithTheConnectionIsNotToldAsDone) {
+    const std::size_t before = bookings().size();
+    ASSERT_GT(before, 0u);
+    bool deleted = false;
+    bool ended = false;
+    veluserver::server_state().write_observer = [&](const QString& operation) {
+        if (operation == u"del_rohbuc_range") {
+            deleted = true;
+        } else if (deleted && !ended) {
+            ended = true;
+            const qint64 pid = veluserver::server_state()
+                                   .database->scalar(QStringLiteral("SELECT pg_backend_pid()"))
+                                   .toLongLong();
+            ServerDatabase other(connection_);
+            other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        }
+    };
+    EXPECT_EQ(run(), RunOutcome::booking_failed);
+    veluserver::server_state().write_observer = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(bookings().size(), before) << "the deletion was undone";
+    const QByteArray log = testing::read_file(set_.log_path);
+    EXPECT_FALSE(log.contains("L37/4")) << log.toStdString();
+    EXPECT_TRUE(log.contains("L26/15")) << log.toStdString();
     expect_repaired();
 }
 

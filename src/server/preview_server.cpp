@@ -10,9 +10,13 @@
 #include "platform/run_time_error.h"
 #include "server/server_session.h"
 
+#include <QDate>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace velukons {
 namespace {
@@ -39,6 +43,27 @@ const QSet<QString>& plain_reads() {
 
 QString entry_name(const QString& type, const QString& number) {
     return type + u':' + number;
+}
+
+// The range in calendar months (the first and the last may be partial), as the server takes
+// dates. Dates that are not dates stay one range: the server answers for them.
+std::vector<std::pair<QString, QString>> month_ranges(const QString& first_date,
+                                                      const QString& last_date) {
+    const std::optional<QDateTime> first_parsed = parse_date_time(first_date);
+    const std::optional<QDateTime> last_parsed = parse_date_time(last_date);
+    if (!first_parsed || !last_parsed || last_parsed->date() < first_parsed->date()) {
+        return {{first_date, last_date}};
+    }
+    const QDate last = last_parsed->date();
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    std::vector<std::pair<QString, QString>> months;
+    for (QDate begin = first_parsed->date(); begin <= last;) {
+        const QDate month_end = QDate(begin.year(), begin.month(), 1).addMonths(1).addDays(-1);
+        const QDate end = std::min(month_end, last);
+        months.emplace_back(begin.toString(format), end.toString(format));
+        begin = end.addDays(1);
+    }
+    return months;
 }
 
 } // namespace
@@ -288,12 +313,24 @@ qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
         contract::answer(a, call);
         return code::ok;
     }
-    const auto range = std::tuple{year_, call.range.first_date.trimmed(),
-                                  call.range.last_date.trimmed(), call.range.origin};
+    // Counted a month a call, each month in a query of its own, so that the window answers
+    // between them as between a real deletion's calls; the call tells the next month where a
+    // server tells the next voucher.
+    const std::vector<std::pair<QString, QString>> months =
+        month_ranges(call.range.first_date.trimmed(), call.range.last_date.trimmed());
+    const QString asked = call.next_voucher.trimmed();
+    bool number = asked.isEmpty();
+    const qlonglong month = number ? 0 : asked.toLongLong(&number);
+    if (!number || month < 0 || month >= static_cast<qlonglong>(months.size())) {
+        return fail(code::bad_argument,
+                    QStringLiteral("del_rohbuc_range: not a month of the range"), asked);
+    }
+    const auto& [first, last] = months[static_cast<std::size_t>(month)];
+    const auto range = std::tuple{year_, first, last, call.range.origin};
     auto known = deletable_.find(range);
     if (known == deletable_.end()) {
         contract::GetRohbucRangeInfo info;
-        info.range = call.range;
+        info.range = {first, last, call.range.origin};
         // A server without the count answers 438 here, and the run walks booking by booking.
         const qint16 rc = contract::call(*lookup_, info);
         if (rc != code::ok) {
@@ -303,15 +340,15 @@ qint16 PreviewServer::del_rohbuc_range(AutomationArguments& a) {
         record.deleted_bookings += info.deletable;
         record.refused_bookings += info.posted;
         record.deleted_total += info.deletable_total;
-        // The range's whole sum with its first call, as the calls together would delete it.
         call.deleted_total = info.deletable_total;
         known = deletable_.emplace(range, Deletable{info.deletable, info.posted}).first;
     }
-    // Nothing is deleted: the whole range goes with one call.
+    // Nothing is deleted: a month asked for again has nothing left to delete.
     Deletable& left = known->second;
     call.deleted = std::exchange(left.remaining, 0);
     call.posted = left.refused;
-    call.next_voucher.clear();
+    call.next_voucher =
+        month + 1 < static_cast<qlonglong>(months.size()) ? QString::number(month + 1) : QString();
     contract::answer(a, call);
     return code::ok;
 }

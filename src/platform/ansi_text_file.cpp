@@ -42,17 +42,38 @@ AnsiLineReader::AnsiLineReader(const QString& path) : file_(path) {
 }
 
 std::optional<QString> AnsiLineReader::next_line() {
-    if (file_.atEnd()) {
-        return std::nullopt;
+    for (;;) {
+        const qsizetype end = buffer_.indexOf('\n', taken_);
+        if (end >= 0) {
+            return take_line(end, end + 1);
+        }
+        if (!read_more()) {
+            if (taken_ == buffer_.size()) {
+                return std::nullopt;
+            }
+            return take_line(buffer_.size(), buffer_.size());
+        }
     }
-    QByteArray line = file_.readLine();
-    if (line.endsWith('\n')) {
-        line.chop(1);
+}
+
+bool AnsiLineReader::read_more() {
+    constexpr qint64 piece = 1 << 16;
+    buffer_.remove(0, taken_);
+    taken_ = 0;
+    const QByteArray more = file_.read(piece);
+    if (more.isEmpty()) {
+        return false;
     }
-    if (line.endsWith('\r')) {
-        line.chop(1);
-    }
-    return decode_cp1252(line);
+    buffer_ += more;
+    return true;
+}
+
+QString AnsiLineReader::take_line(qsizetype end, qsizetype next) {
+    const qsizetype begin = taken_;
+    taken_ = next;
+    const qsizetype length =
+        end > begin && buffer_[end - 1] == '\r' ? end - begin - 1 : end - begin;
+    return decode_cp1252(QByteArray::fromRawData(buffer_.constData() + begin, length));
 }
 
 } // namespace velukons

@@ -38,7 +38,15 @@ public:
     void close() { file_.close(); }
 
 private:
+    // Reads the next piece of the file into the buffer; false at its end.
+    bool read_more();
+    // The line that ends at end, decoded; the next line begins at next.
+    QString take_line(qsizetype end, qsizetype next);
+
     QFile file_;
+    // Read a piece at a time, not a line at a time: each line read on its own cost a copy.
+    QByteArray buffer_;
+    qsizetype taken_ = 0; // where the next line begins in buffer_
 };
 
 } // namespace velukons

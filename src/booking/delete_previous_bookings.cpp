@@ -45,13 +45,12 @@ qint16 highest_voucher(AutomationObject& bookings, qint32& highest) {
     return rc == server_code::nothing_to_do ? qint16{0} : rc;
 }
 
-// Where the walk stands, for the progress bar: the voucher it goes on from.
+// Where the walk stands, for the progress bar: the voucher it goes on from (empty: through).
 int walked_to(const QString& next_voucher, qint32 highest) {
-    const QString voucher = next_voucher.trimmed();
-    if (voucher.isEmpty()) {
+    if (next_voucher.isEmpty()) {
         return highest;
     }
-    return static_cast<int>(std::clamp<qlonglong>(voucher.toLongLong(), 0, highest));
+    return static_cast<int>(std::clamp<qlonglong>(next_voucher.toLongLong(), 0, highest));
 }
 
 // The sum of the bookings a deletion of the range would take, where the server tells it without
@@ -73,9 +72,16 @@ std::optional<double> deletable_total(const QString& first_date, const QString& 
     return info.deletable_total;
 }
 
-// total: the sum of the bookings deleted, where the server tells it.
-void delete_range(bool quiet, const QString& first_date, const QString& last_date, qint32 origin,
-                  qint32& deleted, qint32& refused, qint32& result, std::optional<double>& total) {
+} // namespace
+
+void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
+                              qint32 origin, qint32& deleted, qint32& refused, qint32& result,
+                              std::optional<double>* total) {
+    const auto tell_total = [total](std::optional<double> sum) {
+        if (total) {
+            *total = sum;
+        }
+    };
     check_velusvr(ServerSlot::bookings);
     AutomationObject& bookings = velusvr(ServerSlot::bookings);
     result = 0;
@@ -103,8 +109,7 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
         qint64 deleted_cents = 0;
         std::optional<qint32> highest;
         QElapsedTimer call_time;
-        for (bool first_call = true; first_call || !deletion.next_voucher.trimmed().isEmpty();
-             first_call = false) {
+        for (bool first_call = true, more = true; more; first_call = false) {
             if (!first_call && stop_requested()) {
                 result = vb_true; // not all deleted: the run must not book on top
                 break;
@@ -118,7 +123,9 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
             deleted += deletion.deleted;
             refused += deletion.posted;
             deleted_cents += std::llround(deletion.deleted_total * 100);
-            if (!deletion.next_voucher.trimmed().isEmpty()) {
+            const QString next = deletion.next_voucher.trimmed();
+            more = !next.isEmpty();
+            if (more) {
                 call_size = next_call_size(call_size, call_time.elapsed());
             }
             if (!quiet) {
@@ -131,7 +138,7 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
                     front_end().show_progress({std::nullopt, std::nullopt, 0, top, 0});
                 }
                 front_end().show_progress({std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                           walked_to(deletion.next_voucher, *highest)});
+                                           walked_to(next, *highest)});
             }
             front_end().run_pending_events();
         }
@@ -139,14 +146,14 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
             front_end().close_progress();
         }
         front_end().run_pending_events();
-        total = static_cast<double>(deleted_cents) / 100;
+        tell_total(static_cast<double>(deleted_cents) / 100);
         return;
     } catch (const RunTimeError& error) {
         if (error.number() != error_number::operation_not_supported) {
             throw;
         }
     }
-    total = deletable_total(first_date, last_date, origin);
+    tell_total(deletable_total(first_date, last_date, origin));
     contract::GetRohbucCount counted;
     result = contract::call(bookings, counted);
     if (result != 0) {
@@ -207,21 +214,13 @@ void delete_range(bool quiet, const QString& first_date, const QString& last_dat
     front_end().run_pending_events();
 }
 
-} // namespace
-
-void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
-                              qint32 origin, qint32& deleted, qint32& refused, qint32& result) {
-    std::optional<double> total;
-    delete_range(quiet, first_date, last_date, origin, deleted, refused, result, total);
-}
-
 BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date,
                                            const QString& last_date, qint32 origin) {
     BookingsDeletion deletion;
     qint32 result = 0;
     std::optional<double> total;
-    delete_range(quiet, first_date, last_date, origin, deletion.deleted, deletion.refused, result,
-                 total);
+    delete_previous_bookings(quiet, first_date, last_date, origin, deletion.deleted,
+                             deletion.refused, result, &total);
     deletion.complete = result == 0;
     if (deletion.complete) {
         deletion.total = total;

@@ -9,9 +9,11 @@ namespace velukons {
 // Deletes the raw bookings of the active Mandant and fiscal year that carry origin and whose
 // booking date lies from first_date to last_date (both included). deleted and refused count the
 // deleted bookings and those the server would not delete (1009); result is the last server code,
-// or True (-1) after a failure. quiet: no progress window.
+// or True (-1) after a failure. quiet: no progress window. total, where given: the sum of the
+// bookings deleted, where the server tells it.
 void delete_previous_bookings(bool quiet, const QString& first_date, const QString& last_date,
-                              qint32 origin, qint32& deleted, qint32& refused, qint32& result);
+                              qint32 origin, qint32& deleted, qint32& refused, qint32& result,
+                              std::optional<double>* total = nullptr);
 
 // The same with a named result, for callers the routine's shape does not bind.
 struct BookingsDeletion {

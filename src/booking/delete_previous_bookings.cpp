@@ -221,7 +221,9 @@ BookingsDeletion delete_bookings_of_origin(bool quiet, const QString& first_date
     std::optional<double> total;
     delete_previous_bookings(quiet, first_date, last_date, origin, deletion.deleted,
                              deletion.refused, result, &total);
-    deletion.complete = result == 0;
+    // The result is the last server code: a refusal of a posted booking (counted) is none of a
+    // failure or a stop, which set True.
+    deletion.complete = result != vb_true;
     if (deletion.complete) {
         deletion.total = total;
     }

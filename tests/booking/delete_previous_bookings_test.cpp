@@ -73,6 +73,21 @@ TEST_F(DeletePreviousBookings, ARefusedBookingIsCountedAndTheWalkGoesOn) {
     EXPECT_TRUE(front_end_->messages.empty());
 }
 
+// A posted booking the walk meets last leaves its code as the result, and the deletion is whole
+// all the same: the run may book.
+TEST_F(DeletePreviousBookings, APostedBookingMetLastStillCompletesTheDeletion) {
+    server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
+    booking("1", "01.02.2026", 500);
+    booking("2", "01.03.2026", 500);
+    server_.answer("del_rohbuc", 0);
+    server_.answer("del_rohbuc", 1009);
+    const BookingsDeletion deletion =
+        delete_bookings_of_origin(true, "01.01.2026", "31.12.2026", 500);
+    EXPECT_TRUE(deletion.complete);
+    EXPECT_EQ(deletion.deleted, 1);
+    EXPECT_EQ(deletion.refused, 1);
+}
+
 TEST_F(DeletePreviousBookings, NothingToDeleteAndQuietRuns) {
     server_.answer("get_rohbuc_count", 0, {{1, qint32{0}}});
     Outcome o = run(true);

@@ -456,6 +456,9 @@ TEST_P(Bookings, ADeletionAfterABulkLoadGathersTheStatisticsOfATableLargerThanTh
     ASSERT_EQ(book(Booking{}), 0);
     slot1_->call("Logout"); // commits the booking the loads copy
     auto observer = direct_database();
+    // Autovacuum would gather them at a moment of its own: on a busy machine, before the test's
+    // own deletion.
+    observer->execute("ALTER TABLE bookings SET (autovacuum_enabled = false)");
     const double buffers =
         observer->scalar("SELECT pg_size_bytes(current_setting('shared_buffers'))").toDouble();
     const QString estimate = "SELECT reltuples FROM pg_class WHERE oid = 'bookings'::regclass";

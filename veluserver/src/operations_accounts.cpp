@@ -100,19 +100,20 @@ bool mandant_has_entry(const QString& type, const QString& number) {
     ServerDatabase& db = session_database();
     if (!state.entries || state.entries_mandant != mandant ||
         state.entries_rolled_back != db.groups_rolled_back()) {
-        QSet<QString> entries;
+        QHash<QString, QSet<QString>> entries;
         QSqlQuery& query =
             db.run(QStringLiteral("SELECT entry_type, number FROM accounts WHERE mandant_id = ?"),
                    {mandant});
         while (query.next()) {
-            entries.insert(entry_name(query.value(0).toString(), query.value(1).toString()));
+            entries[query.value(0).toString()].insert(query.value(1).toString());
         }
         query.finish();
         state.entries = std::move(entries);
         state.entries_mandant = mandant;
         state.entries_rolled_back = db.groups_rolled_back();
     }
-    return state.entries->contains(entry_name(type, number));
+    const auto of_type = state.entries->constFind(type);
+    return of_type != state.entries->cend() && of_type->contains(number);
 }
 
 qint16 VeluServerObject::create_kkon_ds(Args& a) {
@@ -181,7 +182,7 @@ qint16 VeluServerObject::set_kkon_info(Args& a) {
         return code::entry_exists;
     }
     const qint64 id = insert_account(session_database(), mandant, r);
-    server_state().entries->insert(entry_name(r.entry_type, r.number));
+    (*server_state().entries)[r.entry_type].insert(r.number);
     call.key = key_of_id(id);
     contract::answer(a, call);
     return code::ok;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace veluserver {
 namespace {
@@ -25,6 +26,29 @@ QDate booking_date_argument(const QString& text, const char* what) {
                             text.trimmed());
     }
     return parsed->date();
+}
+
+// A booking's date as the server checks and stores it.
+struct BookingDate {
+    QDate date;
+    QString stored;
+};
+
+// A run's bookings carry the few ends of its periods, asked for a hundred thousand times: each
+// text is read and put into its stored form once.
+BookingDate known_booking_date(const QString& text, const char* what) {
+    constexpr std::size_t most_known = 64;
+    thread_local std::vector<std::pair<QString, BookingDate>> known;
+    for (const auto& [known_text, date] : known) {
+        if (known_text == text) {
+            return date;
+        }
+    }
+    const QDate date = booking_date_argument(text, what);
+    if (known.size() == most_known) {
+        known.clear();
+    }
+    return known.emplace_back(text, BookingDate{date, stored_date(date)}).second;
 }
 
 QString shown_date(const QString& stored) {
@@ -130,12 +154,12 @@ qint16 VeluServerObject::set_rohbuc_info(Args& a) {
     const qint64 year = require_fiscal_year();
     require_run_lock_kept(server_state().mandant_id);
     require_new_mode(call.mode);
-    const QDate booking_date = booking_date_argument(b.booking_date, "booking date");
-    const QDate value_date = b.value_date.trimmed().isEmpty()
-                                 ? booking_date
-                                 : booking_date_argument(b.value_date, "value date");
+    const BookingDate booking_date = known_booking_date(b.booking_date, "booking date");
+    const BookingDate value_date = b.value_date.trimmed().isEmpty()
+                                       ? booking_date
+                                       : known_booking_date(b.value_date, "value date");
     const auto [begin, end] = active_fiscal_year_bounds();
-    if (booking_date < begin || booking_date > end) {
+    if (booking_date.date < begin || booking_date.date > end) {
         throw ServerFailure(code::date_outside_fiscal_year,
                             QStringLiteral("The booking date lies outside the fiscal year"),
                             b.booking_date.trimmed());
@@ -176,8 +200,8 @@ qint16 VeluServerObject::set_rohbuc_info(Args& a) {
          b.marker.trimmed(),
          voucher,
          voucher.toLongLong(),
-         stored_date(booking_date),
-         stored_date(value_date),
+         booking_date.stored,
+         value_date.stored,
          b.text.trimmed(),
          b.text_again.trimmed(),
          *amount,

@@ -61,9 +61,9 @@ struct ServerState {
     // its lock or last asked for a commit: the next commit_writes must not pass for it.
     bool writes_undone = false;
 
-    // The numbers of the active Mandant's entries ("kar:4711"), so that a booking checks its
-    // account, cost centre and cost object without a query each.
-    std::optional<QSet<QString>> entries;
+    // The numbers of the active Mandant's entries by type ("kar": "4711", ...), so that a booking
+    // checks its account, cost centre and cost object without a query (nor a text) each.
+    std::optional<QHash<QString, QSet<QString>>> entries;
     qint64 entries_mandant = 0;
     // The connection's rolled-back groups when they were read: an entry created in a group rolled
     // back since is gone.

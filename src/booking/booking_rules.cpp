@@ -40,11 +40,7 @@ BookingRules booking_rules(const BookingArguments& a) {
 }
 
 int periodicity_of(const BookingArguments& a) {
-    return periodicity_of(a.periodicity_code);
-}
-
-int periodicity_of(const QString& periodicity_code) {
-    return static_cast<int>(CDouble(periodicity_code));
+    return static_cast<int>(CDouble(a.periodicity_code));
 }
 
 const QString& BookingRules::booking_date(int period) const {

@@ -39,7 +39,6 @@ private:
 BookingRules booking_rules(const BookingArguments& arguments);
 // The periodicity alone, which the value records are read by before the first booking.
 int periodicity_of(const BookingArguments& arguments);
-int periodicity_of(const QString& periodicity_code);
 
 // Whether a number the rules compare is the option "1".
 bool is_one(const QString& value);

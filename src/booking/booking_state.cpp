@@ -66,10 +66,8 @@ bool classify_record(BookingState& state) {
     return false;
 }
 
-namespace {
-
-// The record just read, classified and under the source's group rules.
-bool take_record(BookingState& state, std::vector<MissingEntry>* missing) {
+bool take_value_line(BookingState& state, const QString& line, std::vector<MissingEntry>* missing) {
+    state.record = read_value_record(line, state.periodicity());
     state.rule_line = state.allocation_line = state.total_line = false;
     if (!classify_record(state)) {
         return false;
@@ -102,21 +100,6 @@ bool take_record(BookingState& state, std::vector<MissingEntry>* missing) {
     }
     log_unmapped(state.args.mandant_text, unmapped);
     throw AlreadyReported{};
-}
-
-} // namespace
-
-bool take_value_line(BookingState& state, const ReadValueLine& line) {
-    if (!line.record) {
-        return take_value_line(state, line.text);
-    }
-    state.record = *line.record;
-    return take_record(state, nullptr);
-}
-
-bool take_value_line(BookingState& state, const QString& line, std::vector<MissingEntry>* missing) {
-    state.record = read_value_record(line, state.periodicity());
-    return take_record(state, missing);
 }
 
 bool BookingState::is_set(const QString& value) const {

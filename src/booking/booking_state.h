@@ -87,8 +87,6 @@ bool classify_record(BookingState& state);
 // source books without an entry go; without it such a number stops the booking.
 bool take_value_line(BookingState& state, const QString& line,
                      std::vector<MissingEntry>* missing = nullptr);
-// The same for a line that may have been taken apart already.
-bool take_value_line(BookingState& state, const ReadValueLine& line);
 
 // Line 2 of the progress window: the created and the booked count.
 void refresh_counts(BookingState& state, int gap = 6);

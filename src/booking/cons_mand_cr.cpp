@@ -33,45 +33,21 @@ void start_voucher_number(BookingState& state) {
     state.voucher = QString::number(next.next);
 }
 
-// The value file's lines in their order: from the file, or as they were read back ahead.
-class ValueLines {
-public:
-    explicit ValueLines(BookingState& state) : state_(state) {}
-    // The next line; nullptr at the end of the file.
-    const ReadValueLine* next() {
-        if (const auto& read = state_.args.value_lines) {
-            return taken_ < read->size() ? &(*read)[taken_++] : nullptr;
-        }
-        std::optional<QString> line = state_.value_file->next_line();
-        if (!line) {
-            return nullptr;
-        }
-        own_.text = std::move(*line);
-        return &own_;
-    }
-
-private:
-    BookingState& state_;
-    std::size_t taken_ = 0;
-    ReadValueLine own_;
-};
-
 void book_records(BookingState& state) {
-    ValueLines lines(state);
+    AnsiLineReader& file = *state.value_file;
     int progress = 0;
     for (;;) {
         diagnostic(QStringLiteral("Vor Inputdaten lesen"));
         for (;;) {
-            const ReadValueLine* read = lines.next();
-            if (!read) {
+            const std::optional<QString> line = file.next_line();
+            if (!line) {
                 return;
             }
-            const QString& line = read->text;
             if (program_info().debug_level == 99) {
-                do_log(QStringLiteral("Record read: ") + replace_char(line, "\t", ">"),
+                do_log(QStringLiteral("Record read: ") + replace_char(*line, "\t", ">"),
                        log_mode::line);
             }
-            if (line.isEmpty()) {
+            if (line->isEmpty()) {
                 break; // back to the diagnostic point
             }
             if (stop_requested()) {
@@ -82,14 +58,14 @@ void book_records(BookingState& state) {
             // The window gets its turn while a large BAB is booked, not only between BABs (the
             // front end paces the yields by time).
             front_end().run_pending_events();
-            if (is_value_file_header(line)) {
+            if (is_value_file_header(*line)) {
                 front_end().show_progress({get_label(label::processing) + u' ' +
-                                               get_field(line, QStringLiteral("\t"), 2).toString(),
+                                               get_field(*line, QStringLiteral("\t"), 2).toString(),
                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt});
                 front_end().run_pending_events();
                 continue;
             }
-            if (take_value_line(state, *read)) {
+            if (take_value_line(state, *line)) {
                 if (state.args.on_classified) {
                     state.args.on_classified(state);
                 }
@@ -118,9 +94,7 @@ void run_booking(BookingState& state) {
                     QStringLiteral("set_act_man"));
     require_success(contract::call(server, contract::SetActByr{a.target_fiscal_year_key}),
                     QStringLiteral("set_act_byr"));
-    if (!a.value_lines) {
-        state.value_file = std::make_unique<AnsiLineReader>(temp_file_path(a.value_file));
-    }
+    state.value_file = std::make_unique<AnsiLineReader>(temp_file_path(a.value_file));
     state.account_file = std::make_unique<AnsiLineReader>(
         temp_file_path(sibling_file_name(a.value_file, QStringLiteral("2"))));
 

@@ -5,20 +5,16 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace velukons {
 
 struct BookingState;
 class SourceRules;
-struct ReadValueLine;
 
 // What the booking consolidation of one source Mandant is given by the run driver: the set's and
 // the source Mandant's values it uses (the driver passes thirty; the others are not used).
 struct BookingArguments {
-    QString value_file; // "konsdettmp.tmp": the value file, and the account file's name
-    // The value file as it was read back ahead of the booking: its lines are taken from here.
-    std::shared_ptr<const std::vector<ReadValueLine>> value_lines;
+    QString value_file;         // "konsdettmp.tmp": the value file, and the account file's name
     QString target_name1;       // shown when a line account is missing
     QString target_mandant_key; // activated before the bookings
     QString target_fiscal_year_key;

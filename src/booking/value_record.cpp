@@ -2,9 +2,7 @@
 
 #include "common/program_info.h"
 #include "common/text_helpers.h"
-#include "platform/ansi_text_file.h"
 #include "platform/locale_format.h"
-#include "platform/run_time_error.h"
 
 #include <QList>
 #include <QStringList>
@@ -80,28 +78,6 @@ ValueRecord read_value_record(const QString& line, int periodicity) {
     r.type2 = to_int32(f.number(value_field::type2));
     r.substitute = nz_value(f.text(value_field::substitute)).toString();
     return r;
-}
-
-std::shared_ptr<const ReadValueFile> read_value_file(const QString& path, int periodicity) {
-    auto lines = std::make_shared<ReadValueFile>();
-    try {
-        AnsiLineReader file(path);
-        while (std::optional<QString> line = file.next_line()) {
-            ReadValueLine& read = lines->emplace_back();
-            read.text = std::move(*line);
-            if (read.text.isEmpty() || is_value_file_header(read.text)) {
-                continue;
-            }
-            try {
-                read.record = read_value_record(read.text, periodicity);
-            } catch (const RunTimeError&) {
-                // Left for the booking, which stops at this line as it would reading the file.
-            }
-        }
-    } catch (const RunTimeError&) {
-        return nullptr;
-    }
-    return lines;
 }
 
 } // namespace velukons

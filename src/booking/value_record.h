@@ -3,9 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
-#include <memory>
-#include <optional>
-#include <vector>
 
 // A source's value file: a header line, then one tab-separated line per BAB line. The reading of
 // the source writes it and the booking step reads it, both by this one table of fields.
@@ -79,17 +76,5 @@ struct ValueRecord {
 
 // Only the amounts of periodicity (1 months, 2 quarters, 3 half-years) and the year are read.
 ValueRecord read_value_record(const QString& line, int periodicity);
-
-// A value-file line as the file gives it, with its record where it is a BAB line that could be
-// taken apart; a line that could not is taken apart again in its turn, which reports why.
-struct ReadValueLine {
-    QString text;
-    std::optional<ValueRecord> record;
-};
-using ReadValueFile = std::vector<ReadValueLine>;
-
-// Every line of the value file at path, read back and taken apart beside the booking of the
-// sources before; nullptr where the file could not be read, which the booking then meets itself.
-std::shared_ptr<const ReadValueFile> read_value_file(const QString& path, int periodicity);
 
 } // namespace velukons

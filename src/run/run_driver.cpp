@@ -762,10 +762,10 @@ void Run::start_read_ahead() {
         return;
     }
     if (const std::optional<QString> ticket = read_session_ticket()) {
-        read_ahead_.emplace(sources_,
-                            SourceReadAhead::Target{s_.target_name1, s_.target_name2,
-                                                    s_.target_mandant_key, s_.periodicity_code},
-                            s_.read_ahead, *ticket);
+        read_ahead_.emplace(
+            sources_,
+            SourceReadAhead::Target{s_.target_name1, s_.target_name2, s_.target_mandant_key},
+            s_.read_ahead, *ticket);
     }
 }
 
@@ -807,9 +807,6 @@ Stop Run::book_source(int row, qint32& running_count, bool& success) {
     }
 
     BookingArguments booking = booking_arguments(source, running_count);
-    if (ahead) {
-        booking.value_lines = ahead->value_lines;
-    }
     if (proof_) {
         booking.on_classified = proof_->begin_source();
     }
@@ -854,7 +851,6 @@ Stop Run::book_files(BookingArguments& booking, bool& booked) {
     }
     booked = cons_mand_cr(booking);
     booking.on_classified = nullptr;
-    booking.value_lines = nullptr;
     if (preview_report_) {
         preview_report_->end_source();
     } else {

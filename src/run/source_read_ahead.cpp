@@ -1,6 +1,5 @@
 #include "run/source_read_ahead.h"
 
-#include "booking/booking_rules.h"
 #include "common/run_log.h"
 #include "common/temp_files.h"
 #include "platform/front_end.h"
@@ -48,23 +47,6 @@ bool move_to_working_names(int index) {
 bool read_whole(const SourceRead& read) {
     return read.chart_exported && read.values.complete && !read.chart_output.asked() &&
            !read.values_output.asked();
-}
-
-// The value file read back and taken apart for the booking; nullptr where that showed anything
-// (a number that is none), which the booking then shows in its turn, reading the file itself.
-std::shared_ptr<const ReadValueFile> read_back(const QString& value_file,
-                                               const QString& periodicity_code,
-                                               RecordingFrontEnd& recording) {
-    RecordedOutput shown;
-    recording.record_into(shown);
-    std::shared_ptr<const ReadValueFile> lines;
-    try {
-        lines = read_value_file(temp_file_path(value_file), periodicity_of(periodicity_code));
-    } catch (...) {
-        lines = nullptr;
-    }
-    recording.stop_recording();
-    return shown.asked() ? nullptr : lines;
 }
 
 // How long the run waits for a read before it lets the window take its turn.
@@ -172,7 +154,6 @@ void SourceReadAhead::read_one(int index, RecordingFrontEnd& recording) {
         remove_ahead_files(index);
         return;
     }
-    read.value_lines = read_back(value_file, target_.periodicity_code, recording);
     const std::lock_guard<std::mutex> lock(mutex_);
     reads_[static_cast<std::size_t>(index)] = std::move(read);
 }

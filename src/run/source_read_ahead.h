@@ -1,6 +1,5 @@
 #pragma once
 
-#include "booking/value_record.h"
 #include "run/cons_mand.h"
 #include "run/recorded_output.h"
 #include "set/consolidation_set.h"
@@ -8,7 +7,6 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,13 +16,12 @@ namespace velukons {
 
 // A source as the run reads it from the server before it books it: its chart of accounts
 // exported, its BAB lines written into the value file, and what each of the two logged and
-// showed; and the value file read back for its booking, where that showed nothing.
+// showed.
 struct SourceRead {
     bool chart_exported = false;
     RecordedOutput chart_output;
     SourceValues values;
     RecordedOutput values_output;
-    std::shared_ptr<const ReadValueFile> value_lines;
 };
 
 // Reads the sources after the one the run books, on a thread and a server session of its own,
@@ -37,7 +34,6 @@ public:
         QString name1;
         QString name2;
         QString mandant_key;
-        QString periodicity_code; // which amounts of a value line are read
     };
     // ticket: the program's session ticket, by which the thread logs in.
     SourceReadAhead(const std::vector<SourceMandant>& sources, Target target, int depth,

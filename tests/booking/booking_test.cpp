@@ -1,4 +1,3 @@
-#include "booking/value_record.h"
 #include "booking_fixture.h"
 
 #include <gtest/gtest.h>
@@ -408,78 +407,6 @@ TEST_F(Booking, ACutOffThatIsNoNumberIsAnError) {
     r[7] = "5";
     EXPECT_FALSE(run({value_line(r)}));
     EXPECT_TRUE(front_end_->messages.back().text.contains("13"));
-}
-
-// The value file read back beside the booking of the sources before books as the file itself:
-// the same bookings, messages and log lines. A line that could not be taken apart then (a line
-// number beyond 32 bits) is taken apart in its turn and stops the booking there.
-TEST_F(Booking, AValueFileReadBackAheadBooksAsTheFileItself) {
-    args_.cutoff_period = "2";
-    auto first = ordinary("1");
-    first[7] = "100,5";
-    first[8] = "-20";
-    auto total = ordinary("2");
-    total[7] = "7";
-    total[35] = "1";
-    total[36] = "8000";
-    total[37] = "7";
-    total[38] = "3";
-    total[40] = "900";
-    auto beyond = ordinary("99999999999");
-    beyond[7] = "3";
-    struct Seen {
-        bool booked;
-        std::vector<Values> calls;
-        std::vector<QString> messages;
-        std::vector<QString> rows;
-    };
-    const auto seen_since = [&](bool booked, std::size_t calls) {
-        std::vector<Values> all = booking_calls();
-        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(calls));
-        return Seen{booked, all, front_end_->texts(), front_end_->protocol_rows};
-    };
-    const std::vector<std::vector<QString>> files{
-        {value_line(first), "", value_line(total)},
-        {value_line(first), value_line(beyond), value_line(total)},
-    };
-    for (const auto& lines : files) {
-        front_end_->messages.clear();
-        front_end_->protocol_rows.clear();
-        std::size_t calls = booking_calls().size();
-        server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{41}}});
-        const bool booked = run(lines);
-        const Seen from_file = seen_since(booked, calls);
-
-        const auto read = read_value_file(temp_.filePath("konsdettmp.tmp"), 1);
-        ASSERT_TRUE(read);
-        ASSERT_EQ(read->size(), lines.size() + 1); // the header first
-        EXPECT_FALSE(read->front().record);
-        EXPECT_EQ(read->at(1).text, lines[0]);
-        front_end_->messages.clear();
-        front_end_->protocol_rows.clear();
-        calls = booking_calls().size();
-        args_.value_lines = read;
-        server_.answer("get_next_rbuc_belnum", 0, {{1, qint32{41}}});
-        const Seen read_ahead = seen_since(cons_mand_cr(args_), calls);
-        args_.value_lines = nullptr;
-        EXPECT_EQ(read_ahead.booked, from_file.booked);
-        EXPECT_EQ(read_ahead.calls, from_file.calls);
-        EXPECT_EQ(read_ahead.messages, from_file.messages);
-        EXPECT_EQ(read_ahead.rows, from_file.rows);
-    }
-}
-
-// What the reading back shows is what keeps a file from being read ahead (its booking shows it
-// in its turn instead): a number that is none shows its box as it is read.
-TEST_F(Booking, ReadingAValueFileBackShowsANumberThatIsNoneAndMissesNoFile) {
-    auto odd = ordinary();
-    odd[8] = "zwölf";
-    testing::write_file(temp_.filePath("odd.tmp"), ("(VELUDA) x\r\n" + value_line(odd)).toLatin1());
-    const auto read = read_value_file(temp_.filePath("odd.tmp"), 1);
-    ASSERT_TRUE(read);
-    ASSERT_EQ(front_end_->messages.size(), 1u);
-    EXPECT_EQ(front_end_->messages[0].title, "Error - CDouble");
-    EXPECT_FALSE(read_value_file(temp_.filePath("none.tmp"), 1));
 }
 
 } // namespace

@@ -19,6 +19,14 @@ protected:
     void booking(const QString& key, const QString& date, qint32 origin) {
         server_.answer("get_rohbuc_info", 0, {{2, key}, {6, date}, {20, origin}});
     }
+    // Two bookings of the range; the server refuses the second as posted (1009).
+    void the_second_of_two_posted() {
+        server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
+        booking("1", "01.02.2026", 500);
+        booking("2", "01.03.2026", 500);
+        server_.answer("del_rohbuc", 0);
+        server_.answer("del_rohbuc", 1009);
+    }
     struct Outcome {
         qint32 deleted = -1;
         qint32 refused = -1;
@@ -61,11 +69,7 @@ TEST_F(DeletePreviousBookings, OnlyTheConsolidationsBookingsInsideTheYearGo) {
 }
 
 TEST_F(DeletePreviousBookings, ARefusedBookingIsCountedAndTheWalkGoesOn) {
-    server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
-    booking("1", "01.02.2026", 500);
-    booking("2", "01.03.2026", 500);
-    server_.answer("del_rohbuc", 0);
-    server_.answer("del_rohbuc", 1009);
+    the_second_of_two_posted();
     const Outcome o = run();
     EXPECT_EQ(o.deleted, 1);
     EXPECT_EQ(o.refused, 1);
@@ -76,11 +80,7 @@ TEST_F(DeletePreviousBookings, ARefusedBookingIsCountedAndTheWalkGoesOn) {
 // A posted booking the walk meets last leaves its code as the result, and the deletion is whole
 // all the same: the run may book.
 TEST_F(DeletePreviousBookings, APostedBookingMetLastStillCompletesTheDeletion) {
-    server_.answer("get_rohbuc_count", 0, {{1, qint32{2}}});
-    booking("1", "01.02.2026", 500);
-    booking("2", "01.03.2026", 500);
-    server_.answer("del_rohbuc", 0);
-    server_.answer("del_rohbuc", 1009);
+    the_second_of_two_posted();
     const BookingsDeletion deletion =
         delete_bookings_of_origin(true, "01.01.2026", "31.12.2026", 500);
     EXPECT_TRUE(deletion.complete);
